@@ -1,0 +1,72 @@
+// Every number the user sees is written by one of these functions.
+//
+// Screen forms (FormatGeneral, FormatFixed, FormatNumber) take the decimal
+// and thousands separators as arguments: the window passes its locale's, the
+// core never asks for one. They all round alike: the value is first expanded
+// to its 18 leading significant decimal digits (nearest, ties to even), then
+// cut to the wanted number of digits, a cut-off digit of 5 or more rounding
+// the magnitude up. A value that rounds to zero has no minus sign; infinity
+// is "INF" ("-INF"), not-a-number "NAN".
+//
+// File forms (WriteFixed, WriteInt) always use a point and never group.
+// All results are single-byte strings (the separators are Windows-1250
+// bytes, e.g. 0xA0 for a no-break space).
+#ifndef TUBALIS_COMMON_NUMBER_FORMS_H_
+#define TUBALIS_COMMON_NUMBER_FORMS_H_
+
+#include <cstdint>
+#include <string>
+
+namespace tubalis {
+
+struct Separators {
+  char decimal = '.';
+  char thousands = ',';
+};
+
+// At most `precision` (default 15) significant digits, trailing zeros
+// dropped, no grouping; exponent form when E > precision or E < -3, E being
+// the number of digits before the decimal point.
+//   FormatGeneral(3.14, ',')    -> "3,14"
+//   FormatGeneral(1200, ',')    -> "1200"
+//   FormatGeneral(0.05, ',')    -> "0,05"
+//   FormatGeneral(1e15, ',')    -> "1E15"
+//   FormatGeneral(1.5e-5, ',')  -> "1,5E-5"
+std::string FormatGeneral(long double x, char decimal = '.');
+std::string FormatGeneral(long double x, int precision, char decimal);
+
+// `precision` significant digits at most (held to 2..18) and exactly
+// `digits` decimals.
+//   FormatFixed(8.4, 4, 1, ',')     -> "8,4"
+//   FormatFixed(10, 4, 1, ',')      -> "10,0"
+//   FormatFixed(12.3, 4, 0, ',')    -> "12"
+//   FormatFixed(12000, 4, 1, ',')   -> "1,2E4"
+std::string FormatFixed(long double x, int precision, int digits,
+                        char decimal = '.');
+
+// As FormatFixed, with the thousands separator between groups of three
+// integer digits.
+//   FormatNumber(1234.5, 15, 2, {',', '\xA0'}) -> "1\xA0" "234,50"
+std::string FormatNumber(long double x, int precision, int digits,
+                         Separators separators);
+
+// x rounded to `decimals` decimals (halves away from zero on the 18-digit
+// expansion), point as decimal mark, no point when decimals is 0, "-" before
+// every negative value (also "-0.0"), blanks in front up to `width`; a
+// longer text is never cut.
+//   WriteFixed(81.5, 12, 3) -> "      81.500"
+//   WriteFixed(-0.04, 5, 1) -> " -0.0"
+std::string WriteFixed(long double x, int width, int decimals);
+
+//   WriteInt(7, 3) -> "  7"; WriteInt(12345, 3) -> "12345"
+std::string WriteInt(int64_t n, int width);
+
+// Nearest integer, a half going to the even one: 2.5 -> 2, 3.5 -> 4,
+// -2.5 -> -2. Used for pixel positions, tick labels and the design
+// pressure. Throws ArithmeticError for a value outside the int64 range or
+// not finite.
+int64_t RoundHalfEven(long double x);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_COMMON_NUMBER_FORMS_H_
