@@ -8,7 +8,7 @@
 
 namespace tubalis {
 
-// "ciśnienie" -> "ci\xB6nienie". Throws Error for a character that
+// "ciśnienie" -> "ci\x9Cnienie". Throws Error for a character that
 // Windows-1250 does not have, or for text that is not valid UTF-8.
 std::string Utf8ToCp1250(std::string_view utf8);
 
