@@ -36,11 +36,18 @@ std::string FormatGeneral(long double x, char decimal = '.');
 std::string FormatGeneral(long double x, int precision, char decimal);
 
 // `precision` significant digits at most (held to 2..18) and exactly
-// `digits` decimals.
+// `digits` decimals (a negative count is taken as 0): the value is rounded to
+// min(E + digits, precision) significant digits; when it then has more than
+// `precision` integer digits the result is FormatGeneral(x, precision).
 //   FormatFixed(8.4, 4, 1, ',')     -> "8,4"
 //   FormatFixed(10, 4, 1, ',')      -> "10,0"
+//   FormatFixed(9.96, 4, 1, ',')    -> "10,0"
 //   FormatFixed(12.3, 4, 0, ',')    -> "12"
+//   FormatFixed(1234.5, 4, 1, ',')  -> "1235,0"
 //   FormatFixed(12000, 4, 1, ',')   -> "1,2E4"
+//   FormatFixed(9999.6, 4, 1, ',')  -> "1E4"
+//   FormatFixed(0.05, 4, 1, ',')    -> "0,1"
+//   FormatFixed(-0.04, 4, 1, ',')   -> "0,0"
 std::string FormatFixed(long double x, int precision, int digits,
                         char decimal = '.');
 
@@ -52,10 +59,14 @@ std::string FormatNumber(long double x, int precision, int digits,
 
 // x rounded to `decimals` decimals (halves away from zero on the 18-digit
 // expansion), point as decimal mark, no point when decimals is 0, "-" before
-// every negative value (also "-0.0"), blanks in front up to `width`; a
-// longer text is never cut.
+// every negative value (also "-0.0"; negative zero is zero and has none),
+// blanks in front up to `width`; a longer text is never cut. No exponent
+// form: all integer digits, zeros beyond the 18th. Infinity and
+// not-a-number write "INF", "-INF", "NAN".
 //   WriteFixed(81.5, 12, 3) -> "      81.500"
 //   WriteFixed(-0.04, 5, 1) -> " -0.0"
+//   WriteFixed(2.5, 1, 0)   -> "3"
+//   WriteFixed(1e20, 3, 1)  -> "100000000000000000000.0"
 std::string WriteFixed(long double x, int width, int decimals);
 
 //   WriteInt(7, 3) -> "  7"; WriteInt(12345, 3) -> "12345"
