@@ -1,0 +1,24 @@
+// Names of the result files, formed from the data file's path.
+#ifndef TUBALIS_COMMON_FILE_NAMES_H_
+#define TUBALIS_COMMON_FILE_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+namespace tubalis {
+
+// `path` with its last `count` characters replaced by `replacement`.
+// Characters are UTF-8 code points (Linux paths are UTF-8), so a name ending
+// in Polish letters is never cut inside a letter; a path with fewer than
+// `count` characters is replaced whole; a count of 0 or less appends.
+//   ReplaceLastChars("/dane/rura.txt", 3, "wyn")  -> "/dane/rura.wyn"
+//   ReplaceLastChars("/dane/rura.txt", 4, "1.wm") -> "/dane/rura1.wm"
+//   ReplaceLastChars("/dane/rura.żół", 3, "tab")  -> "/dane/rura.tab"
+//   ReplaceLastChars("ab", 3, "wyn")              -> "wyn"
+// A byte that is not valid UTF-8 counts as one character of its own.
+std::string ReplaceLastChars(std::string_view path, int count,
+                             std::string_view replacement);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_COMMON_FILE_NAMES_H_

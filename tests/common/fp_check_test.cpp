@@ -1,0 +1,151 @@
+#include "common/fp_check.h"
+
+#include <cfenv>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+
+namespace tubalis {
+namespace {
+
+// Operands come in as ordinary values (as the job's fields do), not as
+// volatile ones: the guard itself must keep the compiler from folding or
+// moving the faulting operation out of its reach.
+struct FaultCase {
+  const char* name;
+  std::function<double(double, double)> compute;
+  double a;
+  double b;
+  const char* expected_message;
+};
+
+std::string Message(const char* cause) {
+  return std::string("Błąd arytmetyczny (") + cause +
+         ") w obliczeniu: wada nr 7.";
+}
+
+const char kDivision[] = "dzielenie przez zero";
+const char kOverflow[] = "przekroczenie zakresu liczb";
+const char kInvalid[] =
+    "niedozwolona operacja, np. 0/0 lub pierwiastek z liczby ujemnej";
+
+TEST(CheckedArithmetic, EachFaultBecomesArithmeticError) {
+  const FaultCase cases[] = {
+      {"double 1/0", [](double a, double b) { return a / b; }, 1.0, 0.0,
+       kDivision},
+      {"double -1/-0", [](double a, double b) { return -a / -b; }, 1.0, 0.0,
+       kDivision},
+      {"long double 1/0",
+       [](double a, double b) {
+         return static_cast<double>(static_cast<long double>(a) / b);
+       },
+       1.0, 0.0, kDivision},
+      {"double 0/0", [](double a, double b) { return a / b; }, 0.0, 0.0,
+       kInvalid},
+      {"sqrt(-1)", [](double a, double) { return std::sqrt(-a); }, 1.0, 0.0,
+       kInvalid},
+      {"long double sqrt(-1)",
+       [](double a, double) {
+         return static_cast<double>(std::sqrt(-static_cast<long double>(a)));
+       },
+       1.0, 0.0, kInvalid},
+      {"double overflow", [](double a, double b) { return a * b; }, DBL_MAX,
+       2.0, kOverflow},
+      // Fits in long double, overflows when stored as a double.
+      {"long double to double",
+       [](double a, double b) {
+         return static_cast<double>(static_cast<long double>(a) * b);
+       },
+       DBL_MAX, 2.0, kOverflow},
+      {"long double overflow",
+       [](double a, double) {
+         long double x = a;
+         for (int i = 0; i < 20; ++i) x *= x;
+         return static_cast<double>(x > 0 ? 1 : 0);
+       },
+       DBL_MAX, 0.0, kOverflow},
+      // Infinity from a division, then inf - inf: the division is named.
+      {"1/0 - 1/0",
+       [](double a, double b) { return a / b - a / b; }, 1.0, 0.0, kDivision},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      double result = CheckedArithmetic(
+          "wada nr 7", [&] { return c.compute(c.a, c.b); });
+      ADD_FAILURE() << "no exception, result " << result;
+    } catch (const ArithmeticError& e) {
+      EXPECT_EQ(e.what(), Message(c.expected_message));
+    }
+  }
+}
+
+TEST(CheckedArithmetic, LiteralDivisionByZeroIsCaught) {
+  // With trapping maths (the default) g++ keeps 1.0 / 0.0 for run time.
+  EXPECT_THROW(CheckedArithmetic("x", [] { return 1.0 / 0.0; }),
+               ArithmeticError);
+  EXPECT_THROW(CheckedArithmetic("x", [] { return 1.0L / 0.0L; }),
+               ArithmeticError);
+  EXPECT_THROW(CheckedArithmetic("x", [] { return DBL_MAX * 2.0; }),
+               ArithmeticError);
+}
+
+TEST(CheckedArithmetic, LoopInvariantFaultIsCaughtOnEveryPass) {
+  // A division that does not change inside the loop must not be hoisted in
+  // front of the first ClearFpFaults.
+  double a = 1.0;
+  double b = 0.0;
+  int failures = 0;
+  for (int i = 0; i < 3; ++i) {
+    try {
+      CheckedArithmetic("x", [&] { return a / b; });
+    } catch (const ArithmeticError&) {
+      ++failures;
+    }
+  }
+  EXPECT_EQ(failures, 3);
+}
+
+TEST(CheckedArithmetic, VoidComputationIsChecked) {
+  double out = 0;
+  double zero = 0;
+  EXPECT_THROW(CheckedArithmetic("x", [&] { out = 1 / zero; }),
+               ArithmeticError);
+}
+
+TEST(CheckedArithmetic, UnderflowAndInexactAreNotFaults) {
+  double tiny = DBL_MIN;
+  double three = 3;
+  EXPECT_EQ(CheckedArithmetic("x", [&] { return tiny * tiny; }), 0.0);
+  EXPECT_EQ(CheckedArithmetic("x", [&] { return tiny / 3e300; }), 0.0);
+  EXPECT_EQ(CheckedArithmetic("x", [&] { return 1 / three; }), 1.0 / 3);
+  long double ltiny = LDBL_MIN;
+  EXPECT_EQ(CheckedArithmetic("x", [&] { return ltiny * ltiny; }), 0.0L);
+  EXPECT_EQ(CheckedArithmetic("x", [&] { return std::sqrt(2.0 * three); }),
+            std::sqrt(6.0));
+}
+
+TEST(CheckedArithmetic, FaultBeforeTheCallIsForgotten) {
+  volatile double zero = 0;
+  volatile double inf = 1 / zero;
+  (void)inf;
+  EXPECT_EQ(CheckedArithmetic("x", [] { return 2.0; }), 2.0);
+}
+
+TEST(ThrowOnFpFault, PairUsedByHandAndFlagsClearedAfterThrow) {
+  volatile double zero = 0;
+  ClearFpFaults();
+  volatile double q = 0 / zero;
+  (void)q;
+  EXPECT_THROW(ThrowOnFpFault("x"), ArithmeticError);
+  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW), 0);
+  EXPECT_NO_THROW(ThrowOnFpFault("x"));
+}
+
+}  // namespace
+}  // namespace tubalis
