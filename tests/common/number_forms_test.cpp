@@ -1,6 +1,7 @@
 #include "common/number_forms.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -277,6 +278,24 @@ TEST(WriteFixed, LargestMagnitudesAreWrittenInFull) {
   EXPECT_EQ(widest.size(), 4933u + 3u);
   EXPECT_EQ(widest.substr(0, 3), "118");
   EXPECT_EQ(WriteFixed(LDBL_TRUE_MIN, 0, 3), "0.000");
+}
+
+TEST(NumberForms, IgnoreTheProcessLocale) {
+  // The window sets the user's locale; a decimal comma there must not leak
+  // into the listings, nor a point into the screen forms.
+  const char* polish[] = {"pl_PL.UTF-8", "pl_PL.utf8", "pl_PL"};
+  bool set = false;
+  for (const char* name : polish) {
+    if (std::setlocale(LC_ALL, name) != nullptr) {
+      set = true;
+      break;
+    }
+  }
+  if (!set) GTEST_SKIP() << "no Polish locale installed";
+  EXPECT_EQ(WriteFixed(81.5, 8, 3), "  81.500");
+  EXPECT_EQ(FormatFixed(1234.5, 15, 2, '#'), "1234#50");
+  EXPECT_EQ(FormatGeneral(1.5e-5, '#'), "1#5E-5");
+  std::setlocale(LC_ALL, "C");
 }
 
 struct WriteIntCase {
