@@ -1,0 +1,178 @@
+#include "listings/result_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+#include "common/codepage.h"
+#include "common/error.h"
+#include "common/file_names.h"
+#include "common/number_forms.h"
+#include "listings/reduction_text.h"
+
+namespace tubalis {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kTab = '\t';
+
+// The program's texts are written in UTF-8 here and converted once.
+struct ListingTexts {
+  std::string smys_intro = Utf8ToCp1250(" [mm]  granica plastyczności SMYS: ");
+  std::string design_intro = Utf8ToCp1250("ciśnienie projektowe: ");
+  std::string maop_intro =
+      Utf8ToCp1250(" [MPa]  ciśnienie operacyjne MAOP: ");
+  // Column names and units of `wyn`; they do not line up with the number
+  // widths below (71 and 56 bytes).
+  std::string wyn_names = Utf8ToCp1250(
+      "nr "  "  położenie"  "   z/w"  "   godz."  "długość"  " szerok."
+      " głębok."  " ścianka"  " p bezp"  " red.");
+  std::string wyn_units = " [-]"  "     [m]"  "    "  "-"  "     [mm]"
+                          "  [mm]"  "  [mm]"  "  [mm]"  "  [MPa]"  "  [-]";
+  std::string tab_names = Utf8ToCp1250(
+      "nr\tpołożenie\tz/w\tgodz.\tdługość\tszerokość\tgłębokość\tścianka"
+      "\tp bezp\tredukcja");
+  std::string tab_units = "[-]\t[m]\t \t-\t[mm]\t[mm]\t[mm]\t[mm]\t[MPa]\t[-]";
+};
+
+const ListingTexts& Texts() {
+  static const ListingTexts texts;
+  return texts;
+}
+
+void AppendLine(std::string& out, std::string_view line) {
+  out += line;
+  out += kLineEnd;
+}
+
+// Lines 1 to 3, alike in both listings.
+void AppendTitleLines(const Job& job, std::string& out) {
+  AppendLine(out, job.TitleLine1);
+  AppendLine(out, job.TitleLine2);
+  AppendLine(out, job.DiameterLabel + WriteFixed(job.Diameter, 6, 1) +
+                      Texts().smys_intro + WriteFixed(job.Smys, 3, 0) +
+                      " [MPa]");
+}
+
+// Line 4; the listings differ only in the design pressure's form.
+void AppendPressureLine(const Job& job, int pressure_width,
+                        int pressure_decimals, std::string& out) {
+  AppendLine(out, Texts().design_intro +
+                      WriteFixed(job.DesignPressure, pressure_width,
+                                 pressure_decimals) +
+                      Texts().maop_intro + WriteFixed(job.Maop, 4, 1) +
+                      " [MPa]");
+}
+
+void AppendWynDefect(const TDefect& defect, std::string& out) {
+  out += WriteInt(defect.Nr, 3);
+  out += WriteFixed(defect.Position, 12, 3);
+  out += defect.Side;
+  out += WriteFixed(defect.Clock, 7, 1);
+  out += WriteFixed(defect.Length, 8, 1);
+  out += WriteFixed(defect.Width, 7, 1);
+  out += WriteFixed(defect.Depth, 5, 1);
+  out += WriteFixed(defect.Wall, 5, 1);
+  out += WriteFixed(defect.SafePressure, 6, 2);
+  out += ShowsReduction(defect.Reduction)
+             ? WriteFixed(defect.Reduction, 7, 3)
+             : std::string(kNoReductionText);
+  out += kLineEnd;
+}
+
+// The widths here are never wider than the shortest number with these
+// decimals, so no field carries blanks in front.
+void AppendTabDefect(const TDefect& defect, std::string& out) {
+  out += WriteInt(defect.Nr, 1);
+  out += kTab;
+  out += WriteFixed(defect.Position, 4, 3);
+  out += kTab;
+  out += defect.Side;
+  out += kTab;
+  out += WriteFixed(defect.Clock, 3, 1);
+  out += kTab;
+  out += WriteFixed(defect.Length, 3, 1);
+  out += kTab;
+  out += WriteFixed(defect.Width, 3, 1);
+  out += kTab;
+  out += WriteFixed(defect.Depth, 3, 1);
+  out += kTab;
+  out += WriteFixed(defect.Wall, 3, 1);
+  out += kTab;
+  out += WriteFixed(defect.SafePressure, 3, 2);
+  out += kTab;
+  out += ShowsReduction(defect.Reduction)
+             ? WriteFixed(defect.Reduction, 5, 3)
+             : std::string(kNoReductionText);
+  out += kLineEnd;
+}
+
+std::string SystemReason(int error) {
+  return std::generic_category().message(error);
+}
+
+[[noreturn]] void ThrowIoError(std::string_view what, const std::string& path,
+                               int error) {
+  throw IoError(std::string(what) + " „" + path + "”: " + SystemReason(error) +
+                ".");
+}
+
+// Creates or truncates `path` and writes `bytes` whole; the file is closed
+// before returning or throwing.
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                        0666);
+  if (fd < 0) {
+    ThrowIoError("Nie można utworzyć pliku wyników", path, errno);
+  }
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      // A write that stores nothing without an error would loop forever.
+      const int error = written < 0 ? errno : ENOSPC;
+      ::close(fd);
+      ThrowIoError("Błąd zapisu pliku wyników", path, error);
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  // Delayed write errors (a full disk, a network share) surface here.
+  if (::close(fd) != 0) {
+    ThrowIoError("Błąd zamykania pliku wyników", path, errno);
+  }
+}
+
+}  // namespace
+
+std::string WynListing(const Job& job) {
+  std::string out;
+  out.reserve(400 + 70 * static_cast<size_t>(std::max(job.DefectCount, 0)));
+  AppendTitleLines(job, out);
+  AppendPressureLine(job, 5, 2, out);
+  AppendLine(out, Texts().wyn_names);
+  AppendLine(out, Texts().wyn_units);
+  for (int i = 1; i <= job.DefectCount; ++i) AppendWynDefect(job.Defects[i], out);
+  return out;
+}
+
+std::string TabListing(const Job& job) {
+  std::string out;
+  out.reserve(400 + 60 * static_cast<size_t>(std::max(job.DefectCount, 0)));
+  AppendTitleLines(job, out);
+  AppendPressureLine(job, 4, 1, out);
+  AppendLine(out, Texts().tab_names);
+  AppendLine(out, Texts().tab_units);
+  for (int i = 1; i <= job.DefectCount; ++i) AppendTabDefect(job.Defects[i], out);
+  return out;
+}
+
+void WriteResultFiles(const Job& job) {
+  WriteWholeFile(ReplaceLastChars(job.DataFileName, 3, "wyn"), WynListing(job));
+  WriteWholeFile(ReplaceLastChars(job.DataFileName, 3, "tab"), TabListing(job));
+}
+
+}  // namespace tubalis
