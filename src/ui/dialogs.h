@@ -1,0 +1,35 @@
+// The window's modal dialogs and its beep, behind one interface so that
+// tests can answer them. Production: QFileDialog, QMessageBox,
+// QApplication::beep.
+#ifndef TUBALIS_UI_DIALOGS_H_
+#define TUBALIS_UI_DIALOGS_H_
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tubalis {
+
+class TDialogs {
+ public:
+  virtual ~TDialogs() = default;
+
+  // The open dialog with the one filter "txt (*.txt)"; no initial folder,
+  // title or default extension. nullopt when the user cancels.
+  virtual std::optional<QString> ChooseDataFile(QWidget* parent);
+
+  // A plain box: caption, text, one OK button, no icon.
+  virtual void ShowMessage(QWidget* parent, const QString& caption,
+                           const QString& text);
+
+  // The default error report: error icon, caption, text, one OK button.
+  virtual void ShowError(QWidget* parent, const QString& caption,
+                         const QString& text);
+
+  virtual void Beep();
+};
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_UI_DIALOGS_H_

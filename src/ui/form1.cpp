@@ -1,0 +1,413 @@
+#include "ui/form1.h"
+
+#include <QFile>
+#include <QFont>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <optional>
+#include <string>
+
+#include "app/compute_action.h"
+#include "assessment/pressure.h"
+#include "common/codepage.h"
+#include "common/error.h"
+#include "job/data_file.h"
+#include "listings/result_grid.h"
+#include "ui/dialogs.h"
+#include "ui/error_report.h"
+#include "ui/field_value.h"
+#include "ui/image_view.h"
+#include "ui/locale_separators.h"
+#include "ui/mask_edit.h"
+#include "ui/string_grid.h"
+
+// Resources of a static library are registered by name, outside any
+// namespace.
+static void InitTubalisResources() { Q_INIT_RESOURCE(tubalis); }
+
+namespace tubalis {
+namespace {
+
+// The layout is drawn at 120 pixels per inch.
+constexpr double kLayoutPixelsPerInch = 120.0;
+// "MS Sans Serif" and Arial are not on Linux; Liberation Sans has Arial's
+// metrics, in which a blank is half as wide as a digit.
+const char kSansFamily[] = "Liberation Sans";
+const char kTitle[] = "TUBALIS";
+
+QString FromCp1250(const std::string& cp1250) {
+  return QString::fromStdString(Cp1250ToUtf8(cp1250));
+}
+
+constexpr int kGridColumnWidths[kResultGridColumns] = {30, 104, 44, 44, 68,
+                                                       82,  84,  86, 82, 60};
+
+const char* const kMemoLines[] = {
+    "Liczby zostały także zapisane w plikach tekstowych:",
+    "    *.wyn - sformatowany spacjami do otwierania Notatnikiem,",
+    "    *.tab - sformatowany tabulatorami do otwierania Wordem i zamiany na "
+    "tabelę.",
+    "Wykresy zostały zapisane jako rysunki wektorowe, którym można w Wordzie "
+    "zmieniać rozmiary, poddawać edycji, zmieniać położenia poszcz. "
+    "elementów, ",
+    "zmieniać grubości linii, dodawać nowe elementy - bez straty jakości:",
+    "   *1.wmf - plik rysunku z wadami krótkimi",
+    "   *2.wmf - plik rysunku z wadami długimi",
+};
+
+}  // namespace
+
+TForm1::TForm1(TDialogs* dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      job_(std::make_unique<Job>()),
+      own_dialogs_(dialogs ? nullptr : std::make_unique<TDialogs>()),
+      dialogs_(dialogs ? dialogs : own_dialogs_.get()) {
+  InitTubalisResources();
+  setObjectName(QStringLiteral("Form1"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  scale_ = (screen ? screen->logicalDotsPerInch() : 96.0) /
+           kLayoutPixelsPerInch;
+  setWindowTitle(QString::fromLatin1(kTitle));
+  setWindowIcon(QIcon(QStringLiteral(":/tubalis/tubalis.xpm")));
+  QFont font(QString::fromLatin1(kSansFamily));
+  font.setPixelSize(Scaled(13));
+  setFont(font);
+
+  SetupTopStrip();
+  SetupFileGroup();
+  SetupFieldGroup();
+  SetupPages();
+  ConnectHandlers();
+  FormCreate();
+  FitToControls();
+  MaskEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+TForm1::~TForm1() = default;
+
+int TForm1::Scaled(int pixels) const {
+  // As Windows' MulDiv: to the nearest pixel, halves away from zero.
+  const double scaled = pixels * scale_;
+  return static_cast<int>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+QLabel* TForm1::MakeLabel(QWidget* parent, const char* name, int left, int top,
+                          int width, int height, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  // File data can hold any character; it is never read as markup.
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+  return label;
+}
+
+void TForm1::SetupTopStrip() {
+  SpeedButton1 = new QToolButton(this);
+  SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+  SpeedButton1->setFocusPolicy(Qt::NoFocus);
+  SpeedButton1->setIcon(QIcon(QStringLiteral(":/tubalis/folder_open.xpm")));
+  SpeedButton1->setIconSize(QSize(16, 16));
+  SpeedButton1->setGeometry(Scaled(0), Scaled(8), Scaled(23), Scaled(22));
+
+  Button1 = new QPushButton(QStringLiteral("Obliczenia"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  Button1->setAutoDefault(false);
+  Button1->setGeometry(Scaled(864), Scaled(8), Scaled(81), Scaled(33));
+}
+
+void TForm1::SetupFileGroup() {
+  GroupBox2 = new QGroupBox(QStringLiteral("z pliku danych"), this);
+  GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+  GroupBox2->setGeometry(Scaled(32), Scaled(0), Scaled(545), Scaled(81));
+
+  Label3 = MakeLabel(GroupBox2, "Label3", 16, 24, 201, 17);
+  Label4 = MakeLabel(GroupBox2, "Label4", 248, 24, 273, 17);
+  Label1 = MakeLabel(GroupBox2, "Label1", 16, 48, 111, 16,
+                     QStringLiteral("średnica rurociągu"));
+  Label2 = MakeLabel(GroupBox2, "Label2", 136, 48, 41, 17);
+  Label9 = MakeLabel(GroupBox2, "Label9", 184, 48, 30, 16,
+                     QStringLiteral("[mm]"));
+  Label10 = MakeLabel(GroupBox2, "Label10", 248, 48, 181, 16,
+                      QStringLiteral("ciśnienie projektowe rurociągu"));
+  Label11 = MakeLabel(GroupBox2, "Label11", 432, 48, 41, 17);
+  Label12 = MakeLabel(GroupBox2, "Label12", 480, 48, 36, 16,
+                      QStringLiteral("[MPa]"));
+  for (QLabel* shown : {Label3, Label4, Label2, Label11}) {
+    shown->setAutoFillBackground(true);
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    shown->setPalette(palette);
+  }
+  Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TForm1::SetupFieldGroup() {
+  GroupBox1 = new QGroupBox(QStringLiteral("niezbędne dodatkowe dane"), this);
+  GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  GroupBox1->setGeometry(Scaled(600), Scaled(0), Scaled(249), Scaled(81));
+
+  Label5 = MakeLabel(GroupBox1, "Label5", 8, 24, 137, 16,
+                     QStringLiteral("Ciśnienie operacyjne"));
+  Label6 = MakeLabel(GroupBox1, "Label6", 200, 24, 41, 17,
+                     QStringLiteral("[MPa]"));
+  Label7 = MakeLabel(GroupBox1, "Label7", 8, 48, 137, 25,
+                     QStringLiteral("Granica plastyczności"));
+  Label8 = MakeLabel(GroupBox1, "Label8", 200, 48, 41, 17,
+                     QStringLiteral("[MPa]"));
+  Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  // The fields belong to the window, laid over the group box.
+  QFont field_font(QString::fromLatin1(kSansFamily));
+  field_font.setPixelSize(Scaled(13));
+  MaskEdit1 = new TMaskEdit(this);
+  MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+  MaskEdit1->setGeometry(Scaled(760), Scaled(16), Scaled(33), Scaled(24));
+  MaskEdit2 = new TMaskEdit(this);
+  MaskEdit2->setObjectName(QStringLiteral("MaskEdit2"));
+  MaskEdit2->setGeometry(Scaled(752), Scaled(40), Scaled(41), Scaled(24));
+  MaskEdit2->SetText(QStringLiteral("360,0"));
+  for (TMaskEdit* field : {MaskEdit1, MaskEdit2}) {
+    field->setFont(field_font);
+    field->setTextMargins(0, 0, 0, 0);
+    field->SetBeep([this] { dialogs_->Beep(); });
+    field->raise();
+  }
+  setTabOrder(MaskEdit1, Button1);
+  setTabOrder(Button1, MaskEdit2);
+}
+
+void TForm1::SetupPages() {
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setGeometry(Scaled(0), Scaled(88), Scaled(945), Scaled(545));
+  struct Page {
+    QWidget** sheet;
+    const char* name;
+    const char* caption;
+  };
+  const Page pages[] = {{&TabSheet1, "TabSheet1", "liczby"},
+                        {&TabSheet2, "TabSheet2", "wady krótkie"},
+                        {&TabSheet3, "TabSheet3", "wady długie"},
+                        {&TabSheet4, "TabSheet4", "zapisane"}};
+  for (const Page& page : pages) {
+    *page.sheet = new QWidget();
+    (*page.sheet)->setObjectName(QString::fromLatin1(page.name));
+    PageControl1->addTab(*page.sheet, QString::fromUtf8(page.caption));
+  }
+  SetupResultGrid();
+  Image1 = new TImage(TabSheet2);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image2 = new TImage(TabSheet3);
+  Image2->setObjectName(QStringLiteral("Image2"));
+  for (auto [sheet, view] : {std::pair<QWidget*, QWidget*>{TabSheet1, StringGrid1},
+                             {TabSheet2, Image1},
+                             {TabSheet3, Image2}}) {
+    auto* fill = new QVBoxLayout(sheet);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(view);
+  }
+  SetupMemo();
+  PageControl1->setCurrentIndex(0);
+  PageControl1->hide();
+  setTabOrder(MaskEdit2, PageControl1);
+}
+
+void TForm1::SetupResultGrid() {
+  StringGrid1 = new TStringGrid(kResultGridColumns, 11, TabSheet1);
+  StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+  QFont grid_font(QString::fromLatin1(kSansFamily));
+  grid_font.setPixelSize(Scaled(13));
+  StringGrid1->setFont(grid_font);
+  StringGrid1->horizontalHeader()->setFont(grid_font);
+  for (int c = 0; c < kResultGridColumns; ++c) {
+    StringGrid1->SetColumnWidth(c, Scaled(kGridColumnWidths[c]));
+  }
+  StringGrid1->SetRowHeight(Scaled(20));
+}
+
+void TForm1::SetupMemo() {
+  Memo2 = new QPlainTextEdit(TabSheet4);
+  Memo2->setObjectName(QStringLiteral("Memo2"));
+  Memo2->setReadOnly(true);
+  QFont memo_font(QString::fromLatin1(kSansFamily));
+  memo_font.setPixelSize(Scaled(10));
+  Memo2->setFont(memo_font);
+  QStringList lines;
+  for (const char* line : kMemoLines) lines << QString::fromUtf8(line);
+  Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+  auto* top = new QVBoxLayout(TabSheet4);
+  top->setContentsMargins(0, 0, 0, 0);
+  Memo2->setFixedHeight(Scaled(129));
+  top->addWidget(Memo2);
+  top->addStretch(1);
+}
+
+void TForm1::ConnectHandlers() {
+  connect(SpeedButton1, &QToolButton::clicked, this,
+          &TForm1::SpeedButton1Click);
+  connect(MaskEdit2, &TMaskEdit::Change, this, &TForm1::MaskEdit2Change);
+  connect(MaskEdit1, &TMaskEdit::Change, this, &TForm1::MaskEdit1Change);
+  connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+  for (TMaskEdit* field : {MaskEdit1, MaskEdit2}) {
+    connect(field, &TMaskEdit::ValidationFailed, this, [this] {
+      Guarded([] {
+        throw InputError(
+            "Invalid input value.  Use escape key to abandon changes");
+      });
+    });
+  }
+}
+
+void TForm1::FormCreate() {
+  const QLocale locale = QLocale::system();
+  locale_separator_ = LocaleSeparatorOf(locale);
+  separators_ = LocaleSeparators(locale);
+  const QString separator = FromCp1250(std::string(1, locale_separator_));
+  // The MAOP field takes up to two digits before the separator, so a design
+  // pressure of 10 MPa or more is shown and kept as MAOP.
+  MaskEdit1->SetEditMask(QStringLiteral("!90") + separator +
+                         QStringLiteral("0;1;_"));
+  MaskEdit2->SetEditMask(QStringLiteral("990") + separator +
+                         QStringLiteral("9;1; "));
+}
+
+void TForm1::FitToControls() {
+  QRect used;
+  for (QObject* child : children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget && !widget->isWindow() && !widget->isHidden()) {
+      used |= widget->geometry();
+    }
+  }
+  setFixedSize(used.right() + 1, used.bottom() + 1);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  if (const QScreen* screen = this->screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TForm1::Guarded(const std::function<void()>& action) {
+  RunGuarded(*dialogs_, this, action);
+}
+
+void TForm1::SpeedButton1Click() { Guarded([this] { OpenDataFile(); }); }
+void TForm1::MaskEdit2Change() { Guarded([this] { TakeSmys(); }); }
+void TForm1::MaskEdit1Change() { Guarded([this] { TakeMaop(); }); }
+void TForm1::Button1Click() { Guarded([this] { Compute(); }); }
+
+double TForm1::FieldValue(const TMaskEdit* field) const {
+  return ReadFieldValue(Utf8ToCp1250(field->Text().toStdString()),
+                        locale_separator_);
+}
+
+void TForm1::ShowDesignPressure() {
+  Label11->setText(
+      FromCp1250(FormatGeneral(job_->DesignPressure, locale_separator_)));
+}
+
+void TForm1::SetMaopToDesignPressure() {
+  // Setting the field runs MaskEdit1Change inside, which arrives at the
+  // same MAOP; Maop is then made the design pressure whatever the field
+  // could hold.
+  MaskEdit1->SetText(FromCp1250(
+      FormatPressureField(job_->DesignPressure, locale_separator_)));
+  job_->Maop = job_->DesignPressure;
+}
+
+void TForm1::OpenDataFile() {
+  const std::optional<QString> path = dialogs_->ChooseDataFile(this);
+  if (!path) {
+    dialogs_->ShowMessage(this, QStringLiteral("zły format danych"),
+                          QStringLiteral("popraw plik danych"));
+    job_->DataLoaded = false;
+    return;
+  }
+  LoadObserver observer;
+  observer.title_line1_read = [this](const std::string& text) {
+    Label3->setText(FromCp1250(text));
+  };
+  observer.title_line2_read = [this](const std::string& text) {
+    Label4->setText(FromCp1250(text));
+  };
+  observer.diameter_read = [this](double diameter) {
+    Label2->setText(FromCp1250(FormatGeneral(diameter, locale_separator_)));
+  };
+  try {
+    LoadDataFile(*job_, QFile::encodeName(*path).toStdString(), observer);
+  } catch (const DataFileError&) {
+    job_->DataLoaded = false;
+    dialogs_->ShowMessage(this, QStringLiteral("błąd pliku danych"),
+                          QStringLiteral("popraw plik"));
+    return;
+  }
+  job_->Smys = FieldValue(MaskEdit2);
+  ComputeDesignPressure(*job_);
+  ShowDesignPressure();
+  SetMaopToDesignPressure();
+  setWindowTitle(windowTitle() + QStringLiteral("  ") + *path);
+}
+
+void TForm1::TakeSmys() {
+  job_->Smys = FieldValue(MaskEdit2);
+  if (!job_->DataLoaded) return;
+  ComputeDesignPressure(*job_);
+  ShowDesignPressure();
+  SetMaopToDesignPressure();
+}
+
+void TForm1::TakeMaop() {
+  if (!job_->DataLoaded) return;
+  ApplyMaop(*job_, FieldValue(MaskEdit1));
+  // When MAOP was lowered to the design pressure the field changes and this
+  // runs once more, finding nothing left to change.
+  MaskEdit1->SetText(
+      FromCp1250(FormatPressureField(job_->Maop, locale_separator_)));
+}
+
+void TForm1::Compute() {
+  ComputeHooks hooks;
+  hooks.decimal = locale_separator_;
+  hooks.fill_result_grid = [this] { FillResultGrid(); };
+  hooks.short_view = Image1;
+  hooks.long_view = Image2;
+  RunComputeAction(*job_, hooks);
+}
+
+void TForm1::FillResultGrid() {
+  StringGrid1->SetRowCount(job_->DefectCount + 1);
+  const auto header = ResultGridHeader();
+  for (int c = 0; c < kResultGridColumns; ++c) {
+    StringGrid1->SetCell(c, 0, FromCp1250(header[c]));
+  }
+  for (int i = 1; i <= job_->DefectCount; ++i) {
+    const auto row = ResultGridRow(job_->Defects[i], separators_);
+    for (int c = 0; c < kResultGridColumns; ++c) {
+      StringGrid1->SetCell(c, i, FromCp1250(row[c]));
+    }
+  }
+  PageControl1->show();
+  FitToControls();
+}
+
+}  // namespace tubalis

@@ -1,0 +1,128 @@
+// The one window of the program, Form1 of class TForm1: the data file's
+// titles, diameter and design pressure, the MAOP and SMYS fields, the open
+// and compute buttons, and the result pages (table and two charts) that
+// appear after the first computation.
+//
+// The controls keep their numbered names (also as object names, so they
+// can be found with findChild): SpeedButton1 opens a data file, MaskEdit1
+// holds MAOP, MaskEdit2 SMYS, Button1 ("Obliczenia") computes.
+//
+// Every handler runs through the default error report: a failure ends the
+// handler at its step, the earlier steps keep their effect, and a box with
+// the program's title shows the failure's description.
+#ifndef TUBALIS_UI_FORM1_H_
+#define TUBALIS_UI_FORM1_H_
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "common/number_forms.h"
+#include "job/job.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace tubalis {
+
+class TDialogs;
+class TImage;
+class TMaskEdit;
+class TStringGrid;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `dialogs` answers the open dialog and the message boxes; the window's
+  // own QFileDialog/QMessageBox ones when null. Not owned.
+  explicit TForm1(TDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  Job& job() { return *job_; }
+  const Job& job() const { return *job_; }
+  char LocaleSeparator() const { return locale_separator_; }
+
+  // Layout positions are pixels at 120 pixels per inch; this is one of them
+  // on the screen: Scaled(945) -> 756 at 96 pixels per inch.
+  int Scaled(int pixels) const;
+
+  QToolButton* SpeedButton1;
+  QGroupBox* GroupBox2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label9;
+  QLabel* Label10;
+  QLabel* Label11;
+  QLabel* Label12;
+  QGroupBox* GroupBox1;
+  QLabel* Label5;
+  QLabel* Label6;
+  QLabel* Label7;
+  QLabel* Label8;
+  TMaskEdit* MaskEdit1;
+  TMaskEdit* MaskEdit2;
+  QPushButton* Button1;
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  TStringGrid* StringGrid1;
+  QWidget* TabSheet2;
+  TImage* Image1;
+  QWidget* TabSheet3;
+  TImage* Image2;
+  QWidget* TabSheet4;
+  QPlainTextEdit* Memo2;
+
+ public slots:
+  void SpeedButton1Click();
+  void MaskEdit2Change();
+  void MaskEdit1Change();
+  void Button1Click();
+
+ public:
+  // The results table from the assessed job; shows the result pages.
+  void FillResultGrid();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void FormCreate();
+  void SetupTopStrip();
+  void SetupFileGroup();
+  void SetupFieldGroup();
+  void SetupPages();
+  void SetupResultGrid();
+  void SetupMemo();
+  void ConnectHandlers();
+  void FitToControls();
+  void Guarded(const std::function<void()>& action);
+
+  void OpenDataFile();
+  void TakeSmys();
+  void TakeMaop();
+  void Compute();
+  double FieldValue(const TMaskEdit* field) const;
+  void ShowDesignPressure();
+  void SetMaopToDesignPressure();
+  QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top,
+                    int width, int height, const QString& text = QString());
+
+  std::unique_ptr<Job> job_;
+  std::unique_ptr<TDialogs> own_dialogs_;
+  TDialogs* dialogs_;
+  double scale_ = 1.0;
+  char locale_separator_ = '.';
+  Separators separators_;
+  bool centred_ = false;
+};
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_UI_FORM1_H_
