@@ -1,5 +1,6 @@
 #include "assessment/assess.h"
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -17,10 +18,10 @@
 namespace tubalis {
 namespace {
 
-constexpr long double kDesignFactor = 0.72L;       // F of Barlow's formula
-constexpr long double kTemperatureFactor = 1.0L;   // T, no derating
+constexpr long double kDesignFactor = 0.72L;      // F of Barlow's formula
+constexpr long double kTemperatureFactor = 1.0L;  // T, no derating
 constexpr long double kLengthFactorCoefficient = 0.893L;  // of A
-constexpr long double kFlowStressFactor = 1.1L;    // flow stress / SMYS
+constexpr long double kFlowStressFactor = 1.1L;           // flow stress / SMYS
 constexpr long double kAreaFactor = 0.6666666666666666667L;  // parabolic, 2/3
 constexpr long double kBFactorOffset = 0.15L;
 constexpr long double kLengthCoefficient = 1.12L;  // of LMax and LStar
@@ -32,6 +33,10 @@ constexpr long double kLStarFlowAreaFactor = 0.73333333333L;
 constexpr double kShortLimit = 4.0;    // on A: A <= 4 is short
 constexpr double kShallowLimit = 0.1;  // on d/t, compared as doubles
 constexpr double kDeepLimit = 0.8;
+
+// The faults that ThrowOnFpFault reports; tested here first so that the
+// defect's name is only built for a failing defect.
+constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // An allowable length beyond the range of a double means no length limit:
 // every finite Length is within it. The largest double keeps inf out of the
@@ -75,8 +80,8 @@ double MaxAllowableLength(const Job& job, const TDefect& defect, double r) {
   const long double denominator = kFlowStressFactor * r - kBFactorOffset;
   if (denominator == 0.0L) return kUnboundedLength;
   const double q = static_cast<double>(r / denominator);
-  const double s = static_cast<double>(
-      std::sqrt(static_cast<long double>(q) * q - 1.0L));
+  const double s =
+      static_cast<double>(std::sqrt(static_cast<long double>(q) * q - 1.0L));
   const long double lmax =
       std::sqrt(static_cast<long double>(job.Diameter) * defect.Wall) *
       (kLengthCoefficient * s);
@@ -87,8 +92,8 @@ double MaxAllowableLength(const Job& job, const TDefect& defect, double r) {
 // R1 = (1 - 2/3 r) / (1 - 2/3 r / sqrt(A^2 + 1)), the short-defect factor.
 double ShortDefectFactor(double r, double a) {
   const double denominator = static_cast<double>(
-      1.0L - kAreaFactor * r /
-                 std::sqrt(static_cast<long double>(a) * a + 1.0L));
+      1.0L -
+      kAreaFactor * r / std::sqrt(static_cast<long double>(a) * a + 1.0L));
   return static_cast<double>((1.0L - kAreaFactor * r) / denominator);
 }
 
@@ -227,14 +232,19 @@ std::string DefectName(const TDefect& defect, int slot) {
 }  // namespace
 
 void AssessDefects(Job& job) {
+  // The fault flags are sticky and the first fault ends the assessment, so
+  // one clearing serves every defect (clearing the x87 flags is the
+  // costliest step of a defect).
+  ClearFpFaults();
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     TDefect& defect = job.Defects[slot];
-    ClearFpFaults();
     const Outcome outcome = DefectAssessment(job, defect).Run();
     // The results must be in memory before the flags are read, so that no
     // part of the computation is moved past the test.
     asm volatile("" : : "m"(outcome) : "memory");
-    ThrowOnFpFault(DefectName(defect, slot));
+    if (std::fetestexcept(kFpFaults) != 0) {
+      ThrowOnFpFault(DefectName(defect, slot));
+    }
     Store(outcome, defect);
   }
 }

@@ -24,15 +24,31 @@ constexpr char kTab = '\t';
 struct ListingTexts {
   std::string smys_intro = Utf8ToCp1250(" [mm]  granica plastyczności SMYS: ");
   std::string design_intro = Utf8ToCp1250("ciśnienie projektowe: ");
-  std::string maop_intro =
-      Utf8ToCp1250(" [MPa]  ciśnienie operacyjne MAOP: ");
+  std::string maop_intro = Utf8ToCp1250(" [MPa]  ciśnienie operacyjne MAOP: ");
   // Column names and units of `wyn`; they do not line up with the number
   // widths below (71 and 56 bytes).
   std::string wyn_names = Utf8ToCp1250(
-      "nr "  "  położenie"  "   z/w"  "   godz."  "długość"  " szerok."
-      " głębok."  " ścianka"  " p bezp"  " red.");
-  std::string wyn_units = " [-]"  "     [m]"  "    "  "-"  "     [mm]"
-                          "  [mm]"  "  [mm]"  "  [mm]"  "  [MPa]"  "  [-]";
+      "nr "
+      "  położenie"
+      "   z/w"
+      "   godz."
+      "długość"
+      " szerok."
+      " głębok."
+      " ścianka"
+      " p bezp"
+      " red.");
+  std::string wyn_units =
+      " [-]"
+      "     [m]"
+      "    "
+      "-"
+      "     [mm]"
+      "  [mm]"
+      "  [mm]"
+      "  [mm]"
+      "  [MPa]"
+      "  [-]";
   std::string tab_names = Utf8ToCp1250(
       "nr\tpołożenie\tz/w\tgodz.\tdługość\tszerokość\tgłębokość\tścianka"
       "\tp bezp\tredukcja");
@@ -61,11 +77,11 @@ void AppendTitleLines(const Job& job, std::string& out) {
 // Line 4; the listings differ only in the design pressure's form.
 void AppendPressureLine(const Job& job, int pressure_width,
                         int pressure_decimals, std::string& out) {
-  AppendLine(out, Texts().design_intro +
-                      WriteFixed(job.DesignPressure, pressure_width,
-                                 pressure_decimals) +
-                      Texts().maop_intro + WriteFixed(job.Maop, 4, 1) +
-                      " [MPa]");
+  AppendLine(
+      out,
+      Texts().design_intro +
+          WriteFixed(job.DesignPressure, pressure_width, pressure_decimals) +
+          Texts().maop_intro + WriteFixed(job.Maop, 4, 1) + " [MPa]");
 }
 
 void AppendWynDefect(const TDefect& defect, std::string& out) {
@@ -78,9 +94,8 @@ void AppendWynDefect(const TDefect& defect, std::string& out) {
   out += WriteFixed(defect.Depth, 5, 1);
   out += WriteFixed(defect.Wall, 5, 1);
   out += WriteFixed(defect.SafePressure, 6, 2);
-  out += ShowsReduction(defect.Reduction)
-             ? WriteFixed(defect.Reduction, 7, 3)
-             : std::string(kNoReductionText);
+  out += ShowsReduction(defect.Reduction) ? WriteFixed(defect.Reduction, 7, 3)
+                                          : std::string(kNoReductionText);
   out += kLineEnd;
 }
 
@@ -105,9 +120,8 @@ void AppendTabDefect(const TDefect& defect, std::string& out) {
   out += kTab;
   out += WriteFixed(defect.SafePressure, 3, 2);
   out += kTab;
-  out += ShowsReduction(defect.Reduction)
-             ? WriteFixed(defect.Reduction, 5, 3)
-             : std::string(kNoReductionText);
+  out += ShowsReduction(defect.Reduction) ? WriteFixed(defect.Reduction, 5, 3)
+                                          : std::string(kNoReductionText);
   out += kLineEnd;
 }
 
@@ -124,8 +138,8 @@ std::string SystemReason(int error) {
 // Creates or truncates `path` and writes `bytes` whole; the file is closed
 // before returning or throwing.
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                        0666);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     ThrowIoError("Nie można utworzyć pliku wyników", path, errno);
   }
@@ -155,7 +169,8 @@ std::string WynListing(const Job& job) {
   AppendPressureLine(job, 5, 2, out);
   AppendLine(out, Texts().wyn_names);
   AppendLine(out, Texts().wyn_units);
-  for (int i = 1; i <= job.DefectCount; ++i) AppendWynDefect(job.Defects[i], out);
+  for (int i = 1; i <= job.DefectCount; ++i)
+    AppendWynDefect(job.Defects[i], out);
   return out;
 }
 
@@ -166,7 +181,8 @@ std::string TabListing(const Job& job) {
   AppendPressureLine(job, 4, 1, out);
   AppendLine(out, Texts().tab_names);
   AppendLine(out, Texts().tab_units);
-  for (int i = 1; i <= job.DefectCount; ++i) AppendTabDefect(job.Defects[i], out);
+  for (int i = 1; i <= job.DefectCount; ++i)
+    AppendTabDefect(job.Defects[i], out);
   return out;
 }
 

@@ -106,8 +106,8 @@ const Case kCases[] = {
      Kept(), About("1.36"), Kept()},
     {"deep, short", 7.0, 150, 7, true, Exact(0.0), Exact(0.0), Kept(),
      About("1.44"), Kept()},
-    {"deep, long", 7.0, 600, 6.4, false, Exact(0.0), Exact(0.0), Kept(),
-     Kept(), About("0.257")},
+    {"deep, long", 7.0, 600, 6.4, false, Exact(0.0), Exact(0.0), Kept(), Kept(),
+     About("0.257")},
 };
 
 TEST(AssessDefects, WritesEachCaseItsOwnFields) {
@@ -149,8 +149,8 @@ const ExactCase kExactCases[] = {
     {"middle, short, depth 5, length 150", 150, 5, 8, 0x1.52ed753be7071p+5,
      0x1.9861f290b0065p+2, 0x1.d2b91537a4998p-1, 0x1.1be413da76b60p+0,
      kUntouched},
-    {"deep, short, depth 7", 150, 7, 8, kUntouched, 0, 0,
-     0x1.71b09a918009ep+0, kUntouched},
+    {"deep, short, depth 7", 150, 7, 8, kUntouched, 0, 0, 0x1.71b09a918009ep+0,
+     kUntouched},
     {"deep, short, depth 6.4", 150, 6.4, 8, kUntouched, 0, 0,
      0x1.5c1bd7ba7ffe2p+0, kUntouched},
     // 1.1 * r - 0.15 is -0x1.998p-57 here, not zero: LMax about 1.03e18.
@@ -192,8 +192,7 @@ TEST(AssessDefects, LengthFactorOfExactlyFourIsShort) {
   constexpr double kLengthAtFour = 0x1.1d8d577240a9bp+8;  // 285.55 mm
   Job job = Pipe(7.0);
   TDefect& at_four = AddDefect(job, kLengthAtFour, 4);
-  TDefect& above =
-      AddDefect(job, std::nextafter(kLengthAtFour, 1000.0), 4);
+  TDefect& above = AddDefect(job, std::nextafter(kLengthAtFour, 1000.0), 4);
   AssessDefects(job);
   EXPECT_TRUE(at_four.IsShort);
   EXPECT_FALSE(above.IsShort);
@@ -267,13 +266,11 @@ TEST(AssessDefects, ZeroMaopFailsAtFirstDefectOfEveryCase) {
     const char* what;
     double length, depth;
   };
-  for (const Shape& s : {Shape{"shallow short", 150, 0.5},
-                         Shape{"shallow long", 600, 0.5},
-                         Shape{"middle within LMax", 40, 4},
-                         Shape{"middle short", 150, 4},
-                         Shape{"middle long", 600, 4},
-                         Shape{"deep short", 150, 7},
-                         Shape{"deep long", 600, 7}}) {
+  for (const Shape& s :
+       {Shape{"shallow short", 150, 0.5}, Shape{"shallow long", 600, 0.5},
+        Shape{"middle within LMax", 40, 4}, Shape{"middle short", 150, 4},
+        Shape{"middle long", 600, 4}, Shape{"deep short", 150, 7},
+        Shape{"deep long", 600, 7}}) {
     SCOPED_TRACE(s.what);
     Job job = Pipe(0.0);
     TDefect& defect = AddDefect(job, s.length, s.depth);

@@ -92,9 +92,9 @@ TEST(ApplyMaop, HoldsEnteredValueAtOrBelowDesignPressure) {
   struct Case {
     double design, entered, expected;
   };
-  for (const Case& c : {Case{8.4, 9.9, 8.4}, Case{8.4, 5.0, 5.0},
-                        Case{8.4, 8.4, 8.4}, Case{8.4, 0.0, 0.0},
-                        Case{0.0, 7.0, 0.0}}) {
+  for (const Case& c :
+       {Case{8.4, 9.9, 8.4}, Case{8.4, 5.0, 5.0}, Case{8.4, 8.4, 8.4},
+        Case{8.4, 0.0, 0.0}, Case{0.0, 7.0, 0.0}}) {
     SCOPED_TRACE(testing::Message() << c.design << " " << c.entered);
     Job job;
     job.DesignPressure = c.design;

@@ -56,20 +56,27 @@ void Add(Job& job, const DefectValues& v) {
 
 const std::string kWynHeader =
     std::string(kTitle1) + "\r\n" + kTitle2 + "\r\n" +
-    "\x9Crednica 508.0 [mm]  granica plastyczno\x9C" "ci SMYS: 360 [MPa]\r\n"
+    "\x9Crednica 508.0 [mm]  granica plastyczno\x9C"
+    "ci SMYS: 360 [MPa]\r\n"
     "ci\x9Cnienie projektowe:  8.10 [MPa]  ci\x9Cnienie operacyjne MAOP:  7.0"
     " [MPa]\r\n"
-    "nr   po\xB3o\xBF" "enie   z/w   godz.d\xB3ugo\x9C\xE6 szerok. g\xB3\xEA"
-    "bok. \x9C" "cianka p bezp red.\r\n"
+    "nr   po\xB3o\xBF"
+    "enie   z/w   godz.d\xB3ugo\x9C\xE6 szerok. g\xB3\xEA"
+    "bok. \x9C"
+    "cianka p bezp red.\r\n"
     " [-]     [m]    -     [mm]  [mm]  [mm]  [mm]  [MPa]  [-]\r\n";
 
 const std::string kTabHeader =
     std::string(kTitle1) + "\r\n" + kTitle2 + "\r\n" +
-    "\x9Crednica 508.0 [mm]  granica plastyczno\x9C" "ci SMYS: 360 [MPa]\r\n"
+    "\x9Crednica 508.0 [mm]  granica plastyczno\x9C"
+    "ci SMYS: 360 [MPa]\r\n"
     "ci\x9Cnienie projektowe:  8.1 [MPa]  ci\x9Cnienie operacyjne MAOP:  7.0"
     " [MPa]\r\n"
-    "nr\tpo\xB3o\xBF" "enie\tz/w\tgodz.\td\xB3ugo\x9C\xE6\tszeroko\x9C\xE6\t"
-    "g\xB3\xEA" "boko\x9C\xE6\t\x9C" "cianka\tp bezp\tredukcja\r\n"
+    "nr\tpo\xB3o\xBF"
+    "enie\tz/w\tgodz.\td\xB3ugo\x9C\xE6\tszeroko\x9C\xE6\t"
+    "g\xB3\xEA"
+    "boko\x9C\xE6\t\x9C"
+    "cianka\tp bezp\tredukcja\r\n"
     "[-]\t[m]\t \t-\t[mm]\t[mm]\t[mm]\t[mm]\t[MPa]\t[-]\r\n";
 
 // The lines of `text` after the six header lines.
@@ -190,8 +197,9 @@ TEST(TabListing, WholeFileOfThreeDefects) {
 TEST(WynListing, SlotsBeyondDefectCountAreNotWritten) {
   Job job = ThreeDefectJob();
   job.DefectCount = 1;
-  EXPECT_EQ(DefectLines(WynListing(job)),
-            "  1      81.500 z    3.5   150.0   40.0  4.0  8.0  6.99  0.998\r\n");
+  EXPECT_EQ(
+      DefectLines(WynListing(job)),
+      "  1      81.500 z    3.5   150.0   40.0  4.0  8.0  6.99  0.998\r\n");
 }
 
 class WriteResultFilesTest : public testing::Test {

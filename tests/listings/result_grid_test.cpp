@@ -11,11 +11,18 @@ namespace {
 constexpr Separators kPolish{',', '\xA0'};
 
 TEST(ResultGridHeader, NamesTheTenColumns) {
-  const std::array<std::string, 10> expected = {
-      "  nr",         "    po\xB3oz. [m]", " z/w",
-      "godz.",        "d\xB3ug. [mm]",     "szerok. [mm]",
-      "g\xB3" "ebok. [mm]", "\x9C" "cianka [mm]", "p bez. [MPa]",
-      "redukcja"};
+  const std::array<std::string, 10> expected = {"  nr",
+                                                "    po\xB3oz. [m]",
+                                                " z/w",
+                                                "godz.",
+                                                "d\xB3ug. [mm]",
+                                                "szerok. [mm]",
+                                                "g\xB3"
+                                                "ebok. [mm]",
+                                                "\x9C"
+                                                "cianka [mm]",
+                                                "p bez. [MPa]",
+                                                "redukcja"};
   EXPECT_EQ(ResultGridHeader(), expected);
 }
 
@@ -36,9 +43,9 @@ TDefect ExampleDefect() {
 
 TEST(ResultGridRow, ExampleDefectWithCommaSeparator) {
   const std::array<std::string, 10> expected = {
-      "    7",                          // 4 blanks before 1 character
+      "    7",                         // 4 blanks before 1 character
       std::string(15, ' ') + "81,50",  // 25 - 2 * 5
-      "   z",                           // two blanks and " z"
+      "   z",                          // two blanks and " z"
       "   3,5",
       std::string(8, ' ') + "150",
       std::string(13, ' ') + "40",
@@ -71,15 +78,19 @@ const CellCase kCellCases[] = {
     {"Nr -100: no blanks", 0, [](TDefect& d) { d.Nr = -100; }, "-100"},
     {"Position with four integer digits", 1,
      [](TDefect& d) { d.Position = 1234.5; },
-     std::string(9, ' ') + "1\xA0" "234,50"},
+     std::string(9, ' ') + "1\xA0"
+                           "234,50"},
     {"Position 0", 1, [](TDefect& d) { d.Position = 0; },
      std::string(17, ' ') + "0,00"},
     {"Position of six integer digits", 1,
      [](TDefect& d) { d.Position = 123456.78; },
-     std::string(5, ' ') + "123\xA0" "456,78"},
+     std::string(5, ' ') + "123\xA0"
+                           "456,78"},
     {"Position of seven integer digits: 12 characters", 1,
      [](TDefect& d) { d.Position = 1234567; },
-     " 1\xA0" "234\xA0" "567,00"},
+     " 1\xA0"
+     "234\xA0"
+     "567,00"},
     {"empty Side", 2, [](TDefect& d) { d.Side = ""; }, "  "},
     {"Side after a tab", 2, [](TDefect& d) { d.Side = "\tw"; }, "  \tw"},
     {"Clock 12", 3, [](TDefect& d) { d.Clock = 12; }, " 12,0"},
@@ -98,8 +109,7 @@ const CellCase kCellCases[] = {
      std::string(9, ' ') + "0,5"},
     {"Depth of three digits", 6, [](TDefect& d) { d.Depth = 100; },
      std::string(5, ' ') + "100,0"},
-    {"Wall 8", 7, [](TDefect& d) { d.Wall = 8; },
-     std::string(9, ' ') + "8,0"},
+    {"Wall 8", 7, [](TDefect& d) { d.Wall = 8; }, std::string(9, ' ') + "8,0"},
     {"SafePressure 0", 8, [](TDefect& d) { d.SafePressure = 0; },
      std::string(7, ' ') + "0,0"},
     {"SafePressure 10.04", 8, [](TDefect& d) { d.SafePressure = 10.04; },
