@@ -392,6 +392,9 @@ std::string TooLargeMessage(const std::string& source) {
 }
 
 std::string ReadStream(std::istream& in) {
+  // A stream that failed before the first byte (a file stream that could
+  // not be opened) would otherwise read as an empty file and load.
+  if (!in.good()) throw DataFileError("Błąd odczytu danych.", 0);
   std::string bytes;
   char buffer[1 << 16];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {

@@ -573,6 +573,14 @@ TEST(LoadDataFile, StreamReadErrorFails) {
   EXPECT_FALSE(job->DataLoaded);
 }
 
+TEST(LoadDataFile, StreamThatFailedBeforeReadingIsNotAnEmptyFile) {
+  std::ifstream in(::testing::TempDir() + "nie_ma_takiego_pliku.txt", std::ios::binary);
+  auto job = NewJob();
+  job->DataLoaded = true;
+  EXPECT_THROW(LoadDataFile(*job, in), DataFileError);
+  EXPECT_FALSE(job->DataLoaded);
+}
+
 TEST(LoadDataFile, RefusesEndlessInputAtTheSizeLimit) {
   // Blanks without end, as from a device file.
   struct EndlessBlanks : std::streambuf {
