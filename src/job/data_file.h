@@ -78,7 +78,8 @@ void LoadDataFile(Job& job, const std::string& path,
                   const LoadObserver& observer = {});
 
 // The same reading from an open byte stream; DataFileName is left alone and
-// the messages start with "Wiersz 12: …".
+// a message about a line starts with "Wiersz 12: …". A stream that has
+// failed before its first byte is a read error, not an empty file.
 void LoadDataFile(Job& job, std::istream& in,
                   const LoadObserver& observer = {});
 
