@@ -98,6 +98,10 @@ WmfFile ReadWmf(const std::string& path) {
   if (!f.records.empty()) {
     EXPECT_EQ(f.records.back().function, kEof);
   }
+  // And libwmf, an independent reader, takes it as well.
+  if (testing::HaveWmf2Svg()) {
+    EXPECT_TRUE(testing::ConvertWithWmf2Svg(path)) << path;
+  }
   return f;
 }
 
