@@ -378,11 +378,16 @@ void TForm1::TakeSmys() {
 
 void TForm1::TakeMaop() {
   if (!job_->DataLoaded) return;
-  ApplyMaop(*job_, FieldValue(MaskEdit1));
-  // When MAOP was lowered to the design pressure the field changes and this
-  // runs once more, finding nothing left to change.
-  MaskEdit1->SetText(
-      FromCp1250(FormatPressureField(job_->Maop, locale_separator_)));
+  const double entered = FieldValue(MaskEdit1);
+  ApplyMaop(*job_, entered);
+  // Only a value lowered to the design pressure is written back (the field
+  // then changes and this runs once more, finding nothing to change). A
+  // value kept as typed leaves the field alone, so that "12,5" can be typed
+  // digit by digit into the two places before the separator.
+  if (job_->Maop != entered) {
+    MaskEdit1->SetText(
+        FromCp1250(FormatPressureField(job_->Maop, locale_separator_)));
+  }
 }
 
 void TForm1::Compute() {

@@ -80,7 +80,31 @@ void TMaskEdit::SetEditMask(const QString& mask) {
   NotifyIfChanged();
 }
 
-QString TMaskEdit::Text() const { return values_; }
+QString TMaskEdit::Text() const {
+  if (!right_aligned_) return values_;
+  // Under a leading ! the empty positions of a run of digits count as
+  // leading blanks: "9_,_" typed into "!90,0" reads " 9, ".
+  QString text = values_;
+  int p = 0;
+  while (p < positions_.size()) {
+    if (IsFixed(p)) {
+      ++p;
+      continue;
+    }
+    int end = p;
+    QString digits;
+    for (; end < positions_.size() && !IsFixed(end); ++end) {
+      if (values_[end] != kEmpty) digits += values_[end];
+    }
+    for (int q = p; q < end; ++q) {
+      const int from_right = end - q;
+      text[q] = from_right <= digits.size() ? digits[digits.size() - from_right]
+                                             : kEmpty;
+    }
+    p = end;
+  }
+  return text;
+}
 
 void TMaskEdit::SetText(const QString& text) {
   values_ = positions_.isEmpty() ? text : Format(text);
@@ -90,8 +114,9 @@ void TMaskEdit::SetText(const QString& text) {
 }
 
 bool TMaskEdit::HasEmptyRequiredPosition() const {
+  const QString text = Text();
   for (int p = 0; p < positions_.size(); ++p) {
-    if (positions_[p].kind == Kind::kRequired && values_[p] == kEmpty) {
+    if (positions_[p].kind == Kind::kRequired && text[p] == kEmpty) {
       return true;
     }
   }
@@ -131,11 +156,11 @@ QString TMaskEdit::Format(const QString& text) const {
 }
 
 QString TMaskEdit::Display() const {
+  // Out of the field the text shows as the handlers read it.
+  if (!hasFocus()) return Text();
   QString shown = values_;
-  if (hasFocus()) {
-    for (int p = 0; p < positions_.size(); ++p) {
-      if (!IsFixed(p) && shown[p] == kEmpty) shown[p] = blank_;
-    }
+  for (int p = 0; p < positions_.size(); ++p) {
+    if (!IsFixed(p) && shown[p] == kEmpty) shown[p] = blank_;
   }
   return shown;
 }
@@ -147,8 +172,8 @@ void TMaskEdit::Render(int cursor) {
 }
 
 void TMaskEdit::NotifyIfChanged() {
-  if (values_ == last_notified_) return;
-  last_notified_ = values_;
+  if (Text() == last_notified_) return;
+  last_notified_ = Text();
   emit Change();
 }
 
@@ -177,6 +202,18 @@ void TMaskEdit::TypeString(const QString& typed) {
     if (p < n && IsFixed(p) && positions_[p].fixed == c) {
       ++p;
       continue;
+    }
+    // Typing the separator moves behind it from anywhere in the digits
+    // before it ("5" then "," then "0" gives 5,0), and changes nothing when
+    // the cursor has just jumped it.
+    if (p > 0 && IsFixed(p - 1) && positions_[p - 1].fixed == c) continue;
+    if (!IsDigit(c)) {
+      int q = p;
+      while (q < n && !IsFixed(q)) ++q;
+      if (q < n && positions_[q].fixed == c) {
+        p = q + 1;
+        continue;
+      }
     }
     while (p < n && IsFixed(p)) ++p;
     if (p >= n || !IsDigit(c)) {
@@ -276,6 +313,7 @@ void TMaskEdit::focusOutEvent(QFocusEvent* event) {
                               Qt::QueuedConnection);
     return;
   }
+  if (!positions_.isEmpty()) values_ = Text();
   Render(cursorPosition());
 }
 

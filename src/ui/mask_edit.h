@@ -13,7 +13,9 @@
 // character is fixed.
 //
 // Text() is what the handlers read: the fixed characters and a blank for
-// every empty position. SetText("8,4") on "!90,0;1;_" gives Text() " 8,4";
+// every empty position; under a leading ! the digits typed into a run of
+// digit positions count from its right end ("9_,_" reads " 9, ").
+// SetText("8,4") on "!90,0;1;_" gives Text() " 8,4";
 // SetText("360,0") on "990.9;1; " gives "360.0" (a character standing at a
 // fixed position is taken for it).
 //

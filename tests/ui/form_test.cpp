@@ -1,0 +1,352 @@
+// The main window driven as the user drives it, in a Polish locale (decimal
+// comma): opening files, SMYS and MAOP edits, the cancel and reading-failure
+// boxes and the default error report.
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ui/form1.h"
+#include "ui/mask_edit.h"
+#include "ui_test_support.h"
+
+using tubalis::TForm1;
+using tubalis::TMaskEdit;
+using namespace tubalis::testing;
+
+class FormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QString File(const char* name, const std::string& bytes) {
+    return WriteFile(dir_.filePath(QString::fromLatin1(name)), bytes);
+  }
+  // Shows the window and opens `path` through the open button.
+  void Open(TForm1& form, const QString& path) {
+    dialogs_.answers.push_back(path);
+    form.SpeedButton1->click();
+  }
+  void Show(TForm1& form) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+  }
+  // Replaces the whole MAOP field by typing, as a user selecting it first.
+  void TypeMaop(TForm1& form, const QString& keys) {
+    form.MaskEdit1->setFocus();
+    QTest::keyClick(form.MaskEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.MaskEdit1, keys);
+  }
+
+  QTemporaryDir dir_;
+  FakeDialogs dialogs_;
+
+ private slots:
+  void init() { dialogs_ = FakeDialogs(); }
+
+  void StartsWithEmptyJobAndTopStripOnly() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS"));
+    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(81)));
+    QVERIFY(form.PageControl1->isHidden());
+    QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+    QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("360,0"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral("  , "));
+    QCOMPARE(form.MaskEdit1->text(), QStringLiteral("__,_"));  // has focus
+    QCOMPARE(QApplication::focusWidget(), form.MaskEdit1);
+    QVERIFY(form.Label3->text().isEmpty());
+    QVERIFY(form.Label11->text().isEmpty());
+    QVERIFY(!form.job().DataLoaded);
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.SpeedButton1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!form.SpeedButton1->icon().isNull());
+    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  void ControlsStandWhereTheLayoutPutsThem() {
+    TForm1 form(&dialogs_);
+    struct Place {
+      const char* name;
+      int left, top, width, height;
+      const char* text;
+    };
+    const Place places[] = {
+        {"SpeedButton1", 0, 8, 23, 22, ""},
+        {"GroupBox2", 32, 0, 545, 81, "z pliku danych"},
+        {"Label3", 16, 24, 201, 17, ""},
+        {"Label4", 248, 24, 273, 17, ""},
+        {"Label1", 16, 48, 111, 16, "średnica rurociągu"},
+        {"Label2", 136, 48, 41, 17, ""},
+        {"Label9", 184, 48, 30, 16, "[mm]"},
+        {"Label10", 248, 48, 181, 16, "ciśnienie projektowe rurociągu"},
+        {"Label11", 432, 48, 41, 17, ""},
+        {"Label12", 480, 48, 36, 16, "[MPa]"},
+        {"GroupBox1", 600, 0, 249, 81, "niezbędne dodatkowe dane"},
+        {"Label5", 8, 24, 137, 16, "Ciśnienie operacyjne"},
+        {"Label6", 200, 24, 41, 17, "[MPa]"},
+        {"Label7", 8, 48, 137, 25, "Granica plastyczności"},
+        {"Label8", 200, 48, 41, 17, "[MPa]"},
+        {"MaskEdit1", 760, 16, 33, 24, nullptr},
+        {"MaskEdit2", 752, 40, 41, 24, nullptr},
+        {"Button1", 864, 8, 81, 33, "Obliczenia"},
+        {"PageControl1", 0, 88, 945, 545, nullptr},
+    };
+    for (const Place& place : places) {
+      QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(place.name));
+      QVERIFY2(control, place.name);
+      const QRect expected(form.Scaled(place.left), form.Scaled(place.top),
+                           form.Scaled(place.width), form.Scaled(place.height));
+      QVERIFY2(control->geometry() == expected, place.name);
+      if (!place.text) continue;
+      QString text;
+      if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+      if (auto* box = qobject_cast<QGroupBox*>(control)) text = box->title();
+      if (auto* button = qobject_cast<QPushButton*>(control)) text = button->text();
+      QCOMPARE(text, QString::fromUtf8(place.text));
+    }
+    const QStringList tabs = {"liczby", "wady krótkie", "wady długie", "zapisane"};
+    for (int i = 0; i < tabs.size(); ++i) {
+      QCOMPARE(form.PageControl1->tabText(i), tabs[i]);
+    }
+  }
+
+  void KeyboardOrderRunsMaopComputeSmysPages() {
+    TForm1 form(&dialogs_);
+    QCOMPARE(form.MaskEdit1->nextInFocusChain(), form.Button1);
+    QCOMPARE(form.Button1->nextInFocusChain(), form.MaskEdit2);
+    QCOMPARE(form.MaskEdit2->nextInFocusChain(), form.PageControl1);
+  }
+
+  void MemoHoldsTheSevenLines() {
+    TForm1 form(&dialogs_);
+    QVERIFY(form.Memo2->isReadOnly());
+    const QStringList lines = form.Memo2->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QStringLiteral("Liczby zostały także zapisane w plikach tekstowych:"));
+    QCOMPARE(lines[2], QStringLiteral("    *.tab - sformatowany tabulatorami do otwierania Wordem i zamiany na tabelę."));
+    QVERIFY(lines[3].startsWith(QStringLiteral("Wykresy zostały zapisane jako rysunki wektorowe")));
+    QVERIFY(lines[3].endsWith(QStringLiteral("poszcz. elementów, ")));
+    QCOMPARE(lines[6], QStringLiteral("   *2.wmf - plik rysunku z wadami długimi"));
+  }
+
+  void OpenShowsFileDataAndWholeDesignPressure() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    const QString path = File("osiem.txt", FileWithWall("500", "7.7"));
+    Open(form, path);
+    QVERIFY(dialogs_.boxes.empty());
+    QVERIFY(form.job().DataLoaded);
+    QCOMPARE(form.Label3->text(), QStringLiteral("Gazociąg DN500"));
+    QCOMPARE(form.Label4->text(), QStringLiteral("odcinek A-B"));
+    QCOMPARE(form.Label2->text(), QStringLiteral("500"));
+    QCOMPARE(form.Label11->text(), QStringLiteral("8"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,0"));
+    QCOMPARE(form.job().Smys, 360.0);
+    QCOMPARE(form.job().DesignPressure, 8.0);
+    QCOMPARE(form.job().Maop, 8.0);
+    QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS  ") + path);
+  }
+
+  void DesignPressureOfTenOrMoreFillsBothPlaces() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("jedenascie.txt", FileWithWall("350", "7.7")));
+    QCOMPARE(form.Label11->text(), QStringLiteral("11,4"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral("11,4"));
+    QCOMPARE(form.job().Maop, 11.4);
+  }
+
+  void MaopAboveDesignPressureIsLoweredToIt() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("a.txt", FileWithWall("500", "8.1")));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    TypeMaop(form, QStringLiteral("9,9"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    QCOMPARE(form.job().Maop, 8.4);
+    TypeMaop(form, QStringLiteral("5,0"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 5,0"));
+    QCOMPARE(form.job().Maop, 5.0);
+    TypeMaop(form, QStringLiteral("12,5"));  // two places, above 8,4
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    QCOMPARE(form.job().Maop, 8.4);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  void MaopBelowTenCanBeTypedDigitByDigitUnderElevenFour() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("b.txt", FileWithWall("350", "7.7")));
+    TypeMaop(form, QStringLiteral("10,5"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral("10,5"));
+    QCOMPARE(form.job().Maop, 10.5);
+    form.Button1->setFocus();  // leaving a complete field reports nothing
+    QCoreApplication::processEvents();
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  void SmysChangeDerivesPressureAgainAndResetsMaop() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("c.txt", FileWithWall("500", "8.1")));
+    TypeMaop(form, QStringLiteral("5,0"));
+    QCOMPARE(form.job().Maop, 5.0);
+    form.MaskEdit2->setFocus();
+    QTest::keyClick(form.MaskEdit2, Qt::Key_Home);
+    QTest::keyClick(form.MaskEdit2, Qt::Key_4);  // 460,0 -> 10,7 on the way
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral("10,7"));
+    QTest::keyClick(form.MaskEdit2, Qt::Key_0);  // 400,0
+    QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("400,0"));
+    QCOMPARE(form.job().Smys, 400.0);
+    QCOMPARE(form.Label11->text(), QStringLiteral("9,3"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 9,3"));
+    QCOMPARE(form.job().DesignPressure, 9.3);
+    QCOMPARE(form.job().Maop, 9.3);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  void MaopTypedBeforeLoadChangesNothingUntilTheLoad() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    TypeMaop(form, QStringLiteral("5,0"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 5,0"));
+    QCOMPARE(form.job().Maop, 0.0);
+    Open(form, File("d.txt", FileWithWall("500", "8.1")));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    QCOMPARE(form.job().Maop, 8.4);
+  }
+
+  void EmptiedSmysReadsAsZero() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("e.txt", FileWithWall("500", "8.1")));
+    form.MaskEdit2->setFocus();
+    QTest::keyClick(form.MaskEdit2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.MaskEdit2, Qt::Key_Delete);
+    QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("   , "));
+    QCOMPARE(form.job().Smys, 0.0);
+    QCOMPARE(form.job().DesignPressure, 0.0);
+    QCOMPARE(form.Label11->text(), QStringLiteral("0"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 0,0"));
+    QCOMPARE(form.job().Maop, 0.0);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  void UnreadableSmysKeepsItsValueAndIsReported() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("f.txt", FileWithWall("500", "8.1")));
+    form.MaskEdit2->setFocus();
+    QTest::keyClick(form.MaskEdit2, Qt::Key_Home);
+    QTest::keyClick(form.MaskEdit2, Qt::Key_Right);
+    QTest::keyClick(form.MaskEdit2, Qt::Key_Right);
+    QTest::keyClick(form.MaskEdit2, Qt::Key_Delete);  // "36 ,0"
+    QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("36 ,0"));
+    QCOMPARE(form.job().Smys, 360.0);
+    QCOMPARE(form.Label11->text(), QStringLiteral("8,4"));
+    QCOMPARE(dialogs_.boxes.size(), size_t{1});
+    QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("TUBALIS"));
+    QCOMPARE(dialogs_.boxes[0].text,
+             QStringLiteral("'36 ,0' is not a valid floating point value."));
+    QVERIFY(dialogs_.boxes[0].error_icon);
+
+    // Opening now loads the job but stops at SMYS: nothing after it changes.
+    const QString title = form.windowTitle();
+    Open(form, File("g.txt", FileWithWall("350", "7.7")));
+    QVERIFY(form.job().DataLoaded);
+    QCOMPARE(form.Label2->text(), QStringLiteral("350"));
+    QCOMPARE(form.Label11->text(), QStringLiteral("8,4"));
+    QCOMPARE(form.job().DesignPressure, 8.4);
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(dialogs_.boxes.size(), size_t{2});
+  }
+
+  void TwoLoadsListBothPathsInTheCaption() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    const QString first = File("pierwszy.txt", FileWithWall("500", "8.1"));
+    const QString second = File("drugi.txt", FileWithWall("500", "7.7"));
+    Open(form, first);
+    Open(form, second);
+    QCOMPARE(form.windowTitle(),
+             QStringLiteral("TUBALIS  ") + first + QStringLiteral("  ") + second);
+  }
+
+  void CancelAfterLoadShowsBoxAndLeavesNoJob() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    const QString path = File("h.txt", FileWithWall("500", "8.1"));
+    Open(form, path);
+    dialogs_.answers.push_back(QString());
+    form.SpeedButton1->click();
+    QCOMPARE(dialogs_.boxes.size(), size_t{1});
+    QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("zły format danych"));
+    QCOMPARE(dialogs_.boxes[0].text, QStringLiteral("popraw plik danych"));
+    QVERIFY(!dialogs_.boxes[0].error_icon);
+    QVERIFY(!form.job().DataLoaded);
+    QCOMPARE(form.Label3->text(), QStringLiteral("Gazociąg DN500"));
+    QCOMPARE(form.Label11->text(), QStringLiteral("8,4"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS  ") + path);
+
+    form.Button1->click();  // nothing loaded: nothing written, nothing shown
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("h.wyn"))));
+    QVERIFY(form.PageControl1->isHidden());
+    QCOMPARE(dialogs_.boxes.size(), size_t{1});
+  }
+
+  void ReadingFailureShowsItsBoxAndWhatWasReadSoFar() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("i.txt", FileWithWall("500", "8.1")));
+    std::string bad = DataFileBytes(
+        "610", {{1, "81.5", "3.5", "45.0", "20.0", "2,1", "8.1"}});
+    bad.replace(bad.find("odcinek A-B"), 11, "odcinek \xA3-\xA5");
+    Open(form, File("zly.txt", bad));
+    QCOMPARE(dialogs_.boxes.size(), size_t{1});
+    QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("błąd pliku danych"));
+    QCOMPARE(dialogs_.boxes[0].text, QStringLiteral("popraw plik"));
+    QVERIFY(!dialogs_.boxes[0].error_icon);
+    QVERIFY(!form.job().DataLoaded);
+    QCOMPARE(form.Label4->text(), QStringLiteral("odcinek Ł-Ą"));
+    QCOMPARE(form.Label2->text(), QStringLiteral("610"));
+    QCOMPARE(form.Label11->text(), QStringLiteral("8,4"));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    QVERIFY(!form.windowTitle().contains(QStringLiteral("zly.txt")));
+  }
+
+  void ZeroDiameterIsAnArithmeticFailureAfterTheLoad() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    Open(form, File("zero.txt", FileWithWall("0", "8.1")));
+    QVERIFY(form.job().DataLoaded);
+    QCOMPARE(dialogs_.boxes.size(), size_t{1});
+    QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("TUBALIS"));
+    QVERIFY(dialogs_.boxes[0].error_icon);
+    QVERIFY(dialogs_.boxes[0].text.endsWith(QLatin1Char('.')));
+    QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS"));
+    QVERIFY(form.Label11->text().isEmpty());
+  }
+
+  void FileTextsAreShownAsPlainText() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    std::string bytes = FileWithWall("500", "8.1");
+    bytes.replace(bytes.find("Gazoci\xB9g DN500"), 15, "<b>DN500</b>");
+    Open(form, File("html.txt", bytes));
+    QCOMPARE(form.Label3->text(), QStringLiteral("<b>DN500</b>"));
+    QCOMPARE(form.Label3->textFormat(), Qt::PlainText);
+  }
+};
+
+QTEST_MAIN(FormTest)
+#include "form_test.moc"

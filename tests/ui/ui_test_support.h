@@ -1,0 +1,101 @@
+// Shared pieces of the window tests: dialogs answered by the test, data
+// files written as Windows-1250 bytes with CR LF, and the window itself.
+#ifndef TUBALIS_TESTS_UI_UI_TEST_SUPPORT_H_
+#define TUBALIS_TESTS_UI_UI_TEST_SUPPORT_H_
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs.h"
+
+namespace tubalis::testing {
+
+struct ShownBox {
+  QString caption;
+  QString text;
+  bool error_icon;
+};
+
+// Answers the open dialog from a queue and
+// records every box and beep instead of showing it.
+class FakeDialogs : public TDialogs {
+ public:
+  std::optional<QString> ChooseDataFile(QWidget*) override {
+    ++dialogs_opened;
+    if (answers.empty()) return std::nullopt;
+    const QString answer = answers.front();
+    answers.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+  }
+  void ShowMessage(QWidget*, const QString& caption,
+                   const QString& text) override {
+    boxes.push_back({caption, text, false});
+  }
+  void ShowError(QWidget*, const QString& caption,
+                 const QString& text) override {
+    boxes.push_back({caption, text, true});
+  }
+  void Beep() override { ++beeps; }
+
+  std::deque<QString> answers;  // a null QString: the user cancels
+  std::vector<ShownBox> boxes;
+  int dialogs_opened = 0;
+  int beeps = 0;
+};
+
+// One defect line: "   1      81.5 z   3.5  45.0  20.0  2.1  8.1"
+struct DefectLine {
+  int nr;
+  const char* position;
+  const char* clock;
+  const char* length;
+  const char* width;
+  const char* depth;
+  const char* wall;
+};
+
+// A data file with the title lines "Gazociąg DN500" and "odcinek A-B",
+// line 4 "średnica" + " " + diameter, in Windows-1250 with CR LF.
+inline std::string DataFileBytes(const char* diameter,
+                                 const std::vector<DefectLine>& defects) {
+  std::string bytes =
+      "TUBALIS dane\r\n"
+      "Gazoci\xB9g DN500\r\n"
+      "odcinek A-B\r\n"
+      "\x9C" "rednica " + std::string(diameter) + "\r\n"
+      "nr   km    strona  godz  dl   szer  gl   scianka\r\n"
+      "-\r\n-\r\n-\r\n";
+  for (const DefectLine& d : defects) {
+    bytes += "   " + std::to_string(d.nr) + "      " + d.position + " z   " +
+             d.clock + "  " + d.length + "  " + d.width + "  " + d.depth +
+             "  " + d.wall + "\r\n";
+  }
+  return bytes;
+}
+
+inline QString WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QString();
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+// SMYS 360, diameter 500: a thinnest wall of 8.1 mm gives a raw design
+// pressure of 8.398 MPa -> 8.4; 7.7 mm gives 7.983 -> 8.0; with diameter
+// 350 and 7.7 mm, 11.404 -> 11.4.
+inline std::string FileWithWall(const char* diameter, const char* wall) {
+  return DataFileBytes(diameter, {{1, "81.5", "3.5", "45.0", "20.0", "2.1", wall},
+                                  {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
+}
+
+}  // namespace tubalis::testing
+
+#endif  // TUBALIS_TESTS_UI_UI_TEST_SUPPORT_H_
