@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -39,9 +40,23 @@ DigitString ExpandTo18Digits(long double x) {
   value.negative = std::signbit(x);
   if (x == 0) return value;
   std::array<char, 64> buffer;
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                 std::fabs(x), std::chars_format::scientific,
-                                 kExpansionDigits - 1);
+  char* const first_char = buffer.data();
+  char* const last_char = buffer.data() + buffer.size();
+  const long double magnitude = std::fabs(x);
+  // Almost every value shown is a double. For a value a double holds exactly
+  // the double routine gives the same digits, several times faster than the
+  // long double one (which g++ routes through printf). The range test comes
+  // first so that the narrowing never raises the overflow flag.
+  std::to_chars_result result;
+  if (magnitude <= std::numeric_limits<double>::max() &&
+      static_cast<long double>(static_cast<double>(magnitude)) == magnitude) {
+    result = std::to_chars(first_char, last_char, static_cast<double>(magnitude),
+                           std::chars_format::scientific, kExpansionDigits - 1);
+  } else {
+    result = std::to_chars(first_char, last_char, magnitude,
+                           std::chars_format::scientific, kExpansionDigits - 1);
+  }
+  char* const end = result.ptr;
   // "d.ddddddddddddddddde±x": one digit, point, 17 digits, exponent.
   std::string_view text(buffer.data(), end - buffer.data());
   value.digits.reserve(kExpansionDigits);

@@ -138,7 +138,7 @@ TEST_F(BatchCommand, ChartTextsFollowTheLocaleDecimalSeparator) {
 
 TEST_F(BatchCommand, RefusesBadArguments) {
   const fs::path data = CopyExample("rura.txt");
-  for (const std::string args :
+  for (const std::string& args :
        {"--smys abc " + data.string(), "--maop -1 " + data.string(), std::string("")}) {
     SCOPED_TRACE(args);
     const RunResult r = Run(args);
