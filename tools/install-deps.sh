@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libuemf-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwmf-bin desktop-file-utils dpkg-dev file
+  libwmf-bin desktop-file-utils dpkg-dev file locales
 )
 
 missing=()
@@ -22,4 +22,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run the window and the number forms under a Polish locale, as an
+# engineer's desktop has it (decimal comma, no-break space between thousands).
+if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
+  sed -i 's/^# *\(pl_PL.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^pl_PL.UTF-8 UTF-8' /etc/locale.gen || echo 'pl_PL.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
 fi
