@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/error.h"
+
 namespace tubalis {
 namespace {
 
@@ -41,6 +43,15 @@ std::string ReplaceLastChars(std::string_view path, int count,
   std::string result(path.substr(0, cut));
   result += replacement;
   return result;
+}
+
+void CheckNotDataFile(const std::string& data_file,
+                      const std::string& result_path) {
+  if (result_path == data_file) {
+    throw IoError("Plik wyników „" + result_path +
+                  "” byłby samym plikiem danych i zastąpiłby go; nadaj plikowi "
+                  "danych inną nazwę (np. z rozszerzeniem .txt).");
+  }
 }
 
 }  // namespace tubalis

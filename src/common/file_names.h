@@ -19,6 +19,15 @@ namespace tubalis {
 std::string ReplaceLastChars(std::string_view path, int count,
                              std::string_view replacement);
 
+// A result never overwrites the data it was computed from: a data file named
+// like a result (rura.wyn gives rura.wyn again, rura1.wmf gives rura1.wmf)
+// would otherwise be lost. Throws IoError when `result_path` is the data
+// file's own path.
+//   CheckNotDataFile("/d/rura.txt", "/d/rura.wyn") -> returns
+//   CheckNotDataFile("/d/rura.wyn", "/d/rura.wyn") -> throws IoError
+void CheckNotDataFile(const std::string& data_file,
+                      const std::string& result_path);
+
 }  // namespace tubalis
 
 #endif  // TUBALIS_COMMON_FILE_NAMES_H_

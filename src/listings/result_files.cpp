@@ -160,6 +160,15 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   }
 }
 
+// The listing is named after the data file, its last three characters
+// replaced by `extension`.
+void WriteListing(const std::string& data_file, const char* extension,
+                  std::string_view bytes) {
+  const std::string path = ReplaceLastChars(data_file, 3, extension);
+  CheckNotDataFile(data_file, path);
+  WriteWholeFile(path, bytes);
+}
+
 }  // namespace
 
 std::string WynListing(const Job& job) {
@@ -187,8 +196,8 @@ std::string TabListing(const Job& job) {
 }
 
 void WriteResultFiles(const Job& job) {
-  WriteWholeFile(ReplaceLastChars(job.DataFileName, 3, "wyn"), WynListing(job));
-  WriteWholeFile(ReplaceLastChars(job.DataFileName, 3, "tab"), TabListing(job));
+  WriteListing(job.DataFileName, "wyn", WynListing(job));
+  WriteListing(job.DataFileName, "tab", TabListing(job));
 }
 
 }  // namespace tubalis

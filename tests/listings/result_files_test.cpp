@@ -287,6 +287,23 @@ TEST_F(WriteResultFilesTest, UncreatableTabKeepsFinishedWyn) {
   EXPECT_EQ(Read(dir_ / "rura.wyn"), kThreeDefectWyn);
 }
 
+TEST_F(WriteResultFilesTest, NeverOverwritesTheDataFile) {
+  // Data files named like a listing would give their own name back.
+  for (const char* name : {"a.wyn", "b.tab"}) {
+    SCOPED_TRACE(name);
+    const fs::path data = dir_ / name;
+    std::ofstream(data, std::ios::binary) << "dane inspekcji";
+    Job job = ThreeDefectJob();
+    job.DataFileName = data.string();
+    const std::string message = FailureOf(job);
+    EXPECT_NE(message.find(data.string()), std::string::npos) << message;
+    EXPECT_EQ(Read(data), "dane inspekcji");
+  }
+  // a.wyn as data: nothing written at all; b.tab: the wyn is complete.
+  EXPECT_FALSE(fs::exists(dir_ / "a.tab"));
+  EXPECT_EQ(Read(dir_ / "b.wyn"), kThreeDefectWyn);
+}
+
 TEST_F(WriteResultFilesTest, MissingFolderFails) {
   Job job = HeaderJob();
   job.DataFileName = (dir_ / "brak" / "rura.txt").string();
