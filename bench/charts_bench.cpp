@@ -19,7 +19,8 @@ namespace {
 // chart files go to a scratch directory removed at exit.
 struct BenchJob {
   BenchJob() {
-    dir = std::filesystem::temp_directory_path().string() + "/charts_bench_XXXXXX";
+    dir = std::filesystem::temp_directory_path().string() +
+          "/charts_bench_XXXXXX";
     if (::mkdtemp(dir.data()) == nullptr) std::abort();
     job.DataFileName = dir + "/rura.txt";
     job.TitleLine1 = "Gazociag DN500";

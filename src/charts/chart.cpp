@@ -62,8 +62,8 @@ std::optional<Decade> AxisDecade(long double x, bool refine) {
 }
 
 // The fallback rules of ChartAxis for an extent FitAxis refuses.
-std::optional<TChartAxis> FallbackAxis(const Extent& e, int length,
-                                       bool refine, AxisPrecision precision) {
+std::optional<TChartAxis> FallbackAxis(const Extent& e, int length, bool refine,
+                                       AxisPrecision precision) {
   const long double lo = Hold(e.smallest, precision);
   const long double hi = Hold(e.largest, precision);
   if (lo == 0 && hi == 0) return MakeAxis(1, 1, 1, length, precision);
@@ -150,7 +150,8 @@ void DrawFrame(Canvas& canvas) {
 // evaluated in extended precision.
 double Advance(double position, const TChartAxis& axis, int direction) {
   return static_cast<double>(
-      position + direction * (static_cast<long double>(axis.Step) * axis.Scale));
+      position +
+      direction * (static_cast<long double>(axis.Step) * axis.Scale));
 }
 
 void DrawVerticalAxis(Canvas& canvas, const TChartAxis& v,
@@ -166,7 +167,8 @@ void DrawVerticalAxis(Canvas& canvas, const TChartAxis& v,
     const int y = ToUnit(y_position);
     const long double value = RoundToDecimals(
         static_cast<long double>(k) * v.Step + v.Lo, spec.TickDecimals);
-    canvas.TextOut(label_x, y - 5, Prefixed(FormatGeneral(value, decimal), "  "));
+    canvas.TextOut(label_x, y - 5,
+                   Prefixed(FormatGeneral(value, decimal), "  "));
     canvas.MoveTo(kPlotLeft, y);
     canvas.LineTo(kPlotRight, y);
   }
@@ -199,18 +201,19 @@ void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
                 char decimal) {
   static const std::string kSmys = Utf8ToCp1250("granica plastyczności SMYS: ");
   static const std::string kDesign = Utf8ToCp1250("ciśnienie projektowe: ");
-  static const std::string kMaop = Utf8ToCp1250("ciśnienie operacyjne MAOP:   ");
+  static const std::string kMaop =
+      Utf8ToCp1250("ciśnienie operacyjne MAOP:   ");
   canvas.SetBrushColor(clWhite);
   canvas.TextOut(spec.HeaderX1, 5, job.TitleLine1);
   canvas.TextOut(spec.HeaderX2, 5, job.TitleLine2);
-  canvas.TextOut(spec.HeaderX1, 25,
-                 job.DiameterLabel + "  " +
-                     FormatGeneral(job.Diameter, decimal) + "[mm]");
+  canvas.TextOut(
+      spec.HeaderX1, 25,
+      job.DiameterLabel + "  " + FormatGeneral(job.Diameter, decimal) + "[mm]");
   canvas.TextOut(spec.HeaderX2, 25,
                  kSmys + FormatGeneral(job.Smys, decimal) + "[MPa]");
-  canvas.TextOut(spec.HeaderX1, 45,
-                 kDesign + FormatFixed(job.DesignPressure, 5, 1, decimal) +
-                     "[MPa]");
+  canvas.TextOut(
+      spec.HeaderX1, 45,
+      kDesign + FormatFixed(job.DesignPressure, 5, 1, decimal) + "[MPa]");
   canvas.TextOut(spec.HeaderX2, 45,
                  kMaop + FormatGeneral(job.Maop, decimal) + "[MPa]");
 }
@@ -319,8 +322,8 @@ Metafile RecordDefectChart(const Job& job, const TChartSpec& spec,
     Widen(vertical_extent, spec.ValueOf(d));
     Widen(horizontal_extent, DepthRatio(d));
   }
-  const TChartAxis v = ChartAxis(vertical_extent, kPlotHeight, true,
-                                 AxisPrecision::kExtended);
+  const TChartAxis v =
+      ChartAxis(vertical_extent, kPlotHeight, true, AxisPrecision::kExtended);
   const TChartAxis h = ChartAxis(horizontal_extent, kPlotWidth,
                                  spec.RefineHorizontal, AxisPrecision::kDouble);
 

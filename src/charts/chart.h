@@ -25,12 +25,12 @@ constexpr int kPlotHeight = 464;
 
 // What one chart supplies to DrawDefectChart. Texts are Windows-1250.
 struct TChartSpec {
-  int FileDigit = 1;                             // rura.txt -> rura<digit>.wmf
-  std::function<bool(const TDefect&)> Selects;   // which defects are plotted
-  std::function<double(const TDefect&)> ValueOf; // vertical coordinate
-  std::string Caption;                           // vertical axis caption
-  int TickDecimals = 2;   // decimals of the intermediate vertical labels
-  int LabelIndent = 26;   // vertical labels start this far left of the frame
+  int FileDigit = 1;                              // rura.txt -> rura<digit>.wmf
+  std::function<bool(const TDefect&)> Selects;    // which defects are plotted
+  std::function<double(const TDefect&)> ValueOf;  // vertical coordinate
+  std::string Caption;                            // vertical axis caption
+  int TickDecimals = 2;  // decimals of the intermediate vertical labels
+  int LabelIndent = 26;  // vertical labels start this far left of the frame
   bool RefineHorizontal = false;  // d/t axis keeps a second digit below 2
   int HeaderX1 = 50;
   int HeaderX2 = 250;

@@ -32,17 +32,39 @@ void Metafile::PlayStretched(Canvas& target, int width, int height) const {
 
 void Replay(const Primitive& p, Canvas& target) {
   switch (p.op) {
-    case Op::kPenWidth: target.SetPenWidth(p.x1); break;
-    case Op::kPenStyle: target.SetPenStyle(p.style); break;
-    case Op::kPenColor: target.SetPenColor(p.color); break;
-    case Op::kBrushColor: target.SetBrushColor(p.color); break;
-    case Op::kFontName: target.SetFontName(p.text); break;
-    case Op::kFontSize: target.SetFontSize(p.x1); break;
-    case Op::kMoveTo: target.MoveTo(p.x1, p.y1); break;
-    case Op::kLineTo: target.LineTo(p.x1, p.y1); break;
-    case Op::kTextOut: target.TextOut(p.x1, p.y1, p.text); break;
-    case Op::kEllipse: target.Ellipse(p.x1, p.y1, p.x2, p.y2); break;
-    case Op::kRectangle: target.Rectangle(p.x1, p.y1, p.x2, p.y2); break;
+    case Op::kPenWidth:
+      target.SetPenWidth(p.x1);
+      break;
+    case Op::kPenStyle:
+      target.SetPenStyle(p.style);
+      break;
+    case Op::kPenColor:
+      target.SetPenColor(p.color);
+      break;
+    case Op::kBrushColor:
+      target.SetBrushColor(p.color);
+      break;
+    case Op::kFontName:
+      target.SetFontName(p.text);
+      break;
+    case Op::kFontSize:
+      target.SetFontSize(p.x1);
+      break;
+    case Op::kMoveTo:
+      target.MoveTo(p.x1, p.y1);
+      break;
+    case Op::kLineTo:
+      target.LineTo(p.x1, p.y1);
+      break;
+    case Op::kTextOut:
+      target.TextOut(p.x1, p.y1, p.text);
+      break;
+    case Op::kEllipse:
+      target.Ellipse(p.x1, p.y1, p.x2, p.y2);
+      break;
+    case Op::kRectangle:
+      target.Rectangle(p.x1, p.y1, p.x2, p.y2);
+      break;
   }
 }
 

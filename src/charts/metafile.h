@@ -72,7 +72,9 @@ class Metafile {
   Metafile();
 
   const std::vector<Primitive>& primitives() const { return primitives_; }
-  void Append(Primitive primitive) { primitives_.push_back(std::move(primitive)); }
+  void Append(Primitive primitive) {
+    primitives_.push_back(std::move(primitive));
+  }
 
   // Writes the drawing as a placeable Windows Metafile (16-bit records),
   // creating or overwriting `path` in one write.

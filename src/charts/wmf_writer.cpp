@@ -122,8 +122,8 @@ WmfWriter::WmfWriter(const std::string& path) : path_(path) {
   // fail before WriteWmfFile is there to remove it again.
   WMFHANDLES* handles = nullptr;
   if (wmf_htable_create(16, 16, &handles) != 0) {
-    throw Error("Nie można przygotować tablicy obiektów pliku wykresu " +
-                path + ".");
+    throw Error("Nie można przygotować tablicy obiektów pliku wykresu " + path +
+                ".");
   }
   handles_.reset(handles);
 
@@ -139,9 +139,8 @@ WmfWriter::WmfWriter(const std::string& path) : path_(path) {
 
 void WmfWriter::Append(char* raw, const char* record_name) {
   Record record(raw);
-  if (!record ||
-      wmf_append(reinterpret_cast<U_METARECORD*>(record.get()), track_.get(),
-                 0) != 0) {
+  if (!record || wmf_append(reinterpret_cast<U_METARECORD*>(record.get()),
+                            track_.get(), 0) != 0) {
     throw Error(std::string("Nie można zapisać rekordu ") + record_name +
                 " w pliku wykresu " + path_ + ".");
   }
@@ -155,13 +154,13 @@ void WmfWriter::Begin() {
   // pixels per inch, 940 x 550 pixels are 24871 x 14552 hundredths of a
   // millimetre, which give back exactly 940 x 550 units at 96 units per
   // inch in the placeable header's bounding box.
-  U_PAIRF inches{static_cast<float>(Metafile::kWidth) / Metafile::kUnitsPerInch,
-                 static_cast<float>(Metafile::kHeight) /
-                     Metafile::kUnitsPerInch};
+  U_PAIRF inches{
+      static_cast<float>(Metafile::kWidth) / Metafile::kUnitsPerInch,
+      static_cast<float>(Metafile::kHeight) / Metafile::kUnitsPerInch};
   Record header(U_WMRHEADER_set(&inches, Metafile::kUnitsPerInch));
-  if (!header || wmf_header_append(reinterpret_cast<U_METARECORD*>(
-                                       header.get()),
-                                   track_.get(), 0) != 0) {
+  if (!header ||
+      wmf_header_append(reinterpret_cast<U_METARECORD*>(header.get()),
+                        track_.get(), 0) != 0) {
     throw Error("Nie można zapisać nagłówka pliku wykresu " + path_ + ".");
   }
   Append(U_WMRSETWINDOWORG_set(Point(0, 0)), "U_WMRSETWINDOWORG");
@@ -197,26 +196,27 @@ void WmfWriter::Replace(Selected<State>& selected, const State& wanted,
 
 void WmfWriter::UsePen() {
   if (selected_pen_.state == pen_) return;
-  const uint16_t style =
-      pen_.style == TPenStyle::kDot ? U_PS_DOT : U_PS_SOLID;
+  const uint16_t style = pen_.style == TPenStyle::kDot ? U_PS_DOT : U_PS_SOLID;
   const U_PEN pen = U_PEN_set(style, static_cast<uint16_t>(To16(pen_.width)),
                               ColorRef(pen_.color));
-  Replace(selected_pen_, pen_,
-          [&](uint32_t* handle) {
-            return wcreatepenindirect_set(handle, handles_.get(), pen);
-          },
-          "U_WMRCREATEPENINDIRECT");
+  Replace(
+      selected_pen_, pen_,
+      [&](uint32_t* handle) {
+        return wcreatepenindirect_set(handle, handles_.get(), pen);
+      },
+      "U_WMRCREATEPENINDIRECT");
 }
 
 void WmfWriter::UseBrush() {
   if (selected_brush_.state == brush_) return;
   const U_WLOGBRUSH brush =
       U_WLOGBRUSH_set(U_BS_SOLID, ColorRef(brush_), U_HS_SOLIDCLR);
-  Replace(selected_brush_, brush_,
-          [&](uint32_t* handle) {
-            return wcreatebrushindirect_set(handle, handles_.get(), brush);
-          },
-          "U_WMRCREATEBRUSHINDIRECT");
+  Replace(
+      selected_brush_, brush_,
+      [&](uint32_t* handle) {
+        return wcreatebrushindirect_set(handle, handles_.get(), brush);
+      },
+      "U_WMRCREATEBRUSHINDIRECT");
 }
 
 void WmfWriter::UseFont() {
@@ -224,19 +224,20 @@ void WmfWriter::UseFont() {
   std::string face = font_.name.substr(0, kMaxFaceName);
   // Charset 238 (Windows-1250) makes readers decode the Polish letters of
   // the texts, which are written as their Windows-1250 bytes.
-  FontRecord font(U_FONT_set(
-      static_cast<int16_t>(-FontHeightForPoints(font_.points)), 0, 0, 0,
-      U_FW_NORMAL, 0, 0, 0, U_EASTEUROPE_CHARSET, U_OUT_DEFAULT_PRECIS,
-      U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY,
-      U_DEFAULT_PITCH | U_FF_DONTCARE, face.data()));
+  FontRecord font(
+      U_FONT_set(static_cast<int16_t>(-FontHeightForPoints(font_.points)), 0, 0,
+                 0, U_FW_NORMAL, 0, 0, 0, U_EASTEUROPE_CHARSET,
+                 U_OUT_DEFAULT_PRECIS, U_CLIP_DEFAULT_PRECIS, U_DEFAULT_QUALITY,
+                 U_DEFAULT_PITCH | U_FF_DONTCARE, face.data()));
   if (!font) {
     throw Error("Nie można przygotować czcionki pliku wykresu " + path_ + ".");
   }
-  Replace(selected_font_, font_,
-          [&](uint32_t* handle) {
-            return wcreatefontindirect_set(handle, handles_.get(), font.get());
-          },
-          "U_WMRCREATEFONTINDIRECT");
+  Replace(
+      selected_font_, font_,
+      [&](uint32_t* handle) {
+        return wcreatefontindirect_set(handle, handles_.get(), font.get());
+      },
+      "U_WMRCREATEFONTINDIRECT");
 }
 
 // Text backgrounds and the gaps of dotted lines take the brush colour.
@@ -249,12 +250,24 @@ void WmfWriter::UseBackground() {
 void WmfWriter::Draw(const Primitive& p) {
   using Op = Primitive::Op;
   switch (p.op) {
-    case Op::kPenWidth: pen_.width = p.x1; break;
-    case Op::kPenStyle: pen_.style = p.style; break;
-    case Op::kPenColor: pen_.color = p.color; break;
-    case Op::kBrushColor: brush_ = p.color; break;
-    case Op::kFontName: font_.name = p.text; break;
-    case Op::kFontSize: font_.points = p.x1; break;
+    case Op::kPenWidth:
+      pen_.width = p.x1;
+      break;
+    case Op::kPenStyle:
+      pen_.style = p.style;
+      break;
+    case Op::kPenColor:
+      pen_.color = p.color;
+      break;
+    case Op::kBrushColor:
+      brush_ = p.color;
+      break;
+    case Op::kFontName:
+      font_.name = p.text;
+      break;
+    case Op::kFontSize:
+      font_.points = p.x1;
+      break;
     case Op::kMoveTo:
       Append(U_WMRMOVETO_set(Point(p.x1, p.y1)), "U_WMRMOVETO");
       break;
@@ -282,8 +295,7 @@ void WmfWriter::Draw(const Primitive& p) {
       UsePen();
       UseBrush();
       UseBackground();
-      Append(U_WMRRECTANGLE_set(Box(p.x1, p.y1, p.x2, p.y2)),
-             "U_WMRRECTANGLE");
+      Append(U_WMRRECTANGLE_set(Box(p.x1, p.y1, p.x2, p.y2)), "U_WMRRECTANGLE");
       break;
   }
 }

@@ -40,11 +40,14 @@ TEST(SplitDecade, WritesMantissaAndExponent) {
     int exponent;
     long double floor_of_mantissa;
   };
-  const Case cases[] = {
-      {1370, 3, 1},    {9.99L, 0, 9},   {10, 1, 1},       {0.05, -2, 5},
-      {-0.53, -1, -6}, {-1, 0, -1},     {1e-320, -321, 9},  // the subnormal double 9.9998...e-321
-      {DBL_MAX, 308, 1},
-  };
+  const Case
+      cases[] =
+          {
+              {1370, 3, 1},      {9.99L, 0, 9},   {10, 1, 1},
+              {0.05, -2, 5},     {-0.53, -1, -6}, {-1, 0, -1},
+              {1e-320, -321, 9},  // the subnormal double 9.9998...e-321
+              {DBL_MAX, 308, 1},
+          };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.x));
     const std::optional<Decade> d = SplitDecade(c.x);
@@ -86,11 +89,11 @@ const AxisCase kAxisCases[] = {
     {"refined 0.42 to 1.37", 0.42, 1.37, 464, true, AxisPrecision::kExtended,
      14 * kTenth, 14 * kTenth - 1, 1, 10, 0.1, 464},
     // Hi 0.6, Lo0 0.05, span 0.55 -> 6: the axis hangs 0.6 below 0.6.
-    {"plain 0.05 to 0.55", 0.05, 0.55, 894, false, AxisPrecision::kDouble,
-     0.6, 0, 0.6, 6, 0x1.9999999999999p-4, 1490},
+    {"plain 0.05 to 0.55", 0.05, 0.55, 894, false, AxisPrecision::kDouble, 0.6,
+     0, 0.6, 6, 0x1.9999999999999p-4, 1490},
     // A span of exactly 1 has the digit 1: 10 intervals of 0.1.
-    {"plain 1 to 2", 1, 2, 894, false, AxisPrecision::kDouble, 2, 1, 1, 10,
-     0.1, 894},
+    {"plain 1 to 2", 1, 2, 894, false, AxisPrecision::kDouble, 2, 1, 1, 10, 0.1,
+     894},
     // 0.3 - 0.2 in doubles is just below 0.1: digit 10, Range 10 * 10^-2.
     {"plain 0.2 to 0.3", 0.2, 0.3, 894, false, AxisPrecision::kDouble, 0.3,
      static_cast<double>(static_cast<long double>(0.3) - 0.1), 0.1, 10, 0.01,
@@ -104,8 +107,8 @@ const AxisCase kAxisCases[] = {
     // ... and as the largest it rounds up to 0.7 itself; 0.7 - 0.5 is just
     // below 0.2, so the digit is 2 and there are 20 intervals.
     {"largest 0.7", 0.5, 0.7, 894, false, AxisPrecision::kDouble, 0.7,
-     static_cast<double>(static_cast<long double>(0.7) - 0.2), 0.2, 20,
-     0.01, 4470},
+     static_cast<double>(static_cast<long double>(0.7) - 0.2), 0.2, 20, 0.01,
+     4470},
     // ceil(-2.1) = -2, floor(-5.3) = -6; -2/10 + 6/10 is just above 0.4 in
     // extended precision, so the digit rounds up to 5.
     {"negative -0.53 to -0.21", -0.53, -0.21, 464, true,
@@ -113,9 +116,9 @@ const AxisCase kAxisCases[] = {
      5 * kTenth, 5, 0.1, 928},
     // The long-defect chart's vertical axis: Hi 1.2, Lo0 0.8, span just
     // above 0.4 in extended precision -> Range 0.5, Lo 0.7.
-    {"vertical 0.802 to 1.12", kLongReductionDepth3, kLongReductionDepth1,
-     464, true, AxisPrecision::kExtended, 12 * kTenth, 12 * kTenth - 0.5L,
-     0.5L, 5, 0.1, 928},
+    {"vertical 0.802 to 1.12", kLongReductionDepth3, kLongReductionDepth1, 464,
+     true, AxisPrecision::kExtended, 12 * kTenth, 12 * kTenth - 0.5L, 0.5L, 5,
+     0.1, 928},
     // Its d/t axis, refined: 0.125 -> 12.5 -> 0.12; Hi 0.4; span 0.28 -> 3.
     {"horizontal 0.125 to 0.375 refined", 0.125, 0.375, 894, true,
      AxisPrecision::kDouble, 0.4,
@@ -184,8 +187,7 @@ TEST(FitAxis, RefusesExtentsItCannotRound) {
       {"not a number", nan, 0.5, AxisPrecision::kDouble},
       {"reversed", 0.9, 0.1, AxisPrecision::kDouble},
       {"beyond the double range", DBL_MAX, DBL_MAX, AxisPrecision::kDouble},
-      {"scale beyond the double range", 1e-320, 2e-320,
-       AxisPrecision::kDouble},
+      {"scale beyond the double range", 1e-320, 2e-320, AxisPrecision::kDouble},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

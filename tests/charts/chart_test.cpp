@@ -218,7 +218,8 @@ TEST(ShortDefectChart, DrawsTheFourReductionCurves) {
     // (Step 0.1, 111.75 units: 154.75, 266.5, 378.25, 490, 601.75, 713.5,
     // 825.25 round half-even to 155, 266, 378, 490, 602, 714, 825).
     const std::vector<std::string> texts = Only(drawn, Op::kTextOut);
-    const std::vector<std::string> axis_texts(texts.begin(), texts.begin() + 16);
+    const std::vector<std::string> axis_texts(texts.begin(),
+                                              texts.begin() + 16);
     EXPECT_EQ(axis_texts, (std::vector<std::string>{
                               "TextOut 17 462   0",
                               "TextOut 2 155 L*",
@@ -262,7 +263,6 @@ TEST(ShortDefectChart, DrawsTheFourReductionCurves) {
               (std::vector<std::string>{"PenColor green", "PenColor black"}));
   }
 }
-
 
 // The long-defect chart of two defects read back by libwmf's wmf2svg: the
 // frame, the Polish texts as their Windows-1250 bytes, and the two circles,
@@ -404,11 +404,9 @@ const long double kTenth = 1 / 10.0L;
 
 const FallbackCase kFallbackCases[] = {
     {"no value", std::nullopt, true, AxisPrecision::kExtended, 1, 0, 1, 10},
-    {"every value 0", Extent{0, 0}, false, AxisPrecision::kDouble, 1, 0, 1,
-     10},
+    {"every value 0", Extent{0, 0}, false, AxisPrecision::kDouble, 1, 0, 1, 10},
     // From 0 up to 0.375 rounded up: 0.4 in 4 intervals.
-    {"from 0", Extent{0, 0.375}, false, AxisPrecision::kDouble, 0.4, 0, 0.4,
-     4},
+    {"from 0", Extent{0, 0.375}, false, AxisPrecision::kDouble, 0.4, 0, 0.4, 4},
     // 1.2829 refined: 12.829 -> 13 tenths.
     {"from 0 refined", Extent{0, 1.2829}, true, AxisPrecision::kExtended,
      13 * kTenth, 0, 13 * kTenth, 13},

@@ -72,19 +72,29 @@ inline std::string Describe(const Primitive& p) {
     return xy() + " " + std::to_string(p.x2) + " " + std::to_string(p.y2);
   };
   switch (p.op) {
-    case Op::kPenWidth: return "PenWidth " + std::to_string(p.x1);
+    case Op::kPenWidth:
+      return "PenWidth " + std::to_string(p.x1);
     case Op::kPenStyle:
       return std::string("PenStyle ") +
              (p.style == TPenStyle::kDot ? "dot" : "solid");
-    case Op::kPenColor: return "PenColor " + ColorName(p.color);
-    case Op::kBrushColor: return "BrushColor " + ColorName(p.color);
-    case Op::kFontName: return "FontName " + p.text;
-    case Op::kFontSize: return "FontSize " + std::to_string(p.x1);
-    case Op::kMoveTo: return "MoveTo " + xy();
-    case Op::kLineTo: return "LineTo " + xy();
-    case Op::kTextOut: return "TextOut " + xy() + " " + p.text;
-    case Op::kEllipse: return "Ellipse " + box();
-    case Op::kRectangle: return "Rectangle " + box();
+    case Op::kPenColor:
+      return "PenColor " + ColorName(p.color);
+    case Op::kBrushColor:
+      return "BrushColor " + ColorName(p.color);
+    case Op::kFontName:
+      return "FontName " + p.text;
+    case Op::kFontSize:
+      return "FontSize " + std::to_string(p.x1);
+    case Op::kMoveTo:
+      return "MoveTo " + xy();
+    case Op::kLineTo:
+      return "LineTo " + xy();
+    case Op::kTextOut:
+      return "TextOut " + xy() + " " + p.text;
+    case Op::kEllipse:
+      return "Ellipse " + box();
+    case Op::kRectangle:
+      return "Rectangle " + box();
   }
   return "?";
 }

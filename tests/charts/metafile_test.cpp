@@ -69,9 +69,9 @@ WmfFile ReadWmf(const std::string& path) {
   const std::string& b = f.bytes;
   EXPECT_GE(b.size(), 22u + 18u + 6u);
   if (b.size() < 46) return f;
-  EXPECT_EQ(U16(b, 22), 1);          // memory metafile
-  EXPECT_EQ(U16(b, 24), 9);          // header size in words
-  EXPECT_EQ(U16(b, 26), 0x0300);     // version 3.0
+  EXPECT_EQ(U16(b, 22), 1);       // memory metafile
+  EXPECT_EQ(U16(b, 24), 9);       // header size in words
+  EXPECT_EQ(U16(b, 26), 0x0300);  // version 3.0
   // Size in words of the metafile after the placeable header.
   EXPECT_EQ(U32(b, 28) * 2, b.size() - 22);
   f.objects = U16(b, 32);
@@ -136,8 +136,8 @@ TEST(MetafileFile, BeginsWithThePlaceableHeader) {
   const std::string b = ReadBytes(path);
   ASSERT_GE(b.size(), 22u);
   EXPECT_EQ(U32(b, 0), 0x9AC6CDD7u);
-  EXPECT_EQ(U16(b, 4), 0);    // handle
-  EXPECT_EQ(S16(b, 6), 0);    // bounding box left, top, right, bottom
+  EXPECT_EQ(U16(b, 4), 0);  // handle
+  EXPECT_EQ(S16(b, 6), 0);  // bounding box left, top, right, bottom
   EXPECT_EQ(S16(b, 8), 0);
   EXPECT_EQ(S16(b, 10), 940);
   EXPECT_EQ(S16(b, 12), 550);
@@ -200,7 +200,8 @@ TEST(MetafileFile, WritesFontsTextsAndShapes) {
   size_t bk_red = 0, text_two = 0;
   for (size_t i = 0; i < f.records.size(); ++i) {
     const WmfRecord& r = f.records[i];
-    if (r.function == kSetBkColor && U32(b, r.offset) == 0x000000FFu) bk_red = i;
+    if (r.function == kSetBkColor && U32(b, r.offset) == 0x000000FFu)
+      bk_red = i;
     if (r.function == kTextOut && r.offset == texts[1].offset) text_two = i;
   }
   EXPECT_NE(bk_red, 0u);
