@@ -38,13 +38,13 @@ std::optional<TChartAxis> MakeAxis(long double hi, long double range,
   axis.Range = Hold(range, precision);
   axis.Lo = Hold(axis.Hi - axis.Range, precision);
   axis.Intervals = digits < 3 ? 10 * digits : digits;
-  const long double scale = length / axis.Range;
-  const long double step = axis.Range / axis.Intervals;
-  if (!std::isfinite(axis.Hi) || !std::isfinite(axis.Lo) || !(axis.Range > 0) ||
-      !std::isfinite(axis.Range) || !(std::fabs(scale) <= DBL_MAX) ||
-      !(std::fabs(step) <= DBL_MAX)) {
+  if (!std::isfinite(axis.Hi) || !std::isfinite(axis.Lo) ||
+      !std::isfinite(axis.Range) || !(axis.Range > 0)) {
     return std::nullopt;
   }
+  const long double scale = length / axis.Range;
+  const long double step = axis.Range / axis.Intervals;
+  if (!(scale <= DBL_MAX) || !(step <= DBL_MAX)) return std::nullopt;
   axis.Scale = static_cast<double>(scale);
   axis.Step = static_cast<double>(step);
   if (axis.Scale == 0 || axis.Step == 0) return std::nullopt;
