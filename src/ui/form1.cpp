@@ -413,6 +413,13 @@ void TForm1::FillResultGrid() {
   }
   PageControl1->show();
   FitToControls();
+  // Only the open page is laid out by the tab widget; the chart pages take
+  // its size now, as their views are drawn at their size before they are
+  // first opened.
+  const QSize page_size = PageControl1->currentWidget()->size();
+  for (int i = 0; i < PageControl1->count(); ++i) {
+    PageControl1->widget(i)->resize(page_size);
+  }
 }
 
 }  // namespace tubalis

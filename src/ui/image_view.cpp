@@ -13,9 +13,11 @@ TImage::TImage(QWidget* parent) : QLabel(parent) {
 }
 
 QSize TImage::ViewSize() const {
-  // The view fills its page; a page not yet laid out has no size, and the
-  // picture then takes at least one pixel rather than none.
-  return size().expandedTo(QSize(1, 1));
+  // The view fills its page. A page that has not been shown yet has its
+  // size already but has not passed it on to the view, so the page's own
+  // size is taken; at least one pixel either way.
+  const QWidget* page = parentWidget();
+  return (page ? page->size() : size()).expandedTo(QSize(1, 1));
 }
 
 void TImage::Clear() {
@@ -37,6 +39,9 @@ void TImage::Show(const Metafile& metafile) {
   Present();
 }
 
-void TImage::Present() { setPixmap(QPixmap::fromImage(picture_)); }
+void TImage::Present() {
+  if (size() != picture_.size()) resize(picture_.size());
+  setPixmap(QPixmap::fromImage(picture_));
+}
 
 }  // namespace tubalis

@@ -158,9 +158,14 @@ QString TMaskEdit::Format(const QString& text) const {
 QString TMaskEdit::Display() const {
   // Out of the field the text shows as the handlers read it.
   if (!hasFocus()) return Text();
+  // While editing, the must-fill positions still empty show the blank
+  // character; an empty optional position stays a blank, so a MAOP of 8,4
+  // reads " 8,4" and not "_8,4".
   QString shown = values_;
   for (int p = 0; p < positions_.size(); ++p) {
-    if (!IsFixed(p) && shown[p] == kEmpty) shown[p] = blank_;
+    if (positions_[p].kind == Kind::kRequired && shown[p] == kEmpty) {
+      shown[p] = blank_;
+    }
   }
   return shown;
 }

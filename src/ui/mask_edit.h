@@ -3,8 +3,8 @@
 //
 // Mask text: pattern ";" save-literals ";" blank character, for example
 //   "!90,0;1;_"   an optional digit, a must-fill digit, ",", a must-fill
-//                 digit; empty positions shown as "_" while the field has
-//                 the focus
+//                 digit; empty must-fill positions shown as "_" while the
+//                 field has the focus
 //   "990,9;1; "   two optional digits, a must-fill digit, ",", an optional
 //                 digit
 // In a pattern, 0 is a must-fill digit, 9 an optional digit, a leading !

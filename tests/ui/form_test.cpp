@@ -57,7 +57,7 @@ class FormTest : public QObject {
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
     QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("360,0"));
     QCOMPARE(form.MaskEdit1->Text(), QStringLiteral("  , "));
-    QCOMPARE(form.MaskEdit1->text(), QStringLiteral("__,_"));  // has focus
+    QCOMPARE(form.MaskEdit1->text(), QStringLiteral(" _,_"));  // has focus
     QCOMPARE(QApplication::focusWidget(), form.MaskEdit1);
     QVERIFY(form.Label3->text().isEmpty());
     QVERIFY(form.Label11->text().isEmpty());

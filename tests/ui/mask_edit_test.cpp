@@ -126,7 +126,7 @@ class MaskEditTest : public QObject {
   void EmptyPositionsShowTheBlankCharacterWhileEditing() {
     Window w("!90,0;1;_");
     QVERIFY(w.active);
-    QCOMPARE(w.field->text(), QStringLiteral("__,_"));
+    QCOMPARE(w.field->text(), QStringLiteral(" _,_"));
     QTest::keyClicks(w.field, QStringLiteral("7"));
     QCOMPARE(w.field->text(), QStringLiteral("7_,_"));
     QCOMPARE(w.field->Text(), QStringLiteral(" 7, "));  // ! counts from the right
