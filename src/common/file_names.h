@@ -19,10 +19,11 @@ namespace tubalis {
 std::string ReplaceLastChars(std::string_view path, int count,
                              std::string_view replacement);
 
-// A result never overwrites the data it was computed from: a data file named
-// like a result (rura.wyn gives rura.wyn again, rura1.wmf gives rura1.wmf)
-// would otherwise be lost. Throws IoError when `result_path` is the data
-// file's own path.
+// A listing never overwrites the data it was computed from: a data file
+// named like a listing (rura.wyn gives rura.wyn again) would otherwise be
+// lost. A chart name is one character longer than the data file's, so the
+// charts cannot meet it. Throws IoError when `result_path` is the data file's
+// own path.
 //   CheckNotDataFile("/d/rura.txt", "/d/rura.wyn") -> returns
 //   CheckNotDataFile("/d/rura.wyn", "/d/rura.wyn") -> throws IoError
 void CheckNotDataFile(const std::string& data_file,
