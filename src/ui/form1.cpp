@@ -51,7 +51,7 @@ QString FromCp1250(const std::string& cp1250) {
 }
 
 constexpr int kGridColumnWidths[kResultGridColumns] = {30, 104, 44, 44, 68,
-                                                       82,  84,  86, 82, 60};
+                                                       82, 84,  86, 82, 60};
 
 const char* const kMemoLines[] = {
     "Liczby zostały także zapisane w plikach tekstowych:",
@@ -78,8 +78,8 @@ TForm1::TForm1(TDialogs* dialogs, QWidget* parent)
   InitTubalisResources();
   setObjectName(QStringLiteral("Form1"));
   const QScreen* screen = QGuiApplication::primaryScreen();
-  scale_ = (screen ? screen->logicalDotsPerInch() : 96.0) /
-           kLayoutPixelsPerInch;
+  scale_ =
+      (screen ? screen->logicalDotsPerInch() : 96.0) / kLayoutPixelsPerInch;
   setWindowTitle(QString::fromLatin1(kTitle));
   setWindowIcon(QIcon(QStringLiteral(":/tubalis/tubalis.xpm")));
   QFont font(QString::fromLatin1(kSansFamily));
@@ -138,13 +138,13 @@ void TForm1::SetupFileGroup() {
   Label1 = MakeLabel(GroupBox2, "Label1", 16, 48, 111, 16,
                      QStringLiteral("średnica rurociągu"));
   Label2 = MakeLabel(GroupBox2, "Label2", 136, 48, 41, 17);
-  Label9 = MakeLabel(GroupBox2, "Label9", 184, 48, 30, 16,
-                     QStringLiteral("[mm]"));
+  Label9 =
+      MakeLabel(GroupBox2, "Label9", 184, 48, 30, 16, QStringLiteral("[mm]"));
   Label10 = MakeLabel(GroupBox2, "Label10", 248, 48, 181, 16,
                       QStringLiteral("ciśnienie projektowe rurociągu"));
   Label11 = MakeLabel(GroupBox2, "Label11", 432, 48, 41, 17);
-  Label12 = MakeLabel(GroupBox2, "Label12", 480, 48, 36, 16,
-                      QStringLiteral("[MPa]"));
+  Label12 =
+      MakeLabel(GroupBox2, "Label12", 480, 48, 36, 16, QStringLiteral("[MPa]"));
   for (QLabel* shown : {Label3, Label4, Label2, Label11}) {
     shown->setAutoFillBackground(true);
     QPalette palette = shown->palette();
@@ -162,12 +162,12 @@ void TForm1::SetupFieldGroup() {
 
   Label5 = MakeLabel(GroupBox1, "Label5", 8, 24, 137, 16,
                      QStringLiteral("Ciśnienie operacyjne"));
-  Label6 = MakeLabel(GroupBox1, "Label6", 200, 24, 41, 17,
-                     QStringLiteral("[MPa]"));
+  Label6 =
+      MakeLabel(GroupBox1, "Label6", 200, 24, 41, 17, QStringLiteral("[MPa]"));
   Label7 = MakeLabel(GroupBox1, "Label7", 8, 48, 137, 25,
                      QStringLiteral("Granica plastyczności"));
-  Label8 = MakeLabel(GroupBox1, "Label8", 200, 48, 41, 17,
-                     QStringLiteral("[MPa]"));
+  Label8 =
+      MakeLabel(GroupBox1, "Label8", 200, 48, 41, 17, QStringLiteral("[MPa]"));
   Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   // The fields belong to the window, laid over the group box.
@@ -213,9 +213,10 @@ void TForm1::SetupPages() {
   Image1->setObjectName(QStringLiteral("Image1"));
   Image2 = new TImage(TabSheet3);
   Image2->setObjectName(QStringLiteral("Image2"));
-  for (auto [sheet, view] : {std::pair<QWidget*, QWidget*>{TabSheet1, StringGrid1},
-                             {TabSheet2, Image1},
-                             {TabSheet3, Image2}}) {
+  for (auto [sheet, view] :
+       {std::pair<QWidget*, QWidget*>{TabSheet1, StringGrid1},
+        {TabSheet2, Image1},
+        {TabSheet3, Image2}}) {
     auto* fill = new QVBoxLayout(sheet);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(view);
@@ -311,10 +312,18 @@ void TForm1::Guarded(const std::function<void()>& action) {
   RunGuarded(*dialogs_, this, action);
 }
 
-void TForm1::SpeedButton1Click() { Guarded([this] { OpenDataFile(); }); }
-void TForm1::MaskEdit2Change() { Guarded([this] { TakeSmys(); }); }
-void TForm1::MaskEdit1Change() { Guarded([this] { TakeMaop(); }); }
-void TForm1::Button1Click() { Guarded([this] { Compute(); }); }
+void TForm1::SpeedButton1Click() {
+  Guarded([this] { OpenDataFile(); });
+}
+void TForm1::MaskEdit2Change() {
+  Guarded([this] { TakeSmys(); });
+}
+void TForm1::MaskEdit1Change() {
+  Guarded([this] { TakeMaop(); });
+}
+void TForm1::Button1Click() {
+  Guarded([this] { Compute(); });
+}
 
 double TForm1::FieldValue(const TMaskEdit* field) const {
   return ReadFieldValue(Utf8ToCp1250(field->Text().toStdString()),
@@ -330,8 +339,8 @@ void TForm1::SetMaopToDesignPressure() {
   // Setting the field runs MaskEdit1Change inside, which arrives at the
   // same MAOP; Maop is then made the design pressure whatever the field
   // could hold.
-  MaskEdit1->SetText(FromCp1250(
-      FormatPressureField(job_->DesignPressure, locale_separator_)));
+  MaskEdit1->SetText(
+      FromCp1250(FormatPressureField(job_->DesignPressure, locale_separator_)));
   job_->Maop = job_->DesignPressure;
 }
 

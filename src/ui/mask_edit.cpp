@@ -21,17 +21,28 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 // them to the line edit, as they cannot change the text.
 bool IsNavigation(QKeyEvent* event) {
   static const std::initializer_list<QKeySequence::StandardKey> kKeys = {
-      QKeySequence::MoveToNextChar,      QKeySequence::MoveToPreviousChar,
-      QKeySequence::MoveToNextWord,      QKeySequence::MoveToPreviousWord,
-      QKeySequence::MoveToStartOfLine,   QKeySequence::MoveToEndOfLine,
-      QKeySequence::MoveToStartOfBlock,  QKeySequence::MoveToEndOfBlock,
-      QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-      QKeySequence::SelectNextChar,      QKeySequence::SelectPreviousChar,
-      QKeySequence::SelectNextWord,      QKeySequence::SelectPreviousWord,
-      QKeySequence::SelectStartOfLine,   QKeySequence::SelectEndOfLine,
-      QKeySequence::SelectStartOfBlock,  QKeySequence::SelectEndOfBlock,
-      QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument,
-      QKeySequence::SelectAll,           QKeySequence::Copy};
+      QKeySequence::MoveToNextChar,
+      QKeySequence::MoveToPreviousChar,
+      QKeySequence::MoveToNextWord,
+      QKeySequence::MoveToPreviousWord,
+      QKeySequence::MoveToStartOfLine,
+      QKeySequence::MoveToEndOfLine,
+      QKeySequence::MoveToStartOfBlock,
+      QKeySequence::MoveToEndOfBlock,
+      QKeySequence::MoveToStartOfDocument,
+      QKeySequence::MoveToEndOfDocument,
+      QKeySequence::SelectNextChar,
+      QKeySequence::SelectPreviousChar,
+      QKeySequence::SelectNextWord,
+      QKeySequence::SelectPreviousWord,
+      QKeySequence::SelectStartOfLine,
+      QKeySequence::SelectEndOfLine,
+      QKeySequence::SelectStartOfBlock,
+      QKeySequence::SelectEndOfBlock,
+      QKeySequence::SelectStartOfDocument,
+      QKeySequence::SelectEndOfDocument,
+      QKeySequence::SelectAll,
+      QKeySequence::Copy};
   for (QKeySequence::StandardKey key : kKeys) {
     if (event->matches(key)) return true;
   }
@@ -99,7 +110,7 @@ QString TMaskEdit::Text() const {
     for (int q = p; q < end; ++q) {
       const int from_right = end - q;
       text[q] = from_right <= digits.size() ? digits[digits.size() - from_right]
-                                             : kEmpty;
+                                            : kEmpty;
     }
     p = end;
   }

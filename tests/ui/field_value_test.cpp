@@ -1,12 +1,13 @@
 // The rules behind the two fields and the default error report, without a
 // window: reading a field's text, the MAOP field's text for a pressure, the
 // full stop of the report, the locale's separators.
+#include "ui/field_value.h"
+
 #include <QLocale>
 #include <QtTest>
 
 #include "common/error.h"
 #include "ui/error_report.h"
-#include "ui/field_value.h"
 #include "ui/locale_separators.h"
 
 using namespace tubalis;
@@ -21,9 +22,9 @@ class FieldValueTest : public QObject {
       double value;
     };
     const Case cases[] = {
-        {"360,0", 360.0}, {" 8,4", 8.4}, {"  , ", 0.0},  {"   , ", 0.0},
-        {"36,", 36.0},    {",5", 0.5},   {"99,9", 99.9}, {"  0,1 ", 0.1},
-        {"12", 12.0},
+        {"360,0", 360.0}, {" 8,4", 8.4},   {"  , ", 0.0},
+        {"   , ", 0.0},   {"36,", 36.0},   {",5", 0.5},
+        {"99,9", 99.9},   {"  0,1 ", 0.1}, {"12", 12.0},
     };
     for (const Case& c : cases) {
       QVERIFY2(ReadFieldValue(c.text, ',') == c.value, c.text);
@@ -32,8 +33,8 @@ class FieldValueTest : public QObject {
   }
 
   void RefusesAnythingElseNamingTheText() {
-    const char* const cases[] = {"36 ,0", "3 6,0", "1.5", "", "   ",
-                                 "1,2,3", "-5,0", "5,0x", "1e3"};
+    const char* const cases[] = {"36 ,0", "3 6,0", "1.5",  "",   "   ",
+                                 "1,2,3", "-5,0",  "5,0x", "1e3"};
     for (const char* text : cases) {
       try {
         ReadFieldValue(text, ',');
@@ -48,7 +49,7 @@ class FieldValueTest : public QObject {
 
   void PressureFieldTextHasOneDecimal() {
     const std::pair<double, const char*> cases[] = {
-        {8.4, "8,4"}, {8.0, "8,0"}, {0.0, "0,0"}, {10.0, "10,0"},
+        {8.4, "8,4"},   {8.0, "8,0"},   {0.0, "0,0"},  {10.0, "10,0"},
         {12.5, "12,5"}, {99.9, "99,9"}, {100.0, "100"}};
     for (const auto& [value, text] : cases) {
       QCOMPARE(QString::fromStdString(FormatPressureField(value, ',')),
@@ -62,7 +63,10 @@ class FieldValueTest : public QObject {
     const char* const cases[][2] = {
         {"Cannot create file x.wyn", "Cannot create file x.wyn."},
         {"Zapis nieudany.", "Zapis nieudany."},
-        {"b\xC5\x82\xC4\x85" "d (kod 5)", "b\xC5\x82\xC4\x85" "d (kod 5)"},  // ')' < '.'
+        {"b\xC5\x82\xC4\x85"
+         "d (kod 5)",
+         "b\xC5\x82\xC4\x85"
+         "d (kod 5)"},  // ')' < '.'
         {"plik „x”", "plik „x”."},
         {"koniec -", "koniec -"},  // '-' is below '.'
         {"koniec /", "koniec /."},

@@ -102,7 +102,8 @@ class FormTest : public QObject {
         {"PageControl1", 0, 88, 945, 545, nullptr},
     };
     for (const Place& place : places) {
-      QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(place.name));
+      QWidget* control =
+          form.findChild<QWidget*>(QString::fromLatin1(place.name));
       QVERIFY2(control, place.name);
       const QRect expected(form.Scaled(place.left), form.Scaled(place.top),
                            form.Scaled(place.width), form.Scaled(place.height));
@@ -111,10 +112,12 @@ class FormTest : public QObject {
       QString text;
       if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
       if (auto* box = qobject_cast<QGroupBox*>(control)) text = box->title();
-      if (auto* button = qobject_cast<QPushButton*>(control)) text = button->text();
+      if (auto* button = qobject_cast<QPushButton*>(control))
+        text = button->text();
       QCOMPARE(text, QString::fromUtf8(place.text));
     }
-    const QStringList tabs = {"liczby", "wady krótkie", "wady długie", "zapisane"};
+    const QStringList tabs = {"liczby", "wady krótkie", "wady długie",
+                              "zapisane"};
     for (int i = 0; i < tabs.size(); ++i) {
       QCOMPARE(form.PageControl1->tabText(i), tabs[i]);
     }
@@ -130,13 +133,20 @@ class FormTest : public QObject {
   void MemoHoldsTheSevenLines() {
     TForm1 form(&dialogs_);
     QVERIFY(form.Memo2->isReadOnly());
-    const QStringList lines = form.Memo2->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines =
+        form.Memo2->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 7);
-    QCOMPARE(lines[0], QStringLiteral("Liczby zostały także zapisane w plikach tekstowych:"));
-    QCOMPARE(lines[2], QStringLiteral("    *.tab - sformatowany tabulatorami do otwierania Wordem i zamiany na tabelę."));
-    QVERIFY(lines[3].startsWith(QStringLiteral("Wykresy zostały zapisane jako rysunki wektorowe")));
+    QCOMPARE(
+        lines[0],
+        QStringLiteral("Liczby zostały także zapisane w plikach tekstowych:"));
+    QCOMPARE(lines[2],
+             QStringLiteral("    *.tab - sformatowany tabulatorami do "
+                            "otwierania Wordem i zamiany na tabelę."));
+    QVERIFY(lines[3].startsWith(
+        QStringLiteral("Wykresy zostały zapisane jako rysunki wektorowe")));
     QVERIFY(lines[3].endsWith(QStringLiteral("poszcz. elementów, ")));
-    QCOMPARE(lines[6], QStringLiteral("   *2.wmf - plik rysunku z wadami długimi"));
+    QCOMPARE(lines[6],
+             QStringLiteral("   *2.wmf - plik rysunku z wadami długimi"));
   }
 
   void OpenShowsFileDataAndWholeDesignPressure() {
@@ -278,8 +288,8 @@ class FormTest : public QObject {
     const QString second = File("drugi.txt", FileWithWall("500", "7.7"));
     Open(form, first);
     Open(form, second);
-    QCOMPARE(form.windowTitle(),
-             QStringLiteral("TUBALIS  ") + first + QStringLiteral("  ") + second);
+    QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS  ") + first +
+                                     QStringLiteral("  ") + second);
   }
 
   void CancelAfterLoadShowsBoxAndLeavesNoJob() {

@@ -1,12 +1,13 @@
 // The masked entry fields: what they accept, what the handlers read, when
 // they raise a change, and the check when the user leaves them.
+#include "ui/mask_edit.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "ui/form1.h"
-#include "ui/mask_edit.h"
 #include "ui_test_support.h"
 
 using tubalis::TForm1;
@@ -63,7 +64,7 @@ class MaskEditTest : public QObject {
     TMaskEdit field;
     field.SetEditMask(QStringLiteral("!90,0;1;_"));
     const char* const cases[][2] = {
-        {"8,4", " 8,4"}, {"8,0", " 8,0"}, {"0,0", " 0,0"}, {"10,0", "10,0"},
+        {"8,4", " 8,4"},  {"8,0", " 8,0"},   {"0,0", " 0,0"}, {"10,0", "10,0"},
         {"99,9", "99,9"}, {"100,0", "  , "}, {"1E15", "  , "}};
     for (const auto& c : cases) {
       field.SetText(QString::fromLatin1(c[0]));
@@ -105,7 +106,7 @@ class MaskEditTest : public QObject {
     QCOMPARE(changes.count(), 0);
     QTest::keyClicks(w.field, QStringLiteral("45"));
     QCOMPARE(w.field->Text(), QStringLiteral("450,0"));
-    QCOMPARE(changes.count(), 2);  // one change per key
+    QCOMPARE(changes.count(), 2);                     // one change per key
     QTest::keyClicks(w.field, QStringLiteral("17"));  // jumps the separator
     QCOMPARE(w.field->Text(), QStringLiteral("451,7"));
     QTest::keyClicks(w.field, QStringLiteral("9"));  // no position left
@@ -129,7 +130,8 @@ class MaskEditTest : public QObject {
     QCOMPARE(w.field->text(), QStringLiteral(" _,_"));
     QTest::keyClicks(w.field, QStringLiteral("7"));
     QCOMPARE(w.field->text(), QStringLiteral("7_,_"));
-    QCOMPARE(w.field->Text(), QStringLiteral(" 7, "));  // ! counts from the right
+    QCOMPARE(w.field->Text(),
+             QStringLiteral(" 7, "));  // ! counts from the right
     QTest::keyClicks(w.field, QStringLiteral(",5"));
     QCOMPARE(w.field->Text(), QStringLiteral(" 7,5"));
     w.other->setFocus();
@@ -206,7 +208,8 @@ class MaskEditTest : public QObject {
     QTRY_COMPARE(dialogs.boxes.size(), size_t{1});
     QCOMPARE(dialogs.boxes[0].caption, QStringLiteral("TUBALIS"));
     QCOMPARE(dialogs.boxes[0].text,
-             QStringLiteral("Invalid input value.  Use escape key to abandon changes."));
+             QStringLiteral(
+                 "Invalid input value.  Use escape key to abandon changes."));
     QVERIFY(dialogs.boxes[0].error_icon);
   }
 };

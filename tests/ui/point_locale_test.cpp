@@ -51,8 +51,8 @@ class PointLocaleTest : public QObject {
     FakeDialogs dialogs;
     TForm1 form(&dialogs);
     form.job().DefectCount = 1;
-    form.job().Defects[1] =
-        TDefect{7, 1234.5, " z", 3.5, 150, 0, 40, 4, 12.7, 6.99, 0.998, 0, 0, true};
+    form.job().Defects[1] = TDefect{7, 1234.5, " z", 3.5,   150, 0, 40,
+                                    4, 12.7,   6.99, 0.998, 0,   0, true};
     form.FillResultGrid();
     QCOMPARE(form.StringGrid1->Cell(1, 1), QStringLiteral("         1,234.50"));
     QCOMPARE(form.StringGrid1->Cell(3, 1), QStringLiteral("   3.5"));

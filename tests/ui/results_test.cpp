@@ -29,7 +29,8 @@ namespace {
 int ColourCount(const QImage& image) {
   QSet<QRgb> colours;
   for (int y = 0; y < image.height(); y += 2) {
-    for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    for (int x = 0; x < image.width(); x += 2)
+      colours.insert(image.pixel(x, y));
   }
   return colours.size();
 }
@@ -38,8 +39,8 @@ int ColourCount(const QImage& image) {
 bool IsClearedOnly(const QImage& image) {
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
-      const bool edge = x == 0 || y == 0 || x == image.width() - 1 ||
-                        y == image.height() - 1;
+      const bool edge =
+          x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
       if (image.pixel(x, y) != (edge ? qRgb(0, 0, 0) : qRgb(255, 255, 255))) {
         return false;
       }
@@ -89,8 +90,10 @@ class ResultsTest : public QObject {
     form.PageControl1->setCurrentIndex(2);  // the active page stays as it is
     form.Button1->click();
     QVERIFY2(dialogs_.boxes.empty(),
-             qPrintable(dialogs_.boxes.empty() ? QString() : dialogs_.boxes[0].text));
-    for (const char* name : {"rura.wyn", "rura.tab", "rura1.wmf", "rura2.wmf"}) {
+             qPrintable(dialogs_.boxes.empty() ? QString()
+                                               : dialogs_.boxes[0].text));
+    for (const char* name :
+         {"rura.wyn", "rura.tab", "rura1.wmf", "rura2.wmf"}) {
       QVERIFY2(QFileInfo(In(dir, name)).size() > 0, name);
     }
     QVERIFY(form.PageControl1->isVisible());
@@ -194,14 +197,18 @@ class ResultsTest : public QObject {
     TForm1 form(&dialogs_);
     tubalis::Job& job = form.job();
     job.DefectCount = 3;
-    job.Defects[1] = TDefect{7, 1234.5, " z", 3.5, 150, 0, 40, 4, 12.7, 6.99, 0.998, 0, 0, true};
-    job.Defects[2] = TDefect{42, 81.5, " w", 12, 10000, 0, 5, 0.96, 8, 10.04, 1.0, 0, 0, false};
-    job.Defects[3] = TDefect{123, 0.004, " z", 0.5, 45, 0, 100, 8.05, 8.7, 0.05, 0.0125, 0, 0, true};
+    job.Defects[1] = TDefect{7, 1234.5, " z", 3.5,   150, 0, 40,
+                             4, 12.7,   6.99, 0.998, 0,   0, true};
+    job.Defects[2] = TDefect{42,   81.5, " w",  12,  10000, 0, 5,
+                             0.96, 8,    10.04, 1.0, 0,     0, false};
+    job.Defects[3] = TDefect{123,  0.004, " z", 0.5,    45, 0, 100,
+                             8.05, 8.7,   0.05, 0.0125, 0,  0, true};
     form.FillResultGrid();
     const QString nbsp(QChar(0x00A0));
     const QString expected[4][10] = {
-        {"  nr", "    połoz. [m]", " z/w", "godz.", "dług. [mm]", "szerok. [mm]",
-         "głebok. [mm]", "ścianka [mm]", "p bez. [MPa]", "redukcja"},
+        {"  nr", "    połoz. [m]", " z/w", "godz.", "dług. [mm]",
+         "szerok. [mm]", "głebok. [mm]", "ścianka [mm]", "p bez. [MPa]",
+         "redukcja"},
         {"    7", "         1" + nbsp + "234,50", "   z", "   3,5",
          "        150", "             40", "         4,0", "       12,7",
          "       7,0", "0,998"},
@@ -217,7 +224,8 @@ class ResultsTest : public QObject {
       for (int col = 0; col < 10; ++col) {
         QVERIFY2(form.StringGrid1->Cell(col, row) == expected[row][col],
                  qPrintable(QStringLiteral("row %1 column %2: '%3'")
-                                .arg(row).arg(col)
+                                .arg(row)
+                                .arg(col)
                                 .arg(form.StringGrid1->Cell(col, row))));
       }
     }
@@ -240,7 +248,8 @@ class ResultsTest : public QObject {
     TForm1 form(&dialogs_);
     const QFontMetricsF metrics(form.StringGrid1->font());
     const QStringList columns[] = {
-        {"               81,50", "                 0,00", "             100,00"},
+        {"               81,50", "                 0,00",
+         "             100,00"},
         {"        150", "          45", "            7", "      1000"},
         {"   3,5", " 12,7"}};
     for (const QStringList& column : columns) {

@@ -70,7 +70,10 @@ inline std::string DataFileBytes(const char* diameter,
       "TUBALIS dane\r\n"
       "Gazoci\xB9g DN500\r\n"
       "odcinek A-B\r\n"
-      "\x9C" "rednica " + std::string(diameter) + "\r\n"
+      "\x9C"
+      "rednica " +
+      std::string(diameter) +
+      "\r\n"
       "nr   km    strona  godz  dl   szer  gl   scianka\r\n"
       "-\r\n-\r\n-\r\n";
   for (const DefectLine& d : defects) {
@@ -92,8 +95,9 @@ inline QString WriteFile(const QString& path, const std::string& bytes) {
 // pressure of 8.398 MPa -> 8.4; 7.7 mm gives 7.983 -> 8.0; with diameter
 // 350 and 7.7 mm, 11.404 -> 11.4.
 inline std::string FileWithWall(const char* diameter, const char* wall) {
-  return DataFileBytes(diameter, {{1, "81.5", "3.5", "45.0", "20.0", "2.1", wall},
-                                  {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
+  return DataFileBytes(diameter,
+                       {{1, "81.5", "3.5", "45.0", "20.0", "2.1", wall},
+                        {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
 }
 
 }  // namespace tubalis::testing
