@@ -193,7 +193,7 @@ class FormTest : public QObject {
     QVERIFY(dialogs_.boxes.empty());
   }
 
-  void MaopBelowTenCanBeTypedDigitByDigitUnderElevenFour() {
+  void MaopOfTenOrMoreCanBeTypedDigitByDigit() {
     TForm1 form(&dialogs_);
     Show(form);
     Open(form, File("b.txt", FileWithWall("350", "7.7")));

@@ -265,10 +265,13 @@ class ResultsTest : public QObject {
     QTemporaryDir dir;
     TForm1 form(&dialogs_);
     Show(form);
+    QDir().mkpath(QStringLiteral(TUBALIS_ARTIFACTS));
     OpenExample(form, dir);
+    const QImage top_strip = form.grab().toImage();
+    QCOMPARE(top_strip.size(), QSize(form.Scaled(945), form.Scaled(81)));
+    QVERIFY(top_strip.save(QStringLiteral(TUBALIS_ARTIFACTS "/okno_wczytane.png")));
     form.Button1->click();
     QVERIFY(dialogs_.boxes.empty());
-    QDir().mkpath(QStringLiteral(TUBALIS_ARTIFACTS));
     const char* const names[] = {"okno_liczby.png", "okno_wady_krotkie.png",
                                  "okno_wady_dlugie.png", "okno_zapisane.png"};
     for (int page = 0; page < 4; ++page) {
