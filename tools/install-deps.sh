@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libuemf-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwmf-bin desktop-file-utils dpkg-dev file locales
+  libwmf-bin fonts-urw-base35 desktop-file-utils dpkg-dev file locales
 )
 
 missing=()
