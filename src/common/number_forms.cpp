@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/error.h"
@@ -17,19 +18,49 @@ namespace {
 // reads alike on screen, in the listings and on the charts.
 constexpr int kExpansionDigits = 18;
 
+// The significant digits of a value: at most the 18 expanded ones plus one
+// gained by a carry. Held inline because the forms run for every number of a
+// listing, and a heap string per number would cost more than the digits.
+class DigitRun {
+ public:
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  char operator[](size_t i) const { return digits_[i]; }
+  char& operator[](size_t i) { return digits_[i]; }
+  std::string_view substr(size_t from, size_t count = std::string_view::npos) const {
+    return std::string_view(digits_.data(), size_).substr(from, count);
+  }
+  void Assign(std::string_view text) {
+    size_ = std::min(text.size(), digits_.size());
+    std::copy_n(text.data(), size_, digits_.data());
+  }
+  void Shorten(size_t size) { size_ = std::min(size, size_); }
+  void PrependOne() {
+    std::copy_backward(digits_.data(), digits_.data() + size_,
+                       digits_.data() + size_ + 1);
+    digits_[0] = '1';
+    ++size_;
+  }
+
+ private:
+  std::array<char, kExpansionDigits + 1> digits_;
+  size_t size_ = 0;
+};
+
 // A value as 0.d1d2d3... × 10^exponent. `digits` holds no trailing zeros;
 // an empty `digits` is zero (of either sign).
 struct DigitString {
   bool negative = false;
-  std::string digits;
+  DigitRun digits;
   int exponent = 0;
 
   bool IsZero() const { return digits.empty(); }
 };
 
 void DropTrailingZeros(DigitString& value) {
-  size_t end = value.digits.find_last_not_of('0');
-  value.digits.resize(end == std::string::npos ? 0 : end + 1);
+  size_t size = value.digits.size();
+  while (size > 0 && value.digits[size - 1] == '0') --size;
+  value.digits.Shorten(size);
 }
 
 // The exact binary value rounded to 18 significant digits, ties to even.
@@ -59,9 +90,10 @@ DigitString ExpandTo18Digits(long double x) {
   char* const end = result.ptr;
   // "d.ddddddddddddddddde±x": one digit, point, 17 digits, exponent.
   std::string_view text(buffer.data(), end - buffer.data());
-  value.digits.reserve(kExpansionDigits);
-  value.digits += text[0];
-  value.digits += text.substr(2, kExpansionDigits - 1);
+  std::array<char, kExpansionDigits> digits;
+  digits[0] = text[0];
+  std::copy_n(text.data() + 2, kExpansionDigits - 1, digits.data() + 1);
+  value.digits.Assign(std::string_view(digits.data(), digits.size()));
   size_t e_pos = text.find('e');
   int exponent10 = 0;
   const char* first = text.data() + e_pos + 1;
@@ -78,11 +110,11 @@ DigitString ExpandTo18Digits(long double x) {
 void RoundToDigits(DigitString& value, int count) {
   if (value.IsZero() || count >= static_cast<int>(value.digits.size())) return;
   if (count < 0) {
-    value.digits.clear();
+    value.digits.Shorten(0);
     return;
   }
   bool round_up = value.digits[count] >= '5';
-  value.digits.resize(count);
+  value.digits.Shorten(count);
   if (round_up) {
     int i = count - 1;
     while (i >= 0 && value.digits[i] == '9') value.digits[i--] = '0';
@@ -90,7 +122,7 @@ void RoundToDigits(DigitString& value, int count) {
       ++value.digits[i];
     } else {
       // 0.999.. became 1.000..: one more digit before the point.
-      value.digits.insert(value.digits.begin(), '1');
+      value.digits.PrependOne();
       ++value.exponent;
     }
   }
@@ -106,8 +138,8 @@ std::string NonFiniteText(long double x) {
 // digits padded with zeros (1.2E3 -> "1200").
 std::string IntegerDigits(const DigitString& value) {
   if (value.IsZero() || value.exponent <= 0) return "0";
-  std::string text = value.digits.substr(
-      0, std::min<size_t>(value.digits.size(), value.exponent));
+  std::string text(value.digits.substr(
+      0, std::min<size_t>(value.digits.size(), value.exponent)));
   text.resize(value.exponent, '0');
   return text;
 }
