@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,21 @@ void SetUpPipe(Job& job, const std::string& data_file) {
   job.Maop = 7.0;
   job.DataLoaded = true;
 }
+
+// A pipe set up by SetUpPipe whose data file lives in a scratch folder.
+class PipeChartTest : public ::testing::Test {
+ protected:
+  PipeChartTest() { SetUpPipe(job, dir.File("rura.txt")); }
+
+  ScratchDir dir;
+  // A Job holds 1000 slots: on the heap rather than on the test's stack.
+  std::unique_ptr<Job> job_storage_ = std::make_unique<Job>();
+  Job& job = *job_storage_;
+};
+class LongDefectChart : public PipeChartTest {};
+class ShortDefectChart : public PipeChartTest {};
+class DefectChart : public PipeChartTest {};
+class DefectChartFallback : public PipeChartTest {};
 
 void AddDefect(Job& job, double length, double depth, double wall = 8) {
   TDefect& d = job.Defects[++job.DefectCount];
@@ -71,11 +87,7 @@ std::vector<std::string> Only(const std::vector<Primitive>& list, Op op) {
 //   points: x = 43 + nint((0.125 - 0.1) * 2980) = 117 (74.4999... rounds
 //     down), 43 + nint(819.4999...) = 862; y = 467 - nint(0.4225 * 928) =
 //     75, 467 - nint(0.1018 * 928) = 373.
-TEST(LongDefectChart, RecordsTheDrawingOfTwoDefects) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
+TEST_F(LongDefectChart, RecordsTheDrawingOfTwoDefects) {
   AddDefect(job, 600, 1);
   AddDefect(job, 600, 3);
   AssessDefects(job);
@@ -142,11 +154,7 @@ TEST(LongDefectChart, RecordsTheDrawingOfTwoDefects) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("rura2.wmf")));
 }
 
-TEST(LongDefectChart, LeavesShortDefectsOutWhateverTheyHold) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
+TEST_F(LongDefectChart, LeavesShortDefectsOutWhateverTheyHold) {
   AddDefect(job, 600, 1);
   AddDefect(job, 600, 3);
   AssessDefects(job);
@@ -175,11 +183,7 @@ TEST(LongDefectChart, LeavesShortDefectsOutWhateverTheyHold) {
 // L* 0.51 after 436 lines, the others when d/t reaches 0.8 (at L* 0.816,
 // 1.232, 1.936) after 397, 345 and 257 lines; each label stands 20 left of
 // and 11 above the last point reached.
-TEST(ShortDefectChart, DrawsTheFourReductionCurves) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
+TEST_F(ShortDefectChart, DrawsTheFourReductionCurves) {
   AddShort(job, 1, 0.5, 1.0);
   AddShort(job, 6, 3.5, 0.93);
 
@@ -268,12 +272,8 @@ TEST(ShortDefectChart, DrawsTheFourReductionCurves) {
 // frame, the Polish texts as their Windows-1250 bytes, and the two circles,
 // whose centres map back through the frame's position to (117, 75) blue and
 // (862, 373) red.
-TEST(LongDefectChart, FileReadsBackInAnIndependentReader) {
+TEST_F(LongDefectChart, FileReadsBackInAnIndependentReader) {
   if (!testing::HaveWmf2Svg()) GTEST_SKIP() << "wmf2svg is not installed";
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
   AddDefect(job, 600, 1);
   AddDefect(job, 600, 3);
   AssessDefects(job);
@@ -325,12 +325,8 @@ TEST(LongDefectChart, FileReadsBackInAnIndependentReader) {
   EXPECT_NEAR(unit_y(circles[1].cy), 373, 0.05);
 }
 
-TEST(ShortDefectChart, FileReadsBackInAnIndependentReader) {
+TEST_F(ShortDefectChart, FileReadsBackInAnIndependentReader) {
   if (!testing::HaveWmf2Svg()) GTEST_SKIP() << "wmf2svg is not installed";
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
   AddShort(job, 1, 0.5, 1.0);
   AddShort(job, 6, 3.5, 0.93);
   DrawShortDefectChart(job, ',', nullptr);
@@ -369,10 +365,7 @@ TEST(ChartFileName, ReplacesTheLastFourCharacters) {
   }
 }
 
-TEST(DefectChart, ReportsAChartFileThatCannotBeCreated) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
+TEST_F(DefectChart, ReportsAChartFileThatCannotBeCreated) {
   SetUpPipe(job, dir.File("brak/rura.txt"));
   AddShort(job, 1, 0.5, 1.0);
   AddShort(job, 6, 3.5, 0.93);
@@ -472,11 +465,7 @@ void ExpectDrawnInsideTheFrame(const Job& job, const TChartSpec& spec,
   }
 }
 
-TEST(DefectChartFallback, NoShortDefect) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
+TEST_F(DefectChartFallback, NoShortDefect) {
   AddDefect(job, 600, 1);
   AddDefect(job, 600, 3);
   AssessDefects(job);
@@ -493,13 +482,9 @@ TEST(DefectChartFallback, NoShortDefect) {
   EXPECT_EQ(texts[22], "TextOut 918 471    1");
 }
 
-TEST(DefectChartFallback, SingleLongDefectWithWholeMantissa) {
+TEST_F(DefectChartFallback, SingleLongDefectWithWholeMantissa) {
   // Depth 4 in Wall 8: d/t 0.5 alone gives a zero span; the d/t axis runs
   // from 0.4 to 0.6 in 20 intervals and the point stands in its middle.
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
   AddDefect(job, 600, 4);
   AssessDefects(job);
   ASSERT_FALSE(job.Defects[1].IsShort);
@@ -515,11 +500,7 @@ TEST(DefectChartFallback, SingleLongDefectWithWholeMantissa) {
             texts.end());
 }
 
-TEST(DefectChartFallback, DepthRatioOfZero) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
+TEST_F(DefectChartFallback, DepthRatioOfZero) {
   AddDefect(job, 600, 0);  // d/t 0 alone: the d/t axis runs from 0 to 1
   AssessDefects(job);
   std::vector<std::string> texts;
@@ -536,12 +517,8 @@ TEST(DefectChartFallback, DepthRatioOfZero) {
             texts.end());
 }
 
-TEST(DefectChartFallback, LongReductionOfZero) {
+TEST_F(DefectChartFallback, LongReductionOfZero) {
   // Depth equal to Wall: d/t 1 and a long-defect pressure of 0.
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
   AddDefect(job, 600, 8);
   AssessDefects(job);
   ASSERT_EQ(job.Defects[1].LongReduction, 0);
@@ -555,11 +532,7 @@ TEST(DefectChartFallback, LongReductionOfZero) {
             texts.end());
 }
 
-TEST(DefectChartFallback, NothingLoaded) {
-  ScratchDir dir;
-  static Job job;
-  job = Job();
-  SetUpPipe(job, dir.File("rura.txt"));
+TEST_F(DefectChartFallback, NothingLoaded) {
   job.Defects[1].IsShort = true;  // a slot beyond DefectCount 0
   job.Defects[1].Depth = 4;
   job.Defects[1].Wall = 8;
