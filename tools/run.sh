@@ -17,3 +17,5 @@ out="$build/przyklad"
 mkdir -p "$out"
 cp "$root/examples/rura.txt" "$out/rura.txt"
 "$build/src/tubalis-batch" "$out/rura.txt"
+echo "Wyniki zapisano w katalogu $out:"
+ls -1 "$out"/rura.wyn "$out"/rura.tab "$out"/rura1.wmf "$out"/rura2.wmf
