@@ -151,9 +151,11 @@ NumberStatus ParseInteger(std::string_view run, int32_t& value) {
     return NumberStatus::kOk;
   }
 
+  // One sign at most: "+-5" is a typing error, not -5.
   std::string_view digits = run;
-  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-  const std::size_t first_digit = !digits.empty() && digits[0] == '-' ? 1 : 0;
+  const bool plus = !digits.empty() && digits[0] == '+';
+  if (plus) digits.remove_prefix(1);
+  const std::size_t first_digit = !plus && !digits.empty() && digits[0] == '-' ? 1 : 0;
   if (digits.size() == first_digit) return NumberStatus::kMalformed;
   for (std::size_t i = first_digit; i < digits.size(); ++i) {
     if (!IsDecimalDigit(digits[i])) return NumberStatus::kMalformed;

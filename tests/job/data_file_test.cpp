@@ -354,6 +354,9 @@ TEST(LoadDataFile, MalformedFieldsFailWithLineAndCause) {
        "liczbę całkowitą."},
       {"integer with a letter", head + "12a 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
       {"integer with an exponent", head + "1e3 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"two signs before an integer", head + "+-2 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
+       "Wiersz 10: pole „numer wady” ma niepoprawną wartość „+-2”, a powinno mieć "
+       "liczbę całkowitą."},
       {"sign before hexadecimal", head + "-$1F 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
       {"plus before hexadecimal", head + "+0x1F 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
       {"hexadecimal without digits", head + "0x 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
