@@ -120,6 +120,10 @@ QString TMaskEdit::Text() const {
 void TMaskEdit::SetText(const QString& text) {
   values_ = positions_.isEmpty() ? text : Format(text);
   modified_ = false;
+  // A text the program sets is no edit of the user's: Escape abandons only
+  // what is typed after it (the MAOP field keeps the focus while a file is
+  // loaded and gets the design pressure).
+  if (hasFocus()) entry_values_ = values_;
   Render(values_.size());
   NotifyIfChanged();
 }

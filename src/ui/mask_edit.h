@@ -23,7 +23,8 @@
 // once and inside the call that changed it; never when it stays the same.
 // Leaving the field after the user changed it while a must-fill position is
 // empty beeps, takes the focus back and emits ValidationFailed(). Escape
-// restores the text the field had when it got the focus.
+// restores the text the field had when it got the focus, or the one SetText
+// gave it later.
 #ifndef TUBALIS_UI_MASK_EDIT_H_
 #define TUBALIS_UI_MASK_EDIT_H_
 

@@ -205,6 +205,24 @@ class FormTest : public QObject {
     QVERIFY(dialogs_.boxes.empty());
   }
 
+  void EscapeAfterALoadReturnsToTheDesignPressure() {
+    // The MAOP field has the focus from the start and keeps it while the
+    // folder button loads a file: the loaded pressure, not the empty field
+    // of the start, is what Escape returns to.
+    TForm1 form(&dialogs_);
+    Show(form);
+    QCOMPARE(QApplication::focusWidget(), form.MaskEdit1);
+    Open(form, File("esc.txt", FileWithWall("500", "8.1")));
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    QTest::keyClick(form.MaskEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.MaskEdit1, QStringLiteral("5"));
+    QCOMPARE(form.job().Maop, 5.0);
+    QTest::keyClick(form.MaskEdit1, Qt::Key_Escape);
+    QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8,4"));
+    QCOMPARE(form.job().Maop, 8.4);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
   void SmysChangeDerivesPressureAgainAndResetsMaop() {
     TForm1 form(&dialogs_);
     Show(form);
