@@ -87,6 +87,7 @@ void TMaskEdit::SetEditMask(const QString& mask) {
   }
   setMaxLength(positions_.size());
   values_ = Format(current);
+  entry_values_ = values_;
   Render(0);
   NotifyIfChanged();
 }
@@ -123,7 +124,7 @@ void TMaskEdit::SetText(const QString& text) {
   // A text the program sets is no edit of the user's: Escape abandons only
   // what is typed after it (the MAOP field keeps the focus while a file is
   // loaded and gets the design pressure).
-  if (hasFocus()) entry_values_ = values_;
+  entry_values_ = values_;
   Render(values_.size());
   NotifyIfChanged();
 }
@@ -311,9 +312,12 @@ void TMaskEdit::keyPressEvent(QKeyEvent* event) {
 
 void TMaskEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  // Coming back after a refused exit keeps the text of the first entry, so
-  // Escape still returns to it.
-  if (!refocusing_) entry_values_ = values_;
+  // Coming back after a refused exit, or after a box or another window had
+  // the focus, is no new entry: Escape still returns to the text of the
+  // first one.
+  const bool returned = event->reason() == Qt::ActiveWindowFocusReason ||
+                        event->reason() == Qt::PopupFocusReason;
+  if (!refocusing_ && !returned) entry_values_ = values_;
   refocusing_ = false;
   Render(cursorPosition());
 }

@@ -167,6 +167,33 @@ class MaskEditTest : public QObject {
     QVERIFY(!w.field->Modified());
   }
 
+  void EscapeStillRestoresAfterAnotherWindowHadTheFocus() {
+    // A message box (the report of an unreadable SMYS) takes the focus from
+    // the window and gives it back: the field was never left, so Escape
+    // still returns to the text from before the edit.
+    Window w("990,9;1; ");
+    QVERIFY(w.active);
+    w.other->setFocus();
+    w.field->SetText(QStringLiteral("360,0"));
+    w.field->setFocus();
+    QTest::keyClick(w.field, Qt::Key_Home);
+    QTest::keyClick(w.field, Qt::Key_Right);
+    QTest::keyClick(w.field, Qt::Key_Right);
+    QTest::keyClick(w.field, Qt::Key_Delete);
+    QCOMPARE(w.field->Text(), QStringLiteral("36 ,0"));
+    {
+      QWidget box;
+      box.show();
+      QVERIFY(QTest::qWaitForWindowActive(&box));
+    }
+    w.widget.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.widget));
+    QCOMPARE(QApplication::focusWidget(), w.field);
+    QTest::keyClick(w.field, Qt::Key_Escape);
+    QCOMPARE(w.field->Text(), QStringLiteral("360,0"));
+    QVERIFY(!w.field->Modified());
+  }
+
   void LeavingWithAnEmptyMustFillPositionIsRefused() {
     Window w("!90,0;1;_");
     QVERIFY(w.active);
