@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -295,6 +296,20 @@ void TForm1::FitToControls() {
     }
   }
   setFixedSize(used.right() + 1, used.bottom() + 1);
+  // Centred as the top strip, the window would reach below the screen once
+  // the result pages make it grow (the bottom of the table and the charts'
+  // d/t axis out of sight); it moves up as far as needed.
+  if (!centred_) return;
+  if (const QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int bottom = frame.top() + (frame.height() - geometry().height()) +
+                       height() - 1;
+    if (bottom > area.bottom()) {
+      const int top = frame.top() - (bottom - area.bottom());
+      move(frame.left(), std::max(area.top(), top));
+    }
+  }
 }
 
 void TForm1::showEvent(QShowEvent* event) {

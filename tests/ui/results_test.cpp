@@ -108,6 +108,26 @@ class ResultsTest : public QObject {
     }
   }
 
+  void GrownWindowStaysOnTheScreen() {
+    // Centred as the 81-pixel strip, the window grows to 633 with the
+    // result pages: its lower part must not end up below the screen.
+    TForm1 form(&dialogs_);
+    Show(form);
+    const QRect area = form.screen()->availableGeometry();
+    QVERIFY(area.height() >= form.Scaled(633));
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
+    QVERIFY2(area.contains(form.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(form.frameGeometry().width())
+                            .arg(form.frameGeometry().height())));
+  }
+
   void ComputingTwiceGivesTheSameResults() {
     QTemporaryDir dir;
     TForm1 form(&dialogs_);
