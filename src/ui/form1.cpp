@@ -303,8 +303,8 @@ void TForm1::FitToControls() {
   if (const QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
     const QRect frame = frameGeometry();
-    const int bottom = frame.top() + (frame.height() - geometry().height()) +
-                       height() - 1;
+    const int bottom =
+        frame.top() + (frame.height() - geometry().height()) + height() - 1;
     if (bottom > area.bottom()) {
       const int top = frame.top() - (bottom - area.bottom());
       move(frame.left(), std::max(area.top(), top));
