@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -562,6 +563,23 @@ TEST(LoadDataFile, DirectoryFailsAsAReadError) {
     EXPECT_EQ(e.line(), 0);
   }
   EXPECT_FALSE(job->DataLoaded);
+}
+
+TEST(LoadDataFile, NamedPipeIsRefusedWithoutWaitingForAWriter) {
+  // Opening a pipe for reading would block until a writer appears: the
+  // window would hang on a pipe named like a data file.
+  const std::string path = ::testing::TempDir() + "/potok.txt";
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto job = NewJob();
+  try {
+    LoadDataFile(*job, path);
+    FAIL() << "the load did not fail";
+  } catch (const DataFileError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("nie jest zwykłym plikiem"));
+  }
+  EXPECT_FALSE(job->DataLoaded);
+  std::filesystem::remove(path);
 }
 
 TEST(LoadDataFile, StreamReadErrorFails) {
