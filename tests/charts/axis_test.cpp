@@ -127,6 +127,13 @@ const AxisCase kAxisCases[] = {
     // Without the refinement the same extent gives 0 to 0.4.
     {"horizontal 0.125 to 0.375 plain", 0.125, 0.375, 894, false,
      AxisPrecision::kDouble, 0.4, 0, 0.4, 4, 0.1, 2235},
+    // The d/t axis holds the rounded-down smallest value as a double too:
+    // 0.9 (above 0.9) rounds up to 1; 0.375 rounds down to the double 0.3,
+    // which lies below 0.3, so the span 1 - 0.3 is just above 0.7 and its
+    // digit rounds up to 8 (held in extended precision, 3/10 lies above
+    // 0.3 and the span below 0.7: 7 intervals from 0.3).
+    {"horizontal 0.375 to 0.9 plain", 0.375, 0.9, 894, false,
+     AxisPrecision::kDouble, 1, 1 - 0.8, 0.8, 8, 0.1, 1117.5},
 };
 
 TEST(FitAxis, MatchesTable) {
