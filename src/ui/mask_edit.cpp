@@ -247,13 +247,19 @@ void TMaskEdit::TypeString(const QString& typed) {
   StoreUserEdit(values, p);
 }
 
+// Backspace and Delete both empty a selection and leave the cursor at its
+// start; false when nothing is selected.
+bool TMaskEdit::ClearSelection(QString& values, int& cursor) const {
+  if (!hasSelectedText()) return false;
+  cursor = selectionStart();
+  ClearRange(values, cursor, cursor + selectedText().size());
+  return true;
+}
+
 void TMaskEdit::Backspace() {
   QString values = values_;
   int p = cursorPosition();
-  if (hasSelectedText()) {
-    p = selectionStart();
-    ClearRange(values, p, p + selectedText().size());
-  } else {
+  if (!ClearSelection(values, p)) {
     --p;
     while (p >= 0 && IsFixed(p)) --p;
     if (p < 0) return;
@@ -265,10 +271,7 @@ void TMaskEdit::Backspace() {
 void TMaskEdit::Delete() {
   QString values = values_;
   int p = cursorPosition();
-  if (hasSelectedText()) {
-    p = selectionStart();
-    ClearRange(values, p, p + selectedText().size());
-  } else {
+  if (!ClearSelection(values, p)) {
     int q = p;
     while (q < positions_.size() && IsFixed(q)) ++q;
     if (q >= positions_.size()) return;

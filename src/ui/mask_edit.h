@@ -81,6 +81,7 @@ class TMaskEdit : public QLineEdit {
   void StoreUserEdit(const QString& values, int cursor);
   void TypeString(const QString& typed);
   void ClearRange(QString& values, int from, int to) const;
+  bool ClearSelection(QString& values, int& cursor) const;
   void Backspace();
   void Delete();
   void Restore();
