@@ -12,10 +12,16 @@
 #ifndef TUBALIS_COMMON_FP_CHECK_H_
 #define TUBALIS_COMMON_FP_CHECK_H_
 
+#include <cfenv>
 #include <string>
 #include <type_traits>
 
 namespace tubalis {
+
+// The flags that are faults. Underflow and inexact results are ordinary in
+// the assessment (tiny depths, every division) and are deliberately left
+// out.
+inline constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // Clears the division-by-zero, invalid and overflow flags.
 void ClearFpFaults();
@@ -46,6 +52,10 @@ TUBALIS_FP_BARRIER auto RunOpaque(F& f) -> decltype(f()) {
 
 }  // namespace fp_check_internal
 
+// True if one of the division-by-zero, invalid and overflow flags is set;
+// clears nothing.
+inline bool FpFaultRaised() { return std::fetestexcept(kFpFaults) != 0; }
+
 // Runs f() and checks the flags it left. Prefer it to a hand-written
 // ClearFpFaults / ThrowOnFpFault pair, which has no such barrier.
 template <class F>
@@ -60,6 +70,39 @@ auto CheckedArithmetic(const std::string& where, F&& f) -> decltype(f()) {
     return result;
   }
 }
+
+// CheckedArithmetic for a run of computations that the first fault ends,
+// such as the defects of one assessment. The flags are sticky, so they are
+// cleared once, when the run starts (clearing the x87 flags costs far more
+// than testing them); each step runs behind the same barrier and is tested
+// after it. `name()` builds the name for the message only when the step
+// has failed.
+//   CheckedArithmeticRun run;
+//   for (int k = 1; k <= 3; ++k) {
+//     ratio[k] = run.Step([&] { return depth[k] / wall[k]; },
+//                         [&] { return "wada nr " + std::to_string(k); });
+//   }
+//   wall[2] 0.0 -> ratio[1] written; ArithmeticError "Błąd arytmetyczny
+//                  (dzielenie przez zero) w obliczeniu: wada nr 2.";
+//                  ratio[2] and ratio[3] not written
+// A fault raised between two steps is blamed on the next one; keep
+// arithmetic that is not to be checked out of the run.
+class CheckedArithmeticRun {
+ public:
+  CheckedArithmeticRun() { ClearFpFaults(); }
+
+  template <class F, class Name>
+  auto Step(F&& f, Name&& name) -> decltype(f()) {
+    if constexpr (std::is_void_v<decltype(f())>) {
+      fp_check_internal::RunOpaque(f);
+      if (FpFaultRaised()) ThrowOnFpFault(name());
+    } else {
+      auto result = fp_check_internal::RunOpaque(f);
+      if (FpFaultRaised()) ThrowOnFpFault(name());
+      return result;
+    }
+  }
+};
 
 }  // namespace tubalis
 

@@ -147,5 +147,68 @@ TEST(ThrowOnFpFault, PairUsedByHandAndFlagsClearedAfterThrow) {
   EXPECT_NO_THROW(ThrowOnFpFault("x"));
 }
 
+TEST(CheckedArithmeticRun, FirstFaultingStepIsNamedAndEndsTheRun) {
+  const double depth[] = {0, 4.0, 4.0, 4.0};
+  const double wall[] = {0, 8.0, 0.0, 8.0};
+  double ratio[] = {-1, -1, -1, -1};
+  int names_built = 0;
+  try {
+    CheckedArithmeticRun run;
+    for (int k = 1; k <= 3; ++k) {
+      ratio[k] = run.Step([&] { return depth[k] / wall[k]; },
+                          [&] {
+                            ++names_built;
+                            return "wada nr " + std::to_string(k);
+                          });
+    }
+    ADD_FAILURE() << "no exception";
+  } catch (const ArithmeticError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Błąd arytmetyczny (dzielenie przez zero) w obliczeniu: "
+                 "wada nr 2.");
+  }
+  EXPECT_EQ(ratio[1], 0.5);
+  EXPECT_EQ(ratio[2], -1);
+  EXPECT_EQ(ratio[3], -1);
+  EXPECT_EQ(names_built, 1);  // only for the failing step
+  EXPECT_FALSE(FpFaultRaised());
+}
+
+TEST(CheckedArithmeticRun, FaultBeforeTheRunIsForgotten) {
+  volatile double zero = 0;
+  volatile double inf = 1 / zero;
+  (void)inf;
+  CheckedArithmeticRun run;
+  EXPECT_EQ(run.Step([] { return 2.0; }, [] { return std::string("x"); }), 2.0);
+}
+
+TEST(CheckedArithmeticRun, LoopInvariantFaultIsCaughtAtItsOwnStep) {
+  // The same division in every step after the first: it must not be
+  // hoisted into the first step nor in front of the run.
+  double a = 1.0;
+  double b = 0.0;
+  try {
+    CheckedArithmeticRun run;
+    for (int k = 1; k <= 3; ++k) {
+      run.Step([&] { return k == 1 ? a : a / b; },
+               [&] { return "wada nr " + std::to_string(k); });
+    }
+    ADD_FAILURE() << "no exception";
+  } catch (const ArithmeticError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Błąd arytmetyczny (dzielenie przez zero) w obliczeniu: "
+                 "wada nr 2.");
+  }
+}
+
+TEST(CheckedArithmeticRun, VoidStepIsChecked) {
+  double out = 0;
+  double zero = 0;
+  CheckedArithmeticRun run;
+  EXPECT_NO_THROW(run.Step([&] { out = 2 * zero; }, [] { return "x"; }));
+  EXPECT_THROW(run.Step([&] { out = 1 / zero; }, [] { return "x"; }),
+               ArithmeticError);
+}
+
 }  // namespace
 }  // namespace tubalis
