@@ -1,11 +1,11 @@
 #include "assessment/assess.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 
+#include "assessment/b31g_constants.h"
 #include "common/fp_check.h"
 
 // Arithmetic: every formula below is evaluated in long double (the x87
@@ -13,30 +13,10 @@
 // is held: r, P, A, q, s, the denominator of R1, R1, w, den2, z, z^2 and the
 // stored results. Constants of the formulas are extended values (suffix L);
 // only the limits that the rules compare in double arithmetic (4 on A, 0.1
-// and 0.8 on d/t) are doubles.
+// and 0.8 on d/t) are doubles. b31g_constants.h holds both.
 
 namespace tubalis {
 namespace {
-
-constexpr long double kDesignFactor = 0.72L;      // F of Barlow's formula
-constexpr long double kTemperatureFactor = 1.0L;  // T, no derating
-constexpr long double kLengthFactorCoefficient = 0.893L;  // of A
-constexpr long double kFlowStressFactor = 1.1L;           // flow stress / SMYS
-constexpr long double kAreaFactor = 0.6666666666666666667L;  // parabolic, 2/3
-constexpr long double kBFactorOffset = 0.15L;
-constexpr long double kLengthCoefficient = 1.12L;  // of LMax and LStar
-// The normalised-length formula carries its own eleven-decimal constants,
-// not 2/3 and 1.1 * 2/3: they decide the last digits of LStar.
-constexpr long double kLStarAreaFactor = 0.66666666666L;
-constexpr long double kLStarFlowAreaFactor = 0.73333333333L;
-
-constexpr double kShortLimit = 4.0;    // on A: A <= 4 is short
-constexpr double kShallowLimit = 0.1;  // on d/t, compared as doubles
-constexpr double kDeepLimit = 0.8;
-
-// The faults that ThrowOnFpFault reports; tested here first so that the
-// defect's name is only built for a failing defect.
-constexpr int kFpFaults = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
 
 // An allowable length beyond the range of a double means no length limit:
 // every finite Length is within it. The largest double keeps inf out of the
@@ -45,12 +25,6 @@ constexpr double kUnboundedLength = std::numeric_limits<double>::max();
 // Smallest extended value that rounds to infinity as a double
 // (DBL_MAX plus half its last place).
 constexpr long double kDoubleOverflow = 0x1p1024L - 0x1p970L;
-
-// d/t, the depth ratio.
-double DepthRatio(const TDefect& defect) {
-  return static_cast<double>(static_cast<long double>(defect.Depth) /
-                             defect.Wall);
-}
 
 // Barlow's pressure at the defect's own wall [MPa], not rounded.
 double DefectPressure(const Job& job, const TDefect& defect) {
@@ -124,9 +98,11 @@ struct Outcome {
 
 class DefectAssessment {
  public:
-  DefectAssessment(const Job& job, const TDefect& defect)
+  // Writes into `outcome`, which must be fresh.
+  DefectAssessment(const Job& job, const TDefect& defect, Outcome& outcome)
       : job_(job),
         defect_(defect),
+        outcome_(outcome),
         maop_(job.Maop),
         r_(DepthRatio(defect)),
         p_(DefectPressure(job, defect)),
@@ -134,7 +110,7 @@ class DefectAssessment {
     outcome_.is_short = a_ <= kShortLimit;
   }
 
-  Outcome Run() {
+  void Run() {
     if (r_ < kShallowLimit) {
       Unreduced(maop_, 1.0);
     } else if (r_ >= kDeepLimit) {
@@ -147,7 +123,6 @@ class DefectAssessment {
         Reduced();
       }
     }
-    return outcome_;
   }
 
  private:
@@ -207,12 +182,12 @@ class DefectAssessment {
 
   const Job& job_;
   const TDefect& defect_;
+  Outcome& outcome_;
   const double maop_;
   const double r_;  // d/t
   const double p_;  // MPa
   const double a_;
   std::optional<double> r1_;
-  Outcome outcome_;
 };
 
 void Store(const Outcome& outcome, TDefect& defect) {
@@ -232,19 +207,17 @@ std::string DefectName(const TDefect& defect, int slot) {
 }  // namespace
 
 void AssessDefects(Job& job) {
-  // The fault flags are sticky and the first fault ends the assessment, so
-  // one clearing serves every defect (clearing the x87 flags is the
-  // costliest step of a defect).
-  ClearFpFaults();
+  // The first fault ends the assessment, so one clearing of the flags serves
+  // every defect (clearing the x87 flags is the costliest step of a
+  // defect). A defect's results are stored only after its check.
+  CheckedArithmeticRun run;
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     TDefect& defect = job.Defects[slot];
-    const Outcome outcome = DefectAssessment(job, defect).Run();
-    // The results must be in memory before the flags are read, so that no
-    // part of the computation is moved past the test.
-    asm volatile("" : : "m"(outcome) : "memory");
-    if (std::fetestexcept(kFpFaults) != 0) {
-      ThrowOnFpFault(DefectName(defect, slot));
-    }
+    // Built in place: a copy of the results after the fact costs more than
+    // the check.
+    Outcome outcome;
+    run.Step([&] { DefectAssessment(job, defect, outcome).Run(); },
+             [&] { return DefectName(defect, slot); });
     Store(outcome, defect);
   }
 }

@@ -2,14 +2,12 @@
 
 #include <cstdint>
 
+#include "assessment/b31g_constants.h"
 #include "common/fp_check.h"
 #include "common/number_forms.h"
 
 namespace tubalis {
 namespace {
-
-// Design factor of Barlow's formula, held in extended precision.
-constexpr long double kDesignFactor = 0.72L;
 
 // The thinnest wall of the job's defects [mm]. A later wall equal to the
 // current thinnest takes its place (same value, so the order cannot matter).

@@ -6,7 +6,13 @@
 #ifndef TUBALIS_CHARTS_AXIS_H_
 #define TUBALIS_CHARTS_AXIS_H_
 
+#include <limits>
 #include <optional>
+
+// The extended holding and the decade splitting below round in the x87
+// extended format; their roundings decide the axes drawn.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "chart axes are rounded in the x87 extended format");
 
 namespace tubalis {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "assessment/b31g_constants.h"
 #include "common/codepage.h"
 #include "common/file_names.h"
 #include "common/number_forms.h"
@@ -109,11 +110,6 @@ long double RoundToDecimals(long double value, int decimals) {
 // its tick like the longer ones.
 std::string Prefixed(std::string text, const char* blanks) {
   return text.size() == 1 ? blanks + text : text;
-}
-
-// d/t of a defect, rounded to a double as the horizontal axis holds it.
-double DepthRatio(const TDefect& d) {
-  return static_cast<double>(static_cast<long double>(d.Depth) / d.Wall);
 }
 
 int LoadedCount(const Job& job) {
@@ -242,10 +238,11 @@ void DrawPoints(Canvas& canvas, const Job& job, const TChartSpec& spec,
 // normalised length l, with the chart's eight-digit constants; A, q and d
 // are each held as a double.
 double CurveDepthRatio(double u, double l) {
-  const double a = static_cast<double>(0.893L * l);
+  const double a = static_cast<double>(kLengthFactorCoefficient * l);
   const double q = static_cast<double>(
-      0.66666666L * u / std::sqrt(static_cast<long double>(a) * a + 1));
-  return static_cast<double>((u - 1.1L) / (q - 0.73333333L));
+      kCurveAreaFactor * u / std::sqrt(static_cast<long double>(a) * a + 1));
+  return static_cast<double>((u - kFlowStressFactor) /
+                             (q - kCurveFlowAreaFactor));
 }
 
 // Every fitted axis reaches L* 0.51 in at most a few thousand steps of a
@@ -264,7 +261,10 @@ void DrawReductionCurve(Canvas& canvas, double u, const TChartAxis& v,
     if (!(next < l)) break;  // a step too small to move on
     l = next;
     const double d = CurveDepthRatio(u, l);
-    if (d >= 0.8L || d - h.Lo >= h.Range || l <= 0.51L) break;
+    if (d >= kCurveDeepLimit || d - h.Lo >= h.Range ||
+        l <= kCurveShortestLength) {
+      break;
+    }
     x = PlotX(h, d);
     y = PlotY(v, l);
     canvas.LineTo(x, y);
