@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "common/error.h"
@@ -75,8 +76,19 @@ void Check(const char* field, double actual, const Expect& expect) {
   }
 }
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone (--gtest_filter='*/DeepShort'), and
+// wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 struct Case {
-  const char* what;
+  const char* name;
   double maop, length, depth;
   bool is_short;
   Expect safe_pressure, reduction, lmax, lstar, long_reduction;
@@ -86,48 +98,53 @@ struct Case {
 // the deep long defect were worked out independently with exact rationals
 // (b31g_reference.py); the others are the published example figures.
 const Case kCases[] = {
-    {"middle, short, beyond LMax", 7.0, 150, 4, true, About("6.99"),
-     About("0.998"), About("53.5"), About("0.851"), Kept()},
-    {"middle, short, safe pressure above MAOP", 6.0, 150, 4, true, Exact(6.0),
+    {"MiddleShortBeyondLMax", 7.0, 150, 4, true, About("6.99"), About("0.998"),
+     About("53.5"), About("0.851"), Kept()},
+    {"MiddleShortSafePressureAboveMaop", 6.0, 150, 4, true, Exact(6.0),
      Exact(1.0), About("53.5"), About("-0.488"), Kept()},
-    {"middle, long, beyond LMax", 7.0, 600, 4, false, About("4.49"),
-     About("0.641"), About("53.5"), Kept(), About("0.641")},
-    {"middle, long, safe pressure above MAOP", 4.0, 600, 4, false, Exact(4.0),
+    {"MiddleLongBeyondLMax", 7.0, 600, 4, false, About("4.49"), About("0.641"),
+     About("53.5"), Kept(), About("0.641")},
+    {"MiddleLongSafePressureAboveMaop", 4.0, 600, 4, false, Exact(4.0),
      Exact(1.0), About("53.5"), About("-0.870"), About("1.12")},
-    {"middle, short, within LMax", 7.0, 40, 4, true, Exact(7.0), Exact(1.0),
+    {"MiddleShortWithinLMax", 7.0, 40, 4, true, Exact(7.0), Exact(1.0),
      About("53.5"), About("-0.589"), Kept()},
-    {"r exactly 0.1 is middle, within LMax", 7.0, 150, 0.8, true, Exact(7.0),
+    // d/t exactly 0.1 is in the middle band.
+    {"RatioExactlyOneTenthWithinLMax", 7.0, 150, 0.8, true, Exact(7.0),
      Exact(1.0), About("164"), About("-1.03"), Kept()},
-    {"shallow, short", 7.0, 150, 0.5, true, Exact(7.0), Exact(1.0), Kept(),
+    {"ShallowShort", 7.0, 150, 0.5, true, Exact(7.0), Exact(1.0), Kept(),
      About("-1.08"), Kept()},
-    {"shallow, long, ratio above 1", 7.0, 600, 0.5, false, Exact(7.0),
-     Exact(1.0), Kept(), Kept(), About("1.20")},
-    {"r exactly 0.8 is deep", 7.0, 150, 6.4, true, Exact(0.0), Exact(0.0),
-     Kept(), About("1.36"), Kept()},
-    {"deep, short", 7.0, 150, 7, true, Exact(0.0), Exact(0.0), Kept(),
+    {"ShallowLongRatioAboveOne", 7.0, 600, 0.5, false, Exact(7.0), Exact(1.0),
+     Kept(), Kept(), About("1.20")},
+    // d/t exactly 0.8 is deep.
+    {"RatioExactlyEightTenthsIsDeep", 7.0, 150, 6.4, true, Exact(0.0),
+     Exact(0.0), Kept(), About("1.36"), Kept()},
+    {"DeepShort", 7.0, 150, 7, true, Exact(0.0), Exact(0.0), Kept(),
      About("1.44"), Kept()},
-    {"deep, long", 7.0, 600, 6.4, false, Exact(0.0), Exact(0.0), Kept(), Kept(),
+    {"DeepLong", 7.0, 600, 6.4, false, Exact(0.0), Exact(0.0), Kept(), Kept(),
      About("0.257")},
 };
 
-TEST(AssessDefects, WritesEachCaseItsOwnFields) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    Job job = Pipe(c.maop);
-    TDefect& defect = AddDefect(job, c.length, c.depth);
-    defect.IsShort = !c.is_short;
-    AssessDefects(job);
-    EXPECT_EQ(defect.IsShort, c.is_short);
-    Check("SafePressure", defect.SafePressure, c.safe_pressure);
-    Check("Reduction", defect.Reduction, c.reduction);
-    Check("LMax", defect.LMax, c.lmax);
-    Check("LStar", defect.LStar, c.lstar);
-    Check("LongReduction", defect.LongReduction, c.long_reduction);
-  }
+class AssessCase : public testing::TestWithParam<Case> {};
+
+TEST_P(AssessCase, WritesItsOwnFields) {
+  const Case& c = GetParam();
+  Job job = Pipe(c.maop);
+  TDefect& defect = AddDefect(job, c.length, c.depth);
+  defect.IsShort = !c.is_short;
+  AssessDefects(job);
+  EXPECT_EQ(defect.IsShort, c.is_short);
+  Check("SafePressure", defect.SafePressure, c.safe_pressure);
+  Check("Reduction", defect.Reduction, c.reduction);
+  Check("LMax", defect.LMax, c.lmax);
+  Check("LStar", defect.LStar, c.lstar);
+  Check("LongReduction", defect.LongReduction, c.long_reduction);
 }
 
+INSTANTIATE_TEST_SUITE_P(AssessDefects, AssessCase, testing::ValuesIn(kCases),
+                         RowName<Case>);
+
 struct ExactCase {
-  const char* what;
+  const char* name;
   double length, depth, wall;
   double lmax, safe_pressure, reduction, lstar, long_reduction;
 };
@@ -137,43 +154,45 @@ struct ExactCase {
 // digits, 0.15L, 1.12L and the eleven-decimal LStar constants. Between them
 // these defects change if any one constant were a double instead.
 const ExactCase kExactCases[] = {
-    {"middle, short, beyond LMax", 150, 4, 8, 0x1.ac658e8410710p+5,
+    {"MiddleShortBeyondLMax", 150, 4, 8, 0x1.ac658e8410710p+5,
      0x1.bf36eeee6b076p+2, 0x1.ff1a35a2c3762p-1, 0x1.b3da68b81af74p-1,
      kUntouched},
-    {"middle, long, beyond LMax", 600, 4, 8, 0x1.ac658e8410710p+5,
+    {"MiddleLongBeyondLMax", 600, 4, 8, 0x1.ac658e8410710p+5,
      0x1.1f5d73385c3dap+2, 0x1.486accd2b28f9p-1, kUntouched,
      0x1.486accd2b28f9p-1},
-    {"middle, short, depth 5, length 146", 146, 5, 8, 0x1.52ed753be7071p+5,
+    {"MiddleShortDepth5Length146", 146, 5, 8, 0x1.52ed753be7071p+5,
      0x1.9a5de4851a619p+2, 0x1.d4fd97738bdd3p-1, 0x1.1555cd8bcf665p+0,
      kUntouched},
-    {"middle, short, depth 5, length 150", 150, 5, 8, 0x1.52ed753be7071p+5,
+    {"MiddleShortDepth5Length150", 150, 5, 8, 0x1.52ed753be7071p+5,
      0x1.9861f290b0065p+2, 0x1.d2b91537a4998p-1, 0x1.1be413da76b60p+0,
      kUntouched},
-    {"deep, short, depth 7", 150, 7, 8, kUntouched, 0, 0, 0x1.71b09a918009ep+0,
+    {"DeepShortDepth7", 150, 7, 8, kUntouched, 0, 0, 0x1.71b09a918009ep+0,
      kUntouched},
-    {"deep, short, depth 6.4", 150, 6.4, 8, kUntouched, 0, 0,
-     0x1.5c1bd7ba7ffe2p+0, kUntouched},
+    {"DeepShortDepth6_4", 150, 6.4, 8, kUntouched, 0, 0, 0x1.5c1bd7ba7ffe2p+0,
+     kUntouched},
     // 1.1 * r - 0.15 is -0x1.998p-57 here, not zero: LMax about 1.03e18.
-    {"vanishing LMax denominator", 150, 1.5, 11, 0x1.c8c8b072e9988p+59, 7.0,
-     1.0, -0x1.175e23c046d64p+0, kUntouched},
+    {"VanishingLMaxDenominator", 150, 1.5, 11, 0x1.c8c8b072e9988p+59, 7.0, 1.0,
+     -0x1.175e23c046d64p+0, kUntouched},
 };
 
-TEST(AssessDefects, MatchesExactRoundingToTheLastBit) {
-  for (const ExactCase& c : kExactCases) {
-    SCOPED_TRACE(c.what);
-    Job job = Pipe(7.0);
-    TDefect& defect = AddDefect(job, c.length, c.depth, c.wall);
-    AssessDefects(job);
-    EXPECT_EQ(defect.LMax, c.lmax) << std::hexfloat << defect.LMax;
-    EXPECT_EQ(defect.SafePressure, c.safe_pressure)
-        << std::hexfloat << defect.SafePressure;
-    EXPECT_EQ(defect.Reduction, c.reduction)
-        << std::hexfloat << defect.Reduction;
-    EXPECT_EQ(defect.LStar, c.lstar) << std::hexfloat << defect.LStar;
-    EXPECT_EQ(defect.LongReduction, c.long_reduction)
-        << std::hexfloat << defect.LongReduction;
-  }
+class ExactRoundingCase : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactRoundingCase, MatchesToTheLastBit) {
+  const ExactCase& c = GetParam();
+  Job job = Pipe(7.0);
+  TDefect& defect = AddDefect(job, c.length, c.depth, c.wall);
+  AssessDefects(job);
+  EXPECT_EQ(defect.LMax, c.lmax) << std::hexfloat << defect.LMax;
+  EXPECT_EQ(defect.SafePressure, c.safe_pressure)
+      << std::hexfloat << defect.SafePressure;
+  EXPECT_EQ(defect.Reduction, c.reduction) << std::hexfloat << defect.Reduction;
+  EXPECT_EQ(defect.LStar, c.lstar) << std::hexfloat << defect.LStar;
+  EXPECT_EQ(defect.LongReduction, c.long_reduction)
+      << std::hexfloat << defect.LongReduction;
 }
+
+INSTANTIATE_TEST_SUITE_P(AssessDefects, ExactRoundingCase,
+                         testing::ValuesIn(kExactCases), RowName<ExactCase>);
 
 TEST(AssessDefects, LStarAtMaopEqualToPIsTheDefectsOwnLength) {
   Job job = Pipe(7.0);
@@ -242,16 +261,26 @@ void ExpectFailureAtSecondDefect(Job& job) {
   }
 }
 
-TEST(AssessDefects, ZeroWallStopsAtThatDefect) {
-  for (double depth : {4.0, 0.0}) {
-    SCOPED_TRACE(depth);
-    Job job = Pipe(7.0);
-    AddDefect(job, 150, 4);
-    AddDefect(job, 150, depth, 0).Nr = 42;
-    AddDefect(job, 150, 4);
-    ExpectFailureAtSecondDefect(job);
-  }
+struct ZeroWallCase {
+  const char* name;
+  double depth;
+};
+
+class ZeroWall : public testing::TestWithParam<ZeroWallCase> {};
+
+TEST_P(ZeroWall, StopsAtThatDefect) {
+  Job job = Pipe(7.0);
+  AddDefect(job, 150, 4);
+  AddDefect(job, 150, GetParam().depth, 0).Nr = 42;
+  AddDefect(job, 150, 4);
+  ExpectFailureAtSecondDefect(job);
 }
+
+// A depth in a zero wall is an infinite d/t; no depth, 0/0.
+INSTANTIATE_TEST_SUITE_P(AssessDefects, ZeroWall,
+                         testing::Values(ZeroWallCase{"Depth4", 4.0},
+                                         ZeroWallCase{"Depth0", 0.0}),
+                         RowName<ZeroWallCase>);
 
 TEST(AssessDefects, NegativeDiameterTimesWallStopsAtThatDefect) {
   Job job = Pipe(7.0);
@@ -261,24 +290,31 @@ TEST(AssessDefects, NegativeDiameterTimesWallStopsAtThatDefect) {
   ExpectFailureAtSecondDefect(job);
 }
 
-TEST(AssessDefects, ZeroMaopFailsAtFirstDefectOfEveryCase) {
-  struct Shape {
-    const char* what;
-    double length, depth;
-  };
-  for (const Shape& s :
-       {Shape{"shallow short", 150, 0.5}, Shape{"shallow long", 600, 0.5},
-        Shape{"middle within LMax", 40, 4}, Shape{"middle short", 150, 4},
-        Shape{"middle long", 600, 4}, Shape{"deep short", 150, 7},
-        Shape{"deep long", 600, 7}}) {
-    SCOPED_TRACE(s.what);
-    Job job = Pipe(0.0);
-    TDefect& defect = AddDefect(job, s.length, s.depth);
-    EXPECT_THROW(AssessDefects(job), ArithmeticError);
-    EXPECT_EQ(defect.SafePressure, kUntouched);
-    EXPECT_EQ(defect.Reduction, kUntouched);
-  }
+struct Shape {
+  const char* name;
+  double length, depth;
+};
+
+class ZeroMaop : public testing::TestWithParam<Shape> {};
+
+TEST_P(ZeroMaop, FailsAtTheFirstDefect) {
+  Job job = Pipe(0.0);
+  TDefect& defect = AddDefect(job, GetParam().length, GetParam().depth);
+  EXPECT_THROW(AssessDefects(job), ArithmeticError);
+  EXPECT_EQ(defect.SafePressure, kUntouched);
+  EXPECT_EQ(defect.Reduction, kUntouched);
 }
+
+// Every case divides by MAOP somewhere.
+INSTANTIATE_TEST_SUITE_P(AssessDefects, ZeroMaop,
+                         testing::Values(Shape{"ShallowShort", 150, 0.5},
+                                         Shape{"ShallowLong", 600, 0.5},
+                                         Shape{"MiddleWithinLMax", 40, 4},
+                                         Shape{"MiddleShort", 150, 4},
+                                         Shape{"MiddleLong", 600, 4},
+                                         Shape{"DeepShort", 150, 7},
+                                         Shape{"DeepLong", 600, 7}),
+                         RowName<Shape>);
 
 TEST(AssessDefects, ZeroDiameterFails) {
   Job job = Pipe(7.0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <ostream>
+#include <string>
 
 #include "common/error.h"
 
@@ -19,8 +21,19 @@ Job PipeWithWalls(double smys, double diameter,
   return job;
 }
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone (--gtest_filter='*/DeepShort'), and
+// wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 struct DesignCase {
-  const char* what;
+  const char* name;
   double smys;      // MPa
   double diameter;  // mm
   double wall;      // mm
@@ -32,23 +45,26 @@ struct DesignCase {
 // rounds to the double just below 8.35, whose tenfold (83.49999...) would
 // round to 83.5 if it were rounded to a double first.
 constexpr DesignCase kDesignCases[] = {
-    {"B31G example, raw 8.0617", 360, 508, 7.9, 8.1},
-    {"tie 6.25 goes to the even tenth", 625, 144, 1, 6.2},
-    {"tie 6.75 goes to the even tenth", 675, 144, 1, 6.8},
-    {"double below 8.35 gives 8.3", 835, 144, 1, 8.3},
-    {"whole number stays whole", 500, 900, 10, 8.0},
-    {"raw 8.1638 at wall 8", 360, 508, 8, 8.2},
-    {"SMYS 0", 0, 508, 8, 0.0},
+    {"B31gExampleRaw8_0617", 360, 508, 7.9, 8.1},
+    {"Tie6_25GoesToTheEvenTenth", 625, 144, 1, 6.2},
+    {"Tie6_75GoesToTheEvenTenth", 675, 144, 1, 6.8},
+    {"DoubleBelow8_35Gives8_3", 835, 144, 1, 8.3},
+    {"WholeNumberStaysWhole", 500, 900, 10, 8.0},
+    {"Raw8_1638AtWall8", 360, 508, 8, 8.2},
+    {"Smys0", 0, 508, 8, 0.0},
 };
 
-TEST(ComputeDesignPressure, RoundsBarlowPressureToTenthsHalfEven) {
-  for (const DesignCase& c : kDesignCases) {
-    SCOPED_TRACE(c.what);
-    Job job = PipeWithWalls(c.smys, c.diameter, {c.wall});
-    ComputeDesignPressure(job);
-    EXPECT_EQ(job.DesignPressure, c.expected);
-  }
+class DesignPressure : public testing::TestWithParam<DesignCase> {};
+
+TEST_P(DesignPressure, RoundsBarlowPressureToTenthsHalfEven) {
+  const DesignCase& c = GetParam();
+  Job job = PipeWithWalls(c.smys, c.diameter, {c.wall});
+  ComputeDesignPressure(job);
+  EXPECT_EQ(job.DesignPressure, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ComputeDesignPressure, DesignPressure,
+                         testing::ValuesIn(kDesignCases), RowName<DesignCase>);
 
 TEST(ComputeDesignPressure, UsesThinnestWallOfTheJob) {
   Job job = PipeWithWalls(360, 508, {9.0, 7.9, 8.5, 7.9, 12.0});
@@ -71,15 +87,25 @@ TEST(ComputeDesignPressure, JobWithoutDefectsGetsZero) {
   EXPECT_EQ(job.DesignPressure, 0.0);
 }
 
-TEST(ComputeDesignPressure, ZeroDiameterFailsAndKeepsEarlierValue) {
-  for (double smys : {360.0, 0.0}) {
-    SCOPED_TRACE(smys);
-    Job job = PipeWithWalls(smys, 0, {7.9});
-    job.DesignPressure = 5.5;
-    EXPECT_THROW(ComputeDesignPressure(job), ArithmeticError);
-    EXPECT_EQ(job.DesignPressure, 5.5);
-  }
+struct SmysCase {
+  const char* name;
+  double smys;
+};
+
+class ZeroDiameter : public testing::TestWithParam<SmysCase> {};
+
+// 0 / 0 with SMYS 0 fails as well: it is not a design pressure of 0.
+TEST_P(ZeroDiameter, FailsAndKeepsTheEarlierValue) {
+  Job job = PipeWithWalls(GetParam().smys, 0, {7.9});
+  job.DesignPressure = 5.5;
+  EXPECT_THROW(ComputeDesignPressure(job), ArithmeticError);
+  EXPECT_EQ(job.DesignPressure, 5.5);
 }
+
+INSTANTIATE_TEST_SUITE_P(ComputeDesignPressure, ZeroDiameter,
+                         testing::Values(SmysCase{"Smys360", 360.0},
+                                         SmysCase{"Smys0", 0.0}),
+                         RowName<SmysCase>);
 
 TEST(ComputeDesignPressure, EmptyFileWithZeroDiameterFails) {
   Job job;  // what an empty data file loads: no defect, diameter 0
@@ -88,20 +114,29 @@ TEST(ComputeDesignPressure, EmptyFileWithZeroDiameterFails) {
   EXPECT_THROW(ComputeDesignPressure(job), ArithmeticError);
 }
 
-TEST(ApplyMaop, HoldsEnteredValueAtOrBelowDesignPressure) {
-  struct Case {
-    double design, entered, expected;
-  };
-  for (const Case& c :
-       {Case{8.4, 9.9, 8.4}, Case{8.4, 5.0, 5.0}, Case{8.4, 8.4, 8.4},
-        Case{8.4, 0.0, 0.0}, Case{0.0, 7.0, 0.0}}) {
-    SCOPED_TRACE(testing::Message() << c.design << " " << c.entered);
-    Job job;
-    job.DesignPressure = c.design;
-    ApplyMaop(job, c.entered);
-    EXPECT_EQ(job.Maop, c.expected);
-  }
+struct MaopCase {
+  const char* name;
+  double design, entered, expected;
+};
+
+class HeldMaop : public testing::TestWithParam<MaopCase> {};
+
+TEST_P(HeldMaop, IsTheEnteredValueAtOrBelowDesignPressure) {
+  const MaopCase& c = GetParam();
+  Job job;
+  job.DesignPressure = c.design;
+  ApplyMaop(job, c.entered);
+  EXPECT_EQ(job.Maop, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ApplyMaop, HeldMaop,
+    testing::Values(MaopCase{"AboveIsLowered", 8.4, 9.9, 8.4},
+                    MaopCase{"BelowIsKept", 8.4, 5.0, 5.0},
+                    MaopCase{"EqualIsKept", 8.4, 8.4, 8.4},
+                    MaopCase{"ZeroIsKept", 8.4, 0.0, 0.0},
+                    MaopCase{"ZeroDesignPressure", 0.0, 7.0, 0.0}),
+    RowName<MaopCase>);
 
 }  // namespace
 }  // namespace tubalis
