@@ -1,5 +1,6 @@
 #include "common/codepage.h"
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,18 @@
 namespace tubalis {
 namespace {
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return std::string(info.param.name);
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 struct LetterCase {
+  std::string_view name;
   std::string_view utf8;
   std::string_view cp1250;
 };
@@ -18,36 +30,53 @@ struct LetterCase {
 // The Windows-1250 code chart: the 18 Polish letters, and the signs the
 // program's texts use beside them.
 const LetterCase kLetterCases[] = {
-    {"ą", "\xB9"}, {"Ą", "\xA5"}, {"ć", "\xE6"}, {"Ć", "\xC6"},
-    {"ę", "\xEA"}, {"Ę", "\xCA"}, {"ł", "\xB3"}, {"Ł", "\xA3"},
-    {"ń", "\xF1"}, {"Ń", "\xD1"}, {"ó", "\xF3"}, {"Ó", "\xD3"},
-    {"ś", "\x9C"}, {"Ś", "\x8C"}, {"ź", "\x9F"}, {"Ź", "\x8F"},
-    {"ż", "\xBF"}, {"Ż", "\xAF"},
-    {"±", "\xB1"}, {"\u00A0", "\xA0"}, {"€", "\x80"}, {"°", "\xB0"},
-    {"„", "\x84"}, {"”", "\x94"},
-    {"", ""},
-    {"A", "A"},
-    {"\t\r\n", "\t\r\n"},
-    {std::string_view("\0", 1), std::string_view("\0", 1)},
-    {"ciśnienie projektowe", "ci\x9Cnienie projektowe"},
-    {"granica plastyczności", "granica plastyczno\x9C\x63i"},
-    {"zły format danych", "z\xB3y format danych"},
-    {"błąd pliku danych", "b\xB3\xB9" "d pliku danych"},
+    {"a_ogonek", "ą", "\xB9"},
+    {"A_ogonek", "Ą", "\xA5"},
+    {"c_acute", "ć", "\xE6"},
+    {"C_acute", "Ć", "\xC6"},
+    {"e_ogonek", "ę", "\xEA"},
+    {"E_ogonek", "Ę", "\xCA"},
+    {"l_stroke", "ł", "\xB3"},
+    {"L_stroke", "Ł", "\xA3"},
+    {"n_acute", "ń", "\xF1"},
+    {"N_acute", "Ń", "\xD1"},
+    {"o_acute", "ó", "\xF3"},
+    {"O_acute", "Ó", "\xD3"},
+    {"s_acute", "ś", "\x9C"},
+    {"S_acute", "Ś", "\x8C"},
+    {"z_acute", "ź", "\x9F"},
+    {"Z_acute", "Ź", "\x8F"},
+    {"z_dot", "ż", "\xBF"},
+    {"Z_dot", "Ż", "\xAF"},
+    {"PlusMinus", "±", "\xB1"},
+    {"NoBreakSpace", "\u00A0", "\xA0"},
+    {"Euro", "€", "\x80"},
+    {"Degree", "°", "\xB0"},
+    {"LowQuote", "„", "\x84"},
+    {"RightQuote", "”", "\x94"},
+    {"Empty", "", ""},
+    {"Ascii", "A", "A"},
+    {"Controls", "\t\r\n", "\t\r\n"},
+    {"Nul", std::string_view("\0", 1), std::string_view("\0", 1)},
+    {"CisnienieProjektowe", "ciśnienie projektowe", "ci\x9Cnienie projektowe"},
+    {"GranicaPlastycznosci", "granica plastyczności",
+     "granica plastyczno\x9C\x63i"},
+    {"ZlyFormatDanych", "zły format danych", "z\xB3y format danych"},
+    {"BladPlikuDanych", "błąd pliku danych", "b\xB3\xB9" "d pliku danych"},
 };
 
-TEST(Codepage, Utf8ToCp1250MatchesTable) {
-  for (const LetterCase& c : kLetterCases) {
-    SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(Utf8ToCp1250(c.utf8), c.cp1250);
-  }
+class Letter : public testing::TestWithParam<LetterCase> {};
+
+TEST_P(Letter, Utf8ToCp1250MatchesTable) {
+  EXPECT_EQ(Utf8ToCp1250(GetParam().utf8), GetParam().cp1250);
 }
 
-TEST(Codepage, Cp1250ToUtf8MatchesTable) {
-  for (const LetterCase& c : kLetterCases) {
-    SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(Cp1250ToUtf8(c.cp1250), c.utf8);
-  }
+TEST_P(Letter, Cp1250ToUtf8MatchesTable) {
+  EXPECT_EQ(Cp1250ToUtf8(GetParam().cp1250), GetParam().utf8);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codepage, Letter, testing::ValuesIn(kLetterCases),
+                         RowName<LetterCase>);
 
 TEST(Codepage, EveryAssignedByteRoundTrips) {
   for (int byte = 0; byte < 256; ++byte) {
@@ -89,19 +118,29 @@ TEST(Codepage, InvalidUtf8IsRefusedWithTheByte) {
                  "Tekst nie jest poprawnym tekstem UTF-8: niedozwolony bajt "
                  "0xC3 na pozycji 3.");
   }
-  const std::string_view kInvalid[] = {
-      "\xC5",              // cut off at the end
-      "\xC0\xAF",          // overlong "/"
-      "\xED\xA0\x80",      // surrogate
-      "\xF4\x90\x80\x80",  // above U+10FFFF
-      "\x80",              // lone continuation byte
-      "\xB3",              // a Windows-1250 byte passed as UTF-8
-  };
-  for (std::string_view text : kInvalid) {
-    SCOPED_TRACE(testing::PrintToString(std::string(text)));
-    EXPECT_THROW(Utf8ToCp1250(text), Error);
-  }
 }
+
+struct InvalidCase {
+  std::string_view name;
+  std::string_view text;
+};
+
+class InvalidUtf8 : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidUtf8, IsRefused) {
+  EXPECT_THROW(Utf8ToCp1250(GetParam().text), Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codepage, InvalidUtf8,
+    testing::Values(InvalidCase{"CutOffAtTheEnd", "\xC5"},
+                    InvalidCase{"OverlongSlash", "\xC0\xAF"},
+                    InvalidCase{"Surrogate", "\xED\xA0\x80"},
+                    InvalidCase{"AboveU10FFFF", "\xF4\x90\x80\x80"},
+                    InvalidCase{"LoneContinuationByte", "\x80"},
+                    // A Windows-1250 byte passed as UTF-8.
+                    InvalidCase{"Cp1250Byte", "\xB3"}),
+    RowName<InvalidCase>);
 
 TEST(Codepage, LongTextCrossesTheConversionBuffer) {
   std::string utf8;

@@ -1,5 +1,7 @@
 #include "common/file_names.h"
 
+#include <ostream>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -7,7 +9,18 @@
 namespace tubalis {
 namespace {
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return std::string(info.param.name);
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 struct NameCase {
+  std::string_view name;
   std::string_view path;
   int count;
   std::string_view replacement;
@@ -15,42 +28,46 @@ struct NameCase {
 };
 
 const NameCase kNameCases[] = {
-    {"/dane/rura.txt", 3, "wyn", "/dane/rura.wyn"},
-    {"/dane/rura.txt", 3, "tab", "/dane/rura.tab"},
-    {"/dane/rura.txt", 4, "1.wm", "/dane/rura1.wm"},
-    {"/dane/rura.TXT", 4, "2.wm", "/dane/rura2.wm"},
+    {"ListingWyn", "/dane/rura.txt", 3, "wyn", "/dane/rura.wyn"},
+    {"ListingTab", "/dane/rura.txt", 3, "tab", "/dane/rura.tab"},
+    {"ChartOne", "/dane/rura.txt", 4, "1.wm", "/dane/rura1.wm"},
+    {"ChartTwoCapitalExtension", "/dane/rura.TXT", 4, "2.wm", "/dane/rura2.wm"},
     // Only the count matters, not what the characters are.
-    {"/dane/rura.dat", 3, "wyn", "/dane/rura.wyn"},
-    {"/dane/rura", 3, "wyn", "/dane/rwyn"},
-    {"/dane/r.t", 4, "1.wm", "/dane1.wm"},
+    {"OtherExtension", "/dane/rura.dat", 3, "wyn", "/dane/rura.wyn"},
+    {"NoExtension", "/dane/rura", 3, "wyn", "/dane/rwyn"},
+    {"ReachesIntoTheFolder", "/dane/r.t", 4, "1.wm", "/dane1.wm"},
     // Polish letters are two bytes each and are taken whole.
-    {"/dane/rurociąg.txt", 3, "wyn", "/dane/rurociąg.wyn"},
-    {"/dane/rura.żół", 3, "wyn", "/dane/rura.wyn"},
-    {"/dane/rura.żół", 4, "1.wm", "/dane/rura1.wm"},
-    {"/dane/łódź", 3, "wyn", "/dane/łwyn"},
-    {"/dane/x€", 1, "y", "/dane/xy"},         // three bytes
-    {"/dane/x\U0001F600", 1, "y", "/dane/xy"},  // four bytes
-    {"/dane/gaz.txt\xC5\x82", 1, "", "/dane/gaz.txt"},
+    {"PolishLetterInTheName", "/dane/rurociąg.txt", 3, "wyn",
+     "/dane/rurociąg.wyn"},
+    {"PolishExtension", "/dane/rura.żół", 3, "wyn", "/dane/rura.wyn"},
+    {"PolishExtensionAndPoint", "/dane/rura.żół", 4, "1.wm", "/dane/rura1.wm"},
+    {"PolishLettersReplaced", "/dane/łódź", 3, "wyn", "/dane/łwyn"},
+    {"ThreeByteCharacter", "/dane/x€", 1, "y", "/dane/xy"},
+    {"FourByteCharacter", "/dane/x\U0001F600", 1, "y", "/dane/xy"},
+    {"EmptyReplacement", "/dane/gaz.txt\xC5\x82", 1, "", "/dane/gaz.txt"},
     // Shorter than the count: replaced whole.
-    {"ab", 3, "wyn", "wyn"},
-    {"żó", 3, "wyn", "wyn"},
-    {"abc", 3, "wyn", "wyn"},
-    {"", 3, "wyn", "wyn"},
-    {"rura.txt", 0, "x", "rura.txtx"},
-    {"rura.txt", -2, "x", "rura.txtx"},
+    {"ShorterThanCount", "ab", 3, "wyn", "wyn"},
+    {"ShorterThanCountPolish", "żó", 3, "wyn", "wyn"},
+    {"AsLongAsCount", "abc", 3, "wyn", "wyn"},
+    {"EmptyPath", "", 3, "wyn", "wyn"},
+    {"CountZero", "rura.txt", 0, "x", "rura.txtx"},
+    {"NegativeCount", "rura.txt", -2, "x", "rura.txtx"},
     // Bytes that are not UTF-8 count one each.
-    {"rura\xB3", 1, "y", "ruray"},          // a Windows-1250 "ł"
-    {"rura\x80\x80", 1, "y", "rura\x80y"},  // stray continuation bytes
-    {"rur\xC5", 1, "y", "rury"},            // cut-off sequence
-    {"ru\xC5\x82\x82", 1, "y", "ru\xC5\x82y"},
+    {"Cp1250Letter", "rura\xB3", 1, "y", "ruray"},
+    {"StrayContinuationBytes", "rura\x80\x80", 1, "y", "rura\x80y"},
+    {"CutOffSequence", "rur\xC5", 1, "y", "rury"},
+    {"SequenceThenStrayByte", "ru\xC5\x82\x82", 1, "y", "ru\xC5\x82y"},
 };
 
-TEST(ReplaceLastChars, MatchesTable) {
-  for (const NameCase& c : kNameCases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(ReplaceLastChars(c.path, c.count, c.replacement), c.expected);
-  }
+class Name : public testing::TestWithParam<NameCase> {};
+
+TEST_P(Name, MatchesTable) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(ReplaceLastChars(c.path, c.count, c.replacement), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReplaceLastChars, Name, testing::ValuesIn(kNameCases),
+                         RowName<NameCase>);
 
 }  // namespace
 }  // namespace tubalis

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,16 @@
 
 namespace tubalis {
 namespace {
+
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return std::string(info.param.name);
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 // Operands come in as ordinary values (as the job's fields do), not as
 // volatile ones: the guard itself must keep the compiler from folding or
@@ -34,56 +45,60 @@ const char kOverflow[] = "przekroczenie zakresu liczb";
 const char kInvalid[] =
     "niedozwolona operacja, np. 0/0 lub pierwiastek z liczby ujemnej";
 
-TEST(CheckedArithmetic, EachFaultBecomesArithmeticError) {
-  const FaultCase cases[] = {
-      {"double 1/0", [](double a, double b) { return a / b; }, 1.0, 0.0,
-       kDivision},
-      {"double -1/-0", [](double a, double b) { return -a / -b; }, 1.0, 0.0,
-       kDivision},
-      {"long double 1/0",
-       [](double a, double b) {
-         return static_cast<double>(static_cast<long double>(a) / b);
-       },
-       1.0, 0.0, kDivision},
-      {"double 0/0", [](double a, double b) { return a / b; }, 0.0, 0.0,
-       kInvalid},
-      {"sqrt(-1)", [](double a, double) { return std::sqrt(-a); }, 1.0, 0.0,
-       kInvalid},
-      {"long double sqrt(-1)",
-       [](double a, double) {
-         return static_cast<double>(std::sqrt(-static_cast<long double>(a)));
-       },
-       1.0, 0.0, kInvalid},
-      {"double overflow", [](double a, double b) { return a * b; }, DBL_MAX,
-       2.0, kOverflow},
-      // Fits in long double, overflows when stored as a double.
-      {"long double to double",
-       [](double a, double b) {
-         return static_cast<double>(static_cast<long double>(a) * b);
-       },
-       DBL_MAX, 2.0, kOverflow},
-      {"long double overflow",
-       [](double a, double) {
-         long double x = a;
-         for (int i = 0; i < 20; ++i) x *= x;
-         return static_cast<double>(x > 0 ? 1 : 0);
-       },
-       DBL_MAX, 0.0, kOverflow},
-      // Infinity from a division, then inf - inf: the division is named.
-      {"1/0 - 1/0",
-       [](double a, double b) { return a / b - a / b; }, 1.0, 0.0, kDivision},
-  };
-  for (const FaultCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      double result = CheckedArithmetic(
-          "wada nr 7", [&] { return c.compute(c.a, c.b); });
-      ADD_FAILURE() << "no exception, result " << result;
-    } catch (const ArithmeticError& e) {
-      EXPECT_EQ(e.what(), Message(c.expected_message));
-    }
+const FaultCase kFaultCases[] = {
+    {"DoubleOneOverZero", [](double a, double b) { return a / b; }, 1.0, 0.0,
+     kDivision},
+    {"DoubleMinusOneOverMinusZero", [](double a, double b) { return -a / -b; },
+     1.0, 0.0, kDivision},
+    {"LongDoubleOneOverZero",
+     [](double a, double b) {
+       return static_cast<double>(static_cast<long double>(a) / b);
+     },
+     1.0, 0.0, kDivision},
+    {"DoubleZeroOverZero", [](double a, double b) { return a / b; }, 0.0, 0.0,
+     kInvalid},
+    {"SqrtOfMinusOne", [](double a, double) { return std::sqrt(-a); }, 1.0, 0.0,
+     kInvalid},
+    {"LongDoubleSqrtOfMinusOne",
+     [](double a, double) {
+       return static_cast<double>(std::sqrt(-static_cast<long double>(a)));
+     },
+     1.0, 0.0, kInvalid},
+    {"DoubleOverflow", [](double a, double b) { return a * b; }, DBL_MAX, 2.0,
+     kOverflow},
+    // Fits in long double, overflows when stored as a double.
+    {"LongDoubleToDouble",
+     [](double a, double b) {
+       return static_cast<double>(static_cast<long double>(a) * b);
+     },
+     DBL_MAX, 2.0, kOverflow},
+    {"LongDoubleOverflow",
+     [](double a, double) {
+       long double x = a;
+       for (int i = 0; i < 20; ++i) x *= x;
+       return static_cast<double>(x > 0 ? 1 : 0);
+     },
+     DBL_MAX, 0.0, kOverflow},
+    // Infinity from a division, then inf - inf: the division is named.
+    {"DivisionThenInfinityMinusInfinity",
+     [](double a, double b) { return a / b - a / b; }, 1.0, 0.0, kDivision},
+};
+
+class Fault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, BecomesArithmeticError) {
+  const FaultCase& c = GetParam();
+  try {
+    double result =
+        CheckedArithmetic("wada nr 7", [&] { return c.compute(c.a, c.b); });
+    ADD_FAILURE() << "no exception, result " << result;
+  } catch (const ArithmeticError& e) {
+    EXPECT_EQ(e.what(), Message(c.expected_message));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckedArithmetic, Fault,
+                         testing::ValuesIn(kFaultCases), RowName<FaultCase>);
 
 TEST(CheckedArithmetic, LiteralDivisionByZeroIsCaught) {
   // With trapping maths (the default) g++ keeps 1.0 / 0.0 for run time.
