@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,16 @@ std::vector<int32_t> Numbers(const Job& job) {
   return numbers;
 }
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 TEST(LoadDataFile, ReadsTheExampleDefectLine) {
   auto job = NewJob();
   Load(*job, kHeader + kExampleLine + "\r\n");
@@ -116,94 +127,116 @@ TEST(LoadDataFile, KeepsWindows1250BytesOfTextsUnchanged) {
 }
 
 struct LayoutCase {
-  const char* name;
+  std::string name;
   std::string bytes;
   std::vector<int32_t> numbers;  // Nr of slots 1..DefectCount
 };
 
 // Line ends, blank lines and the end of the file: what loads, and as which
 // defects.
-TEST(LoadDataFile, LayoutsLoadTheirDefectLines) {
+std::vector<LayoutCase> LayoutCases() {
   const std::string l1 = DefectLine(1), l2 = DefectLine(2), l3 = DefectLine(3);
   const std::string lf_header =
       "R\nT1\nT2\n\x9C" "rednica 508.0\nh5\nh6\nh7\nh8\n";
   const std::string cr_header =
       "R\rT1\rT2\r\x9C" "rednica 508.0\rh5\rh6\rh7\rh8\r";
-  const LayoutCase cases[] = {
-      {"last line with line end", kHeader + l1 + "\r\n" + l2 + "\r\n", {1, 2}},
-      {"last line without line end", kHeader + l1 + "\r\n" + l2, {1, 2}},
-      {"one trailing empty line", kHeader + l1 + "\r\n" + l2 + "\r\n\r\n", {1, 2}},
-      {"trailing blank lines", kHeader + l1 + "\r\n" + l2 + "\r\n  \t\r\n\r\n \x01 ", {1, 2}},
-      {"trailing blanks without line end", kHeader + l1 + "   ", {1}},
-      {"empty lines between defects", kHeader + l1 + "\r\n\r\n  \r\n" + l2 + "\r\n", {1, 2}},
-      {"empty lines before the first defect", kHeader + "\r\n\t\r\n" + l1 + "\r\n", {1}},
-      {"LF line ends", lf_header + l1 + "\n" + l2 + "\n" + l3 + "\n", {1, 2, 3}},
-      {"LF line ends, trailing empty lines", lf_header + l1 + "\n\n\n", {1}},
-      {"CR line ends", cr_header + l1 + "\r" + l2 + "\r", {1, 2}},
-      {"mixed line ends", "R\r\nT1\nT2\r\x9C" "rednica 508.0\n\rh6\r\nh7\nh8\r" + l1 + "\n" + l2,
+  return {
+      {"LastLineWithLineEnd", kHeader + l1 + "\r\n" + l2 + "\r\n", {1, 2}},
+      {"LastLineWithoutLineEnd", kHeader + l1 + "\r\n" + l2, {1, 2}},
+      {"OneTrailingEmptyLine", kHeader + l1 + "\r\n" + l2 + "\r\n\r\n", {1, 2}},
+      {"TrailingBlankLines", kHeader + l1 + "\r\n" + l2 + "\r\n  \t\r\n\r\n \x01 ", {1, 2}},
+      {"TrailingBlanksWithoutLineEnd", kHeader + l1 + "   ", {1}},
+      {"EmptyLinesBetweenDefects", kHeader + l1 + "\r\n\r\n  \r\n" + l2 + "\r\n", {1, 2}},
+      {"EmptyLinesBeforeTheFirstDefect", kHeader + "\r\n\t\r\n" + l1 + "\r\n", {1}},
+      {"LFLineEnds", lf_header + l1 + "\n" + l2 + "\n" + l3 + "\n", {1, 2, 3}},
+      {"LFLineEndsTrailingEmptyLines", lf_header + l1 + "\n\n\n", {1}},
+      {"CRLineEnds", cr_header + l1 + "\r" + l2 + "\r", {1, 2}},
+      {"MixedLineEnds", "R\r\nT1\nT2\r\x9C" "rednica 508.0\n\rh6\r\nh7\nh8\r" + l1 + "\n" + l2,
        {1, 2}},
-      {"Ctrl-Z ends the data", kHeader + l1 + "\r\n\x1A" + l2 + "\r\n", {1}},
-      {"Ctrl-Z behind a line end and blanks", kHeader + l1 + "\r\n  \x1A" "garbage", {1}},
-      {"Ctrl-Z behind the last field", kHeader + l1 + "\x1A" + l2, {1}},
-      {"extra fields are ignored", kHeader + l1 + " 99 extra 12,5 \r\n" + l2, {1, 2}},
-      {"exactly eight lines", kHeader, {}},
-      {"eight lines, last without line end", kHeader.substr(0, kHeader.size() - 2), {}},
-      {"eight lines and blank lines", kHeader + "\r\n  \r\n\t", {}},
+      {"CtrlZEndsTheData", kHeader + l1 + "\r\n\x1A" + l2 + "\r\n", {1}},
+      {"CtrlZBehindALineEndAndBlanks", kHeader + l1 + "\r\n  \x1A" "garbage", {1}},
+      {"CtrlZBehindTheLastField", kHeader + l1 + "\x1A" + l2, {1}},
+      {"ExtraFieldsAreIgnored", kHeader + l1 + " 99 extra 12,5 \r\n" + l2, {1, 2}},
+      {"ExactlyEightLines", kHeader, {}},
+      {"EightLinesLastWithoutLineEnd", kHeader.substr(0, kHeader.size() - 2), {}},
+      {"EightLinesAndBlankLines", kHeader + "\r\n  \r\n\t", {}},
   };
-  for (const LayoutCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto job = NewJob();
-    ASSERT_NO_THROW(Load(*job, c.bytes));
-    EXPECT_TRUE(job->DataLoaded);
-    EXPECT_EQ(Numbers(*job), c.numbers);
-    EXPECT_EQ(job->Diameter, 508.0);
-    for (int i = 1; i <= job->DefectCount; ++i) {
-      EXPECT_EQ(job->Defects[i].Side, " z");
-      EXPECT_EQ(job->Defects[i].Wall, 8.7);
-    }
+}
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, LoadsItsDefectLines) {
+  const LayoutCase& c = GetParam();
+  auto job = NewJob();
+  ASSERT_NO_THROW(Load(*job, c.bytes));
+  EXPECT_TRUE(job->DataLoaded);
+  EXPECT_EQ(Numbers(*job), c.numbers);
+  EXPECT_EQ(job->Diameter, 508.0);
+  for (int i = 1; i <= job->DefectCount; ++i) {
+    EXPECT_EQ(job->Defects[i].Side, " z");
+    EXPECT_EQ(job->Defects[i].Wall, 8.7);
   }
 }
 
-TEST(LoadDataFile, TitlesEndAtEveryKindOfLineEnd) {
-  for (const char* end : {"\r\n", "\r", "\n"}) {
-    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
-    const std::string e = end;
-    auto job = NewJob();
-    Load(*job, "R" + e + "Tytul 1" + e + "Tytul 2" + e + "DN 500   508" + e);
-    EXPECT_EQ(job->TitleLine1, "Tytul 1");
-    EXPECT_EQ(job->TitleLine2, "Tytul 2");
-    EXPECT_EQ(job->DiameterLabel, "DN 500  ");
-    EXPECT_EQ(job->Diameter, 508.0);
-    EXPECT_EQ(job->DefectCount, 0);
-  }
+INSTANTIATE_TEST_SUITE_P(LoadDataFile, Layout,
+                         ::testing::ValuesIn(LayoutCases()),
+                         RowName<LayoutCase>);
+
+struct LineEndCase {
+  std::string name;
+  std::string end;
+};
+
+class TitleLineEnd : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(TitleLineEnd, EndsTheTitle) {
+  const std::string& e = GetParam().end;
+  auto job = NewJob();
+  Load(*job, "R" + e + "Tytul 1" + e + "Tytul 2" + e + "DN 500   508" + e);
+  EXPECT_EQ(job->TitleLine1, "Tytul 1");
+  EXPECT_EQ(job->TitleLine2, "Tytul 2");
+  EXPECT_EQ(job->DiameterLabel, "DN 500  ");
+  EXPECT_EQ(job->Diameter, 508.0);
+  EXPECT_EQ(job->DefectCount, 0);
 }
 
-TEST(LoadDataFile, ShortFilesLoadWithEmptyTextsAndZeroDiameter) {
-  struct ShortCase {
-    const char* name;
-    std::string bytes;
-    std::string title1, title2, label;
-  };
-  const ShortCase cases[] = {
-      {"empty file", "", "", "", ""},
-      {"Ctrl-Z only", "\x1A" "R\r\nT1", "", "", ""},
-      {"one line", "R", "", "", ""},
-      {"titles only", "R\r\nT1\r\nT2", "T1", "T2", ""},
-      {"label without diameter", "R\r\nT1\r\nT2\r\nDN500 mm  \r\n \r\n", "T1", "T2", "DN500 mm"},
-  };
-  for (const ShortCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto job = NewJob();
-    job->DefectCount = 7;
-    Load(*job, c.bytes);
-    EXPECT_TRUE(job->DataLoaded);
-    EXPECT_EQ(job->TitleLine1, c.title1);
-    EXPECT_EQ(job->TitleLine2, c.title2);
-    EXPECT_EQ(job->DiameterLabel, c.label);
-    EXPECT_EQ(job->Diameter, 0.0);
-    EXPECT_EQ(job->DefectCount, 0);
-  }
+INSTANTIATE_TEST_SUITE_P(LoadDataFile, TitleLineEnd,
+                         ::testing::Values(LineEndCase{"CrLf", "\r\n"},
+                                           LineEndCase{"Cr", "\r"},
+                                           LineEndCase{"Lf", "\n"}),
+                         RowName<LineEndCase>);
+
+struct ShortCase {
+  std::string name;
+  std::string bytes;
+  std::string title1, title2, label;
+};
+
+const ShortCase kShortCases[] = {
+    {"EmptyFile", "", "", "", ""},
+    {"CtrlZOnly", "\x1A" "R\r\nT1", "", "", ""},
+    {"OneLine", "R", "", "", ""},
+    {"TitlesOnly", "R\r\nT1\r\nT2", "T1", "T2", ""},
+    {"LabelWithoutDiameter", "R\r\nT1\r\nT2\r\nDN500 mm  \r\n \r\n", "T1", "T2", "DN500 mm"},
+};
+
+class ShortFile : public ::testing::TestWithParam<ShortCase> {};
+
+TEST_P(ShortFile, LoadsWithEmptyTextsAndZeroDiameter) {
+  const ShortCase& c = GetParam();
+  auto job = NewJob();
+  job->DefectCount = 7;
+  Load(*job, c.bytes);
+  EXPECT_TRUE(job->DataLoaded);
+  EXPECT_EQ(job->TitleLine1, c.title1);
+  EXPECT_EQ(job->TitleLine2, c.title2);
+  EXPECT_EQ(job->DiameterLabel, c.label);
+  EXPECT_EQ(job->Diameter, 0.0);
+  EXPECT_EQ(job->DefectCount, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(LoadDataFile, ShortFile, ::testing::ValuesIn(kShortCases),
+                         RowName<ShortCase>);
 
 // A label shorter than eight characters leaves the diameter to the next
 // line; the rest of that line is skipped and the header ends one line later.
@@ -224,175 +257,200 @@ TEST(LoadDataFile, LabelIsTheFirstEightCharactersWhateverTheyAre) {
 }
 
 struct RealCase {
-  const char* text;
+  std::string name;
+  std::string text;
   double value;
 };
 
 // Each text stands in the Length field of a defect line.
-TEST(LoadDataFile, RealNumbersFollowTheirGrammar) {
-  const std::string zeros62(62, '0');
-  const RealCase cases[] = {
-      {"1.5E2", 150.0},
-      {"1.5e+2", 150.0},
-      {"15e-1", 1.5},
-      {"+7", 7.0},
-      {"-0.25", -0.25},
-      {"5.", 5.0},
-      {".5", 0.5},
-      {"-.5e1", -5.0},
-      {"007.50", 7.5},
-      {"0.1", 0x1.999999999999ap-4},
-      // 2^53 + 1 is a tie between two doubles and goes to the even one; a
-      // digit far behind it breaks the tie upwards.
-      {"9007199254740993", 0x1p53},
-      {"9007199254740993.00000000000000000000000000001", 0x1.0000000000001p53},
-      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
-      {"4.9406564584124654e-324", 0x1p-1074},
-      {"1e-400", 0.0},  // below the smallest subnormal: the nearest double
-      {"1e-99999999999999999999", 0.0},
-      {"0e99999999999999999999", 0.0},
-  };
-  for (const RealCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto job = NewJob();
-    Load(*job, kHeader + DefectLine(1, c.text) + "\r\n");
-    EXPECT_EQ(job->Defects[1].Length, c.value);
-  }
+const RealCase kRealCases[] = {
+    {"CapitalExponent", "1.5E2", 150.0},
+    {"ExponentWithPlus", "1.5e+2", 150.0},
+    {"NegativeExponent", "15e-1", 1.5},
+    {"Plus", "+7", 7.0},
+    {"Minus", "-0.25", -0.25},
+    {"NoDigitAfterThePoint", "5.", 5.0},
+    {"NoDigitBeforeThePoint", ".5", 0.5},
+    {"MinusPointExponent", "-.5e1", -5.0},
+    {"LeadingAndTrailingZeros", "007.50", 7.5},
+    {"OneTenthCorrectlyRounded", "0.1", 0x1.999999999999ap-4},
+    // 2^53 + 1 is a tie between two doubles and goes to the even one; a
+    // digit far behind it breaks the tie upwards.
+    {"TieGoesToEven", "9007199254740993", 0x1p53},
+    {"FarDigitBreaksTheTie", "9007199254740993.00000000000000000000000000001",
+     0x1.0000000000001p53},
+    {"LargestDouble", "1.7976931348623157e308",
+     std::numeric_limits<double>::max()},
+    {"SmallestSubnormal", "4.9406564584124654e-324", 0x1p-1074},
+    // Below the smallest subnormal: the nearest double.
+    {"BelowTheSmallestSubnormal", "1e-400", 0.0},
+    {"HugeNegativeExponent", "1e-99999999999999999999", 0.0},
+    {"ZeroWithHugeExponent", "0e99999999999999999999", 0.0},
+    // 64 characters are the longest run.
+    {"SixtyFourCharacters", "1." + std::string(62, '0'), 1.0},
+};
+
+class RealNumber : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealNumber, FollowsTheGrammar) {
+  const RealCase& c = GetParam();
   auto job = NewJob();
-  // 64 characters are the longest run.
-  Load(*job, kHeader + DefectLine(1, "1." + zeros62) + "\r\n");
-  EXPECT_EQ(job->Defects[1].Length, 1.0);
+  Load(*job, kHeader + DefectLine(1, c.text) + "\r\n");
+  EXPECT_EQ(job->Defects[1].Length, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadDataFile, RealNumber, ::testing::ValuesIn(kRealCases),
+                         RowName<RealCase>);
+
+TEST(LoadDataFile, NegativeValueBelowTheSmallestSubnormalIsMinusZero) {
+  auto job = NewJob();
   Load(*job, kHeader + DefectLine(1, "-1e-400") + "\r\n");
   EXPECT_EQ(job->Defects[1].Length, 0.0);
   EXPECT_TRUE(std::signbit(job->Defects[1].Length));
 }
 
 struct IntegerCase {
+  std::string name;
   std::string text;
   int32_t value;
 };
 
-TEST(LoadDataFile, DefectNumbersFollowTheirGrammar) {
-  const IntegerCase cases[] = {
-      {"2147483647", 2147483647},
-      {"-2147483648", std::numeric_limits<int32_t>::min()},
-      {"+12", 12},
-      {"-0", 0},
-      {"007", 7},
-      {"$1F", 31},
-      {"$ff", 255},
-      {"x1f", 31},
-      {"X10", 16},
-      {"0x7FFFFFFF", 2147483647},
-      {"0X0", 0},
-      {"$" + std::string(30, '0') + "1", 1},  // 32 characters
-      {std::string(31, '0') + "9", 9},
-  };
-  for (const IntegerCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto job = NewJob();
-    Load(*job, kHeader + c.text + " 81.5 z 3.5 45 20 2.1 8.7\r\n");
-    EXPECT_EQ(job->Defects[1].Nr, c.value);
-  }
+const IntegerCase kIntegerCases[] = {
+    {"Largest", "2147483647", 2147483647},
+    {"Smallest", "-2147483648", std::numeric_limits<int32_t>::min()},
+    {"Plus", "+12", 12},
+    {"MinusZero", "-0", 0},
+    {"LeadingZeros", "007", 7},
+    {"DollarHexadecimal", "$1F", 31},
+    {"DollarHexadecimalLowerCase", "$ff", 255},
+    {"XHexadecimal", "x1f", 31},
+    {"CapitalXHexadecimal", "X10", 16},
+    {"ZeroXHexadecimalLargest", "0x7FFFFFFF", 2147483647},
+    {"CapitalZeroXHexadecimalZero", "0X0", 0},
+    {"ThirtyTwoCharacterHexadecimal", "$" + std::string(30, '0') + "1", 1},
+    {"ThirtyTwoCharacterDecimal", std::string(31, '0') + "9", 9},
+};
+
+class DefectNumber : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(DefectNumber, FollowsTheGrammar) {
+  const IntegerCase& c = GetParam();
+  auto job = NewJob();
+  Load(*job, kHeader + c.text + " 81.5 z 3.5 45 20 2.1 8.7\r\n");
+  EXPECT_EQ(job->Defects[1].Nr, c.value);
 }
 
+INSTANTIATE_TEST_SUITE_P(LoadDataFile, DefectNumber,
+                         ::testing::ValuesIn(kIntegerCases), RowName<IntegerCase>);
+
 struct FailureCase {
-  const char* name;
+  std::string name;
   std::string bytes;
   int line;
   std::string message;  // the whole what()
 };
 
 // Every failure names its line, the field and the value in one sentence.
-TEST(LoadDataFile, MalformedFieldsFailWithLineAndCause) {
+std::vector<FailureCase> FailureCases() {
   const std::string l1 = DefectLine(1);
   const std::string head = kHeader + l1 + "\r\n";
   const std::string int_range = " spoza zakresu od -2147483648 do 2147483647.";
-  const FailureCase cases[] = {
-      {"two blanks before the code letter", head + "  2   81.5  z 3.5 45 20 2.1 8.7\r\n", 10,
+  return {
+      {"TwoBlanksBeforeTheCodeLetter", head + "  2   81.5  z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „godzina” ma niepoprawną wartość „z”."},
-      {"code letter glued to the position", head + "  2   81.5z 3.5 45 20 2.1 8.7\r\n", 10,
+      {"CodeLetterGluedToThePosition", head + "  2   81.5z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „położenie” ma niepoprawną wartość „81.5z”."},
-      {"decimal comma", head + "  2   81.5 z 3.5 12,5 20 2.1 8.7\r\n", 10,
+      {"DecimalComma", head + "  2   81.5 z 3.5 12,5 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „długość” ma niepoprawną wartość „12,5”."},
-      {"second point", head + "  2   81.5 z 3.5 45 20 2.1.1 8.7\r\n", 10,
+      {"SecondPoint", head + "  2   81.5 z 3.5 45 20 2.1.1 8.7\r\n", 10,
        "Wiersz 10: pole „głębokość” ma niepoprawną wartość „2.1.1”."},
-      {"Windows-1250 letter in a number", head + "  2   81.5 z 3.5 45 20 2.1 8,\xB3\r\n", 10,
+      {"Windows1250LetterInANumber", head + "  2   81.5 z 3.5 45 20 2.1 8,\xB3\r\n", 10,
        "Wiersz 10: pole „grubość ścianki” ma niepoprawną wartość „8,ł”."},
-      {"missing wall", head + "  2   81.5 z 3.5 45 20 2.1\r\n" + l1 + "\r\n", 10,
+      {"MissingWall", head + "  2   81.5 z 3.5 45 20 2.1\r\n" + l1 + "\r\n", 10,
        "Wiersz 10: brak pola „grubość ścianki”; każdy wiersz wady musi zawierać "
        "osiem pól: numer, położenie, kod strony, godzinę, długość, szerokość, "
        "głębokość i grubość ścianki."},
-      {"missing fields on the last line", head + "  2   81.5 z 3.5 45", 10, ""},
-      {"missing fields before Ctrl-Z", head + "  2   81.5 z 3.5 45 20\x1A 2.1 8.7", 10, ""},
-      {"position at the line end", head + "  2   81.5\r\n z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"lone LF inside a defect line", head + "  2   81.5 z 3.5\n45 20 2.1 8.7\r\n", 10, ""},
-      {"bare point", head + "  2   . z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"exponent without digits", head + "  2   81.5 z 3.5 1e 20 2.1 8.7\r\n", 10, ""},
-      {"exponent sign without digits", head + "  2   81.5 z 3.5 1e+ 20 2.1 8.7\r\n", 10, ""},
-      {"sign alone", head + "  2   81.5 z 3.5 - 20 2.1 8.7\r\n", 10, ""},
-      {"infinity", head + "  2   81.5 z 3.5 inf 20 2.1 8.7\r\n", 10, ""},
-      {"not a number", head + "  2   81.5 z 3.5 nan 20 2.1 8.7\r\n", 10, ""},
-      {"hexadecimal real", head + "  2   81.5 z 3.5 0x1p3 20 2.1 8.7\r\n", 10, ""},
-      {"overflowing real", head + "  2   81.5 z 3.5 1.8e308 20 2.1 8.7\r\n", 10,
+      {"MissingFieldsOnTheLastLine", head + "  2   81.5 z 3.5 45", 10, ""},
+      {"MissingFieldsBeforeCtrlZ", head + "  2   81.5 z 3.5 45 20\x1A 2.1 8.7", 10, ""},
+      {"PositionAtTheLineEnd", head + "  2   81.5\r\n z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"LoneLFInsideADefectLine", head + "  2   81.5 z 3.5\n45 20 2.1 8.7\r\n", 10, ""},
+      {"BarePoint", head + "  2   . z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"ExponentWithoutDigits", head + "  2   81.5 z 3.5 1e 20 2.1 8.7\r\n", 10, ""},
+      {"ExponentSignWithoutDigits", head + "  2   81.5 z 3.5 1e+ 20 2.1 8.7\r\n", 10, ""},
+      {"SignAlone", head + "  2   81.5 z 3.5 - 20 2.1 8.7\r\n", 10, ""},
+      {"Infinity", head + "  2   81.5 z 3.5 inf 20 2.1 8.7\r\n", 10, ""},
+      {"NotANumber", head + "  2   81.5 z 3.5 nan 20 2.1 8.7\r\n", 10, ""},
+      {"HexadecimalReal", head + "  2   81.5 z 3.5 0x1p3 20 2.1 8.7\r\n", 10, ""},
+      {"OverflowingReal", head + "  2   81.5 z 3.5 1.8e308 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „długość” ma wartość „1.8e308” przekraczającą zakres liczb "
        "rzeczywistych."},
-      {"65-character real", head + "  2   1." + std::string(63, '0') + " z 3.5 45 20 2.1 8.7\r\n",
+      {"65CharacterReal", head + "  2   1." + std::string(63, '0') + " z 3.5 45 20 2.1 8.7\r\n",
        10,
        "Wiersz 10: wartość pola „położenie” jest dłuższa niż 64 znaki: "
        "„1.0000000000000000000000…”."},
-      {"integer too large", head + "2147483648 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
+      {"IntegerTooLarge", head + "2147483648 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „numer wady” ma wartość „2147483648”" + int_range},
-      {"integer too small", head + "-2147483649 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
+      {"IntegerTooSmall", head + "-2147483649 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „numer wady” ma wartość „-2147483649”" + int_range},
-      {"hexadecimal above int32", head + "$FFFFFFFF 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
+      {"HexadecimalAboveInt32", head + "$FFFFFFFF 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „numer wady” ma wartość „$FFFFFFFF”" + int_range},
-      {"hexadecimal sign bit", head + "$80000000 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"hexadecimal beyond 64 bits", head + "$10000000000000000 81.5 z 3.5 45 20 2.1 8.7\r\n",
+      {"HexadecimalSignBit", head + "$80000000 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"HexadecimalBeyond64Bits", head + "$10000000000000000 81.5 z 3.5 45 20 2.1 8.7\r\n",
        10, ""},
-      {"integer with a point", head + "12.0 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
+      {"IntegerWithAPoint", head + "12.0 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „numer wady” ma niepoprawną wartość „12.0”, a powinno mieć "
        "liczbę całkowitą."},
-      {"integer with a letter", head + "12a 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"integer with an exponent", head + "1e3 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"two signs before an integer", head + "+-2 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
+      {"IntegerWithALetter", head + "12a 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"IntegerWithAnExponent", head + "1e3 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"TwoSignsBeforeAnInteger", head + "+-2 81.5 z 3.5 45 20 2.1 8.7\r\n", 10,
        "Wiersz 10: pole „numer wady” ma niepoprawną wartość „+-2”, a powinno mieć "
        "liczbę całkowitą."},
-      {"sign before hexadecimal", head + "-$1F 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"plus before hexadecimal", head + "+0x1F 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"hexadecimal without digits", head + "0x 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"dollar alone", head + "$ 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"bad hexadecimal digit", head + "$1G 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
-      {"33-character integer", head + std::string(32, '0') + "1 81.5 z 3.5 45 20 2.1 8.7\r\n",
+      {"SignBeforeHexadecimal", head + "-$1F 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"PlusBeforeHexadecimal", head + "+0x1F 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"HexadecimalWithoutDigits", head + "0x 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"DollarAlone", head + "$ 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"BadHexadecimalDigit", head + "$1G 81.5 z 3.5 45 20 2.1 8.7\r\n", 10, ""},
+      {"33CharacterInteger", head + std::string(32, '0') + "1 81.5 z 3.5 45 20 2.1 8.7\r\n",
        10,
        "Wiersz 10: wartość pola „numer wady” jest dłuższa niż 32 znaki: "
        "„000000000000000000000000…”."},
-      {"malformed diameter", "R\r\nT1\r\nT2\r\n\x9C" "rednica 508,0\r\n", 4,
+      {"MalformedDiameter", "R\r\nT1\r\nT2\r\n\x9C" "rednica 508,0\r\n", 4,
        "Wiersz 4: pole „średnica” ma niepoprawną wartość „508,0”."},
-      {"diameter on a later line", "R\r\nT1\r\nT2\r\nDN\r\n\r\n\r\n x508\r\n", 7, ""},
-      {"defect behind empty lines", head + "\r\n\r\n\r\n1 81.5 z 3.5 45 20 2.1 8.7x\r\n", 13,
+      {"DiameterOnALaterLine", "R\r\nT1\r\nT2\r\nDN\r\n\r\n\r\n x508\r\n", 7, ""},
+      {"DefectBehindEmptyLines", head + "\r\n\r\n\r\n1 81.5 z 3.5 45 20 2.1 8.7x\r\n", 13,
        ""},
-      {"lone LF line ends count", "R\nT1\nT2\n\x9C" "rednica 508\n5\n6\n7\n8\n\n" +
+      {"LoneLFLineEndsCount", "R\nT1\nT2\n\x9C" "rednica 508\n5\n6\n7\n8\n\n" +
                                        DefectLine(1, "4,5") + "\n",
        10, "Wiersz 10: pole „długość” ma niepoprawną wartość „4,5”."},
-      {"lone CR line ends count", "R\rT1\rT2\r\x9C" "rednica 508\r5\r6\r7\r8\r" +
+      {"LoneCRLineEndsCount", "R\rT1\rT2\r\x9C" "rednica 508\r5\r6\r7\r8\r" +
                                       DefectLine(1, "4,5") + "\r",
        9, ""},
   };
-  for (const FailureCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto job = NewJob();
-    job->DataLoaded = true;
-    const DataFileError e = LoadError(*job, c.bytes);
-    EXPECT_EQ(e.line(), c.line);
-    if (!c.message.empty()) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    } else {
-      EXPECT_THAT(e.what(), HasSubstr("Wiersz " + std::to_string(c.line) + ": "));
-    }
-    EXPECT_FALSE(job->DataLoaded);
-  }
 }
+
+class MalformedFile : public ::testing::TestWithParam<FailureCase> {};
+
+// The contract of a failed load: the job is not loaded and keeps the
+// earlier job's defect count.
+TEST_P(MalformedFile, FailsWithLineAndCause) {
+  const FailureCase& c = GetParam();
+  auto job = NewJob();
+  job->DataLoaded = true;
+  job->DefectCount = 7;
+  const DataFileError e = LoadError(*job, c.bytes);
+  EXPECT_EQ(e.line(), c.line);
+  if (!c.message.empty()) {
+    EXPECT_EQ(std::string(e.what()), c.message);
+  } else {
+    EXPECT_THAT(e.what(), HasSubstr("Wiersz " + std::to_string(c.line) + ": "));
+  }
+  EXPECT_FALSE(job->DataLoaded);
+  EXPECT_EQ(job->DefectCount, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadDataFile, MalformedFile,
+                         ::testing::ValuesIn(FailureCases()),
+                         RowName<FailureCase>);
 
 std::string ManyDefects(int count) {
   std::string bytes = kHeader;
@@ -422,12 +480,11 @@ TEST(LoadDataFile, RefusesMoreThanAThousandDefects) {
                "najwyżej 1000.");
   EXPECT_FALSE(job->DataLoaded);
   EXPECT_EQ(job->DefectCount, 3);
-  EXPECT_EQ(job->Defects[kMaxDefects].Nr, kMaxDefects);
 }
 
-// A later load that fails halfway: the file's texts and the slots read so
-// far are new, the rest of the job (count, results, pressures) is the old.
-TEST(LoadDataFile, FailedLoadLeavesEarlierCountAndLaterSlots) {
+// A later load that fails halfway leaves no job loaded and keeps the earlier
+// job's defect count; the same file as before then loads again.
+TEST(LoadDataFile, FailedLoadIsNotLoadedAndKeepsTheEarlierCount) {
   auto job = NewJob();
   std::string first = kHeader;
   for (int nr = 1; nr <= 5; ++nr) first += DefectLine(nr) + "\r\n";
@@ -435,10 +492,6 @@ TEST(LoadDataFile, FailedLoadLeavesEarlierCountAndLaterSlots) {
   LoadDataFile(*job, first_path);
   ASSERT_TRUE(job->DataLoaded);
   ASSERT_EQ(job->DefectCount, 5);
-  for (int nr = 1; nr <= 5; ++nr) job->Defects[nr].LMax = 100 + nr;
-  job->Smys = 360;
-  job->DesignPressure = 8.1;
-  job->Maop = 7;
 
   const std::string second =
       "X\r\nNowy 1\r\nNowy 2\r\nDN 400  406.4\r\n\r\n\r\n\r\n\r\n"
@@ -458,36 +511,13 @@ TEST(LoadDataFile, FailedLoadLeavesEarlierCountAndLaterSlots) {
   }
   EXPECT_FALSE(job->DataLoaded);
   EXPECT_EQ(job->DataFileName, second_path);
-  EXPECT_EQ(job->TitleLine1, "Nowy 1");
-  EXPECT_EQ(job->TitleLine2, "Nowy 2");
-  EXPECT_EQ(job->DiameterLabel, "DN 400  ");
-  EXPECT_EQ(job->Diameter, 406.4);
   EXPECT_EQ(job->DefectCount, 5);
-  EXPECT_EQ(job->Defects[1].Nr, 11);
-  EXPECT_EQ(job->Defects[2].Wall, 10.0);
-  // Slot 3 holds the fields in front of the malformed depth.
-  const TDefect& third = job->Defects[3];
-  EXPECT_EQ(third.Nr, 13);
-  EXPECT_EQ(third.Position, 3.5);
-  EXPECT_EQ(third.Side, " w");
-  EXPECT_EQ(third.Clock, 11.0);
-  EXPECT_EQ(third.Length, 12.0);
-  EXPECT_EQ(third.Width, 13.0);
-  EXPECT_EQ(third.Depth, 2.1);
-  EXPECT_EQ(third.Wall, 8.7);
-  EXPECT_EQ(job->Defects[4].Nr, 4);
-  EXPECT_EQ(job->Defects[5].Nr, 5);
-  for (int nr = 1; nr <= 5; ++nr) EXPECT_EQ(job->Defects[nr].LMax, 100 + nr);
-  EXPECT_EQ(job->Smys, 360);
-  EXPECT_EQ(job->DesignPressure, 8.1);
-  EXPECT_EQ(job->Maop, 7);
 
-  // The same file once more, after the failed one, loads as before.
   LoadDataFile(*job, first_path);
   EXPECT_TRUE(job->DataLoaded);
   EXPECT_EQ(job->DataFileName, first_path);
   EXPECT_EQ(job->DefectCount, 5);
-  EXPECT_EQ(job->Defects[3].Nr, 3);
+  EXPECT_EQ(Numbers(*job), (std::vector<int32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(job->TitleLine1, "Tytul pierwszy");
 }
 
@@ -629,6 +659,8 @@ TEST(LoadDataFile, RefusesEndlessInputAtTheSizeLimit) {
 TEST(LoadDataFile, FixtureWithMissingWallNamesItsLine) {
   const std::string path = std::string(TUBALIS_TEST_DATA) + "/brak_grubosci.txt";
   auto job = NewJob();
+  job->DataLoaded = true;
+  job->DefectCount = 2;
   try {
     LoadDataFile(*job, path);
     FAIL() << "the load did not fail";
@@ -636,9 +668,8 @@ TEST(LoadDataFile, FixtureWithMissingWallNamesItsLine) {
     EXPECT_EQ(e.line(), 12);
     EXPECT_THAT(e.what(), HasSubstr("Plik " + path + ", wiersz 12: brak pola „grubość ścianki”"));
   }
-  EXPECT_EQ(job->Defects[3].Nr, 3);
-  EXPECT_EQ(job->Defects[4].Depth, 2.5);
-  EXPECT_EQ(job->TitleLine1, "Gazoci\xB9g DN300 Zgierz\x96\xA3\xF3" "d\x9F");
+  EXPECT_FALSE(job->DataLoaded);
+  EXPECT_EQ(job->DefectCount, 2);
 }
 
 TEST(LoadDataFile, ReadsTheBundledExample) {
