@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "common/error.h"
@@ -102,67 +103,76 @@ TEST(WynListing, ColumnNameAndUnitLinesHaveFixedLengths) {
   EXPECT_EQ(units_end - (names_end + 2), 56u);
 }
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 struct LineCase {
-  const char* what;
+  const char* name;
   DefectValues defect;
   const char* wyn;
   const char* tab;
 };
 
 const LineCase kLineCases[] = {
-    {"example defect",
+    {"ExampleDefect",
      {7, 81.5, " z", 3.5, 150, 40, 4, 8, 6.99, 0.998},
      "  7      81.500 z    3.5   150.0   40.0  4.0  8.0  6.99  0.998\r\n",
      "7\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t6.99\t0.998\r\n"},
-    {"no reduction",
+    {"NoReduction",
      {7, 81.5, " z", 3.5, 150, 40, 4, 8, 7.0, 1.0},
      "  7      81.500 z    3.5   150.0   40.0  4.0  8.0  7.00  -\r\n",
      "7\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t7.00\t  -\r\n"},
-    {"reduction exactly 0.999 is a number",
+    {"ReductionExactly0_999IsANumber",
      {7, 81.5, " z", 3.5, 150, 40, 4, 8, 6.993, 0.999},
      "  7      81.500 z    3.5   150.0   40.0  4.0  8.0  6.99  0.999\r\n",
      "7\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t6.99\t0.999\r\n"},
-    {"next double above 0.999",
+    {"NextDoubleAbove0_999",
      {7, 81.5, " z", 3.5, 150, 40, 4, 8, 6.993, 0x1.ff7ced916872cp-1},
      "  7      81.500 z    3.5   150.0   40.0  4.0  8.0  6.99  -\r\n",
      "7\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t6.99\t  -\r\n"},
-    {"deep defect",
+    {"DeepDefect",
      {7, 81.5, " z", 3.5, 150, 40, 7, 8, 0, 0},
      "  7      81.500 z    3.5   150.0   40.0  7.0  8.0  0.00  0.000\r\n",
      "7\t81.500\t z\t3.5\t150.0\t40.0\t7.0\t8.0\t0.00\t0.000\r\n"},
-    {"number above 999 widens the line",
+    {"NumberAbove999WidensTheLine",
      {1000, 81.5, " z", 3.5, 150, 40, 4, 8, 6.99, 0.998},
      "1000      81.500 z    3.5   150.0   40.0  4.0  8.0  6.99  0.998\r\n",
      "1000\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t6.99\t0.998\r\n"},
-    {"tab separator and wide values",
+    {"TabSeparatorAndWideValues",
      {-12, 123456.0625, "\tw", 11.25, 1234567.25, 1200, 10.25, 12.7, 10.125,
       0.5},
      "-12  123456.063\tw   11.31234567.3 1200.0 10.3 12.7 10.13  0.500\r\n",
      "-12\t123456.063\t\tw\t11.3\t1234567.3\t1200.0\t10.3\t12.7\t10.13\t0.500"
      "\r\n"},
-    {"empty side",
+    {"EmptySide",
      {0, 0, "", 0, 0, 0, 0, 0, 0, 0},
      "  0       0.000    0.0     0.0    0.0  0.0  0.0  0.00  0.000\r\n",
      "0\t0.000\t\t0.0\t0.0\t0.0\t0.0\t0.0\t0.00\t0.000\r\n"},
 };
 
-TEST(WynListing, DefectLineFollowsColumnWidths) {
-  for (const LineCase& c : kLineCases) {
-    SCOPED_TRACE(c.what);
-    Job job = HeaderJob();
-    Add(job, c.defect);
-    EXPECT_EQ(DefectLines(WynListing(job)), c.wyn);
-  }
+class DefectLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(DefectLine, WynFollowsColumnWidths) {
+  Job job = HeaderJob();
+  Add(job, GetParam().defect);
+  EXPECT_EQ(DefectLines(WynListing(job)), GetParam().wyn);
 }
 
-TEST(TabListing, DefectLineHasTenFieldsWithoutBlanks) {
-  for (const LineCase& c : kLineCases) {
-    SCOPED_TRACE(c.what);
-    Job job = HeaderJob();
-    Add(job, c.defect);
-    EXPECT_EQ(DefectLines(TabListing(job)), c.tab);
-  }
+TEST_P(DefectLine, TabHasTenFieldsWithoutBlanks) {
+  Job job = HeaderJob();
+  Add(job, GetParam().defect);
+  EXPECT_EQ(DefectLines(TabListing(job)), GetParam().tab);
 }
+
+INSTANTIATE_TEST_SUITE_P(Listings, DefectLine, testing::ValuesIn(kLineCases),
+                         RowName<LineCase>);
 
 Job ThreeDefectJob() {
   Job job = HeaderJob();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace tubalis {
@@ -62,74 +63,86 @@ TEST(ResultGridRow, PointSeparatorGivesTheSameLengths) {
   EXPECT_EQ(row[9], "0.998");
 }
 
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 struct CellCase {
-  const char* what;
+  const char* name;
   int column;
   void (*set)(TDefect&);
   std::string expected;
 };
 
 const CellCase kCellCases[] = {
-    {"Nr of two digits", 0, [](TDefect& d) { d.Nr = 42; }, "  42"},
-    {"Nr of three digits", 0, [](TDefect& d) { d.Nr = 123; }, "123"},
-    {"Nr of four digits: no blanks", 0, [](TDefect& d) { d.Nr = 1000; },
-     "1000"},
-    {"negative Nr", 0, [](TDefect& d) { d.Nr = -5; }, "  -5"},
-    {"Nr -100: no blanks", 0, [](TDefect& d) { d.Nr = -100; }, "-100"},
-    {"Position with four integer digits", 1,
+    {"NrOfTwoDigits", 0, [](TDefect& d) { d.Nr = 42; }, "  42"},
+    {"NrOfThreeDigits", 0, [](TDefect& d) { d.Nr = 123; }, "123"},
+    {"NrOfFourDigitsNoBlanks", 0, [](TDefect& d) { d.Nr = 1000; }, "1000"},
+    {"NegativeNr", 0, [](TDefect& d) { d.Nr = -5; }, "  -5"},
+    {"NrMinus100NoBlanks", 0, [](TDefect& d) { d.Nr = -100; }, "-100"},
+    {"PositionWithFourIntegerDigits", 1,
      [](TDefect& d) { d.Position = 1234.5; },
      std::string(9, ' ') + "1\xA0"
                            "234,50"},
-    {"Position 0", 1, [](TDefect& d) { d.Position = 0; },
+    {"Position0", 1, [](TDefect& d) { d.Position = 0; },
      std::string(17, ' ') + "0,00"},
-    {"Position of six integer digits", 1,
+    {"PositionOfSixIntegerDigits", 1,
      [](TDefect& d) { d.Position = 123456.78; },
      std::string(5, ' ') + "123\xA0"
                            "456,78"},
-    {"Position of seven integer digits: 12 characters", 1,
+    {"PositionOfSevenIntegerDigits12Characters", 1,
      [](TDefect& d) { d.Position = 1234567; },
      " 1\xA0"
      "234\xA0"
      "567,00"},
-    {"empty Side", 2, [](TDefect& d) { d.Side = ""; }, "  "},
-    {"Side after a tab", 2, [](TDefect& d) { d.Side = "\tw"; }, "  \tw"},
-    {"Clock 12", 3, [](TDefect& d) { d.Clock = 12; }, " 12,0"},
-    {"Clock of three digits", 3, [](TDefect& d) { d.Clock = 100; }, "100,0"},
-    {"Length 10000 in exponent form", 4, [](TDefect& d) { d.Length = 10000; },
+    {"EmptySide", 2, [](TDefect& d) { d.Side = ""; }, "  "},
+    {"SideAfterATab", 2, [](TDefect& d) { d.Side = "\tw"; }, "  \tw"},
+    {"Clock12", 3, [](TDefect& d) { d.Clock = 12; }, " 12,0"},
+    {"ClockOfThreeDigits", 3, [](TDefect& d) { d.Clock = 100; }, "100,0"},
+    {"Length10000InExponentForm", 4, [](TDefect& d) { d.Length = 10000; },
      std::string(8, ' ') + "1E4"},
-    {"Length of five digits: 7 characters, no blanks", 4,
+    {"LengthOfFiveDigits7CharactersNoBlanks", 4,
      [](TDefect& d) { d.Length = 12345; }, "1,235E4"},
-    {"Length of four digits", 4, [](TDefect& d) { d.Length = 1234; },
+    {"LengthOfFourDigits", 4, [](TDefect& d) { d.Length = 1234; },
      std::string(6, ' ') + "1234"},
-    {"Length 5", 4, [](TDefect& d) { d.Length = 5; },
+    {"Length5", 4, [](TDefect& d) { d.Length = 5; },
      std::string(12, ' ') + "5"},
-    {"Width 1234", 5, [](TDefect& d) { d.Width = 1234; },
+    {"Width1234", 5, [](TDefect& d) { d.Width = 1234; },
      std::string(9, ' ') + "1234"},
-    {"Depth 0.5", 6, [](TDefect& d) { d.Depth = 0.5; },
+    {"Depth0_5", 6, [](TDefect& d) { d.Depth = 0.5; },
      std::string(9, ' ') + "0,5"},
-    {"Depth of three digits", 6, [](TDefect& d) { d.Depth = 100; },
+    {"DepthOfThreeDigits", 6, [](TDefect& d) { d.Depth = 100; },
      std::string(5, ' ') + "100,0"},
-    {"Wall 8", 7, [](TDefect& d) { d.Wall = 8; }, std::string(9, ' ') + "8,0"},
-    {"SafePressure 0", 8, [](TDefect& d) { d.SafePressure = 0; },
+    {"Wall8", 7, [](TDefect& d) { d.Wall = 8; }, std::string(9, ' ') + "8,0"},
+    {"SafePressure0", 8, [](TDefect& d) { d.SafePressure = 0; },
      std::string(7, ' ') + "0,0"},
-    {"SafePressure 10.04", 8, [](TDefect& d) { d.SafePressure = 10.04; },
+    {"SafePressure10_04", 8, [](TDefect& d) { d.SafePressure = 10.04; },
      std::string(5, ' ') + "10,0"},
-    {"no reduction", 9, [](TDefect& d) { d.Reduction = 1.0; }, "  -"},
-    {"Reduction exactly 0.999", 9, [](TDefect& d) { d.Reduction = 0.999; },
+    {"NoReduction", 9, [](TDefect& d) { d.Reduction = 1.0; }, "  -"},
+    {"ReductionExactly0_999", 9, [](TDefect& d) { d.Reduction = 0.999; },
      "0,999"},
-    {"next double above 0.999", 9,
+    {"NextDoubleAbove0_999", 9,
      [](TDefect& d) { d.Reduction = 0x1.ff7ced916872cp-1; }, "  -"},
-    {"Reduction 0", 9, [](TDefect& d) { d.Reduction = 0; }, "0,000"},
+    {"Reduction0", 9, [](TDefect& d) { d.Reduction = 0; }, "0,000"},
 };
 
-TEST(ResultGridRow, CellTextsAtTheEdges) {
-  for (const CellCase& c : kCellCases) {
-    SCOPED_TRACE(c.what);
-    TDefect defect = ExampleDefect();
-    c.set(defect);
-    EXPECT_EQ(ResultGridRow(defect, kPolish)[c.column], c.expected);
-  }
+class Cell : public testing::TestWithParam<CellCase> {};
+
+TEST_P(Cell, TextAtTheEdge) {
+  const CellCase& c = GetParam();
+  TDefect defect = ExampleDefect();
+  c.set(defect);
+  EXPECT_EQ(ResultGridRow(defect, kPolish)[c.column], c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ResultGridRow, Cell, testing::ValuesIn(kCellCases),
+                         RowName<CellCase>);
 
 }  // namespace
 }  // namespace tubalis
