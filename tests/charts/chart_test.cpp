@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ using testing::Describe;
 using testing::RecordingView;
 using testing::ScratchDir;
 using Op = Primitive::Op;
+
+// Table rows go by their `name`: in the test's name, so that a failing
+// row is named and can be run alone, and wherever googletest prints a row.
+template <class Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+  return info.param.name;
+}
+template <class Row>
+requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 // D 508 mm, SMYS 360 MPa, MAOP 7.0 MPa; titles with Polish letters.
 void SetUpPipe(Job& job, const std::string& data_file) {
@@ -175,6 +186,14 @@ TEST_F(LongDefectChart, LeavesShortDefectsOutWhateverTheyHold) {
       alone);
 }
 
+struct SeparatorCase {
+  const char* name;
+  char decimal;
+};
+
+class ReductionCurves : public ShortDefectChart,
+                        public ::testing::WithParamInterface<SeparatorCase> {};
+
 // Short defects on an L* axis of 0 to 4 (LStar 0.5 and 3.5) and a d/t axis
 // of 0 to 0.8 (d/t 0.125 and 0.75, plain rounding: Scale 1117.5).
 // The curves start on the top edge (L* 4, y 3) at d/t 0.18063, 0.34991,
@@ -183,95 +202,92 @@ TEST_F(LongDefectChart, LeavesShortDefectsOutWhateverTheyHold) {
 // L* 0.51 after 436 lines, the others when d/t reaches 0.8 (at L* 0.816,
 // 1.232, 1.936) after 397, 345 and 257 lines; each label stands 20 left of
 // and 11 above the last point reached.
-TEST_F(ShortDefectChart, DrawsTheFourReductionCurves) {
+TEST_P(ReductionCurves, AreDrawnWithTheirLabels) {
   AddShort(job, 1, 0.5, 1.0);
   AddShort(job, 6, 3.5, 0.93);
+  const char decimal = GetParam().decimal;
+  RecordingView view;
+  DrawShortDefectChart(job, decimal, &view);
+  const std::vector<Primitive>& drawn = view.shown;
 
-  for (char decimal : {',', '.'}) {
-    SCOPED_TRACE(decimal);
-    RecordingView view;
-    DrawShortDefectChart(job, decimal, &view);
-    const std::vector<Primitive>& drawn = view.shown;
-
-    std::vector<std::string> curves;  // from green to black
-    std::vector<int> lines_per_curve;
-    bool green = false;
-    for (const Primitive& p : drawn) {
-      if (p.op == Op::kPenColor) green = p.color == clGreen;
-      if (!green) continue;
-      if (p.op == Op::kMoveTo) {
-        curves.push_back(Describe(p));
-        lines_per_curve.push_back(0);
-      } else if (p.op == Op::kLineTo) {
-        ++lines_per_curve.back();
-      } else if (p.op == Op::kTextOut) {
-        curves.push_back(Describe(p));
-      }
+  std::vector<std::string> curves;  // from green to black
+  std::vector<int> lines_per_curve;
+  bool green = false;
+  for (const Primitive& p : drawn) {
+    if (p.op == Op::kPenColor) green = p.color == clGreen;
+    if (!green) continue;
+    if (p.op == Op::kMoveTo) {
+      curves.push_back(Describe(p));
+      lines_per_curve.push_back(0);
+    } else if (p.op == Op::kLineTo) {
+      ++lines_per_curve.back();
+    } else if (p.op == Op::kTextOut) {
+      curves.push_back(Describe(p));
     }
-    const std::string sep(1, decimal);
-    const std::vector<std::string> expected = {
-        "MoveTo 245 3", "TextOut 903 397 1.0",
-        "MoveTo 434 3", "TextOut 917 360 0" + sep + "9",
-        "MoveTo 612 3", "TextOut 915 312 0" + sep + "8",
-        "MoveTo 779 3", "TextOut 916 230 0" + sep + "7",
-    };
-    EXPECT_EQ(curves, expected);
-    EXPECT_EQ(lines_per_curve, (std::vector<int>{436, 397, 345, 257}));
-
-    // L* axis 0 to 4 in 4 intervals (Scale 116); d/t axis 0 to 0.8 in 8
-    // (Step 0.1, 111.75 units: 154.75, 266.5, 378.25, 490, 601.75, 713.5,
-    // 825.25 round half-even to 155, 266, 378, 490, 602, 714, 825).
-    const std::vector<std::string> texts = Only(drawn, Op::kTextOut);
-    const std::vector<std::string> axis_texts(texts.begin(),
-                                              texts.begin() + 16);
-    EXPECT_EQ(axis_texts, (std::vector<std::string>{
-                              "TextOut 17 462   0",
-                              "TextOut 2 155 L*",
-                              "TextOut 17 346   1",
-                              "TextOut 17 230   2",
-                              "TextOut 17 114   3",
-                              "TextOut 17 1   4",
-                              "TextOut 39 471 0",
-                              "TextOut 148 471 0" + sep + "1",
-                              "TextOut 259 471 0" + sep + "2",
-                              "TextOut 371 471 0" + sep + "3",
-                              "TextOut 483 471 0" + sep + "4",
-                              "TextOut 595 471 0" + sep + "5",
-                              "TextOut 707 471 0" + sep + "6",
-                              "TextOut 818 471 0" + sep + "7",
-                              "TextOut 918 471 0" + sep + "8",
-                              "TextOut 468 483 d/t",
-                          }));
-
-    // After the curves the pen is black again (solid, width 1): a Reduction
-    // of exactly 1.0 is blue, 0.93 is red with its number at the centre.
-    // d/t 0.125 -> 43 + nint(139.6875) = 183, L* 0.5 -> 467 - 58 = 409;
-    // d/t 0.75 -> 43 + nint(838.125) = 881, L* 3.5 -> 467 - 406 = 61.
-    std::vector<std::string> tail;
-    bool after_font = false;
-    for (const Primitive& p : drawn) {
-      if (p.op == Op::kFontSize) after_font = true;
-      if (after_font) tail.push_back(Describe(p));
-    }
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "FontSize 7",
-                        "BrushColor white",
-                        "BrushColor blue",
-                        "Ellipse 180 406 186 412",
-                        "BrushColor white",
-                        "TextOut 881 61 2",
-                        "BrushColor red",
-                        "Ellipse 878 58 884 64",
-                    }));
-    EXPECT_EQ(Only(drawn, Op::kPenColor),
-              (std::vector<std::string>{"PenColor green", "PenColor black"}));
   }
+  const std::string sep(1, decimal);
+  const std::vector<std::string> expected = {
+      "MoveTo 245 3", "TextOut 903 397 1.0",
+      "MoveTo 434 3", "TextOut 917 360 0" + sep + "9",
+      "MoveTo 612 3", "TextOut 915 312 0" + sep + "8",
+      "MoveTo 779 3", "TextOut 916 230 0" + sep + "7",
+  };
+  EXPECT_EQ(curves, expected);
+  EXPECT_EQ(lines_per_curve, (std::vector<int>{436, 397, 345, 257}));
+
+  // L* axis 0 to 4 in 4 intervals (Scale 116); d/t axis 0 to 0.8 in 8
+  // (Step 0.1, 111.75 units: 154.75, 266.5, 378.25, 490, 601.75, 713.5,
+  // 825.25 round half-even to 155, 266, 378, 490, 602, 714, 825).
+  const std::vector<std::string> texts = Only(drawn, Op::kTextOut);
+  const std::vector<std::string> axis_texts(texts.begin(), texts.begin() + 16);
+  EXPECT_EQ(axis_texts, (std::vector<std::string>{
+                            "TextOut 17 462   0",
+                            "TextOut 2 155 L*",
+                            "TextOut 17 346   1",
+                            "TextOut 17 230   2",
+                            "TextOut 17 114   3",
+                            "TextOut 17 1   4",
+                            "TextOut 39 471 0",
+                            "TextOut 148 471 0" + sep + "1",
+                            "TextOut 259 471 0" + sep + "2",
+                            "TextOut 371 471 0" + sep + "3",
+                            "TextOut 483 471 0" + sep + "4",
+                            "TextOut 595 471 0" + sep + "5",
+                            "TextOut 707 471 0" + sep + "6",
+                            "TextOut 818 471 0" + sep + "7",
+                            "TextOut 918 471 0" + sep + "8",
+                            "TextOut 468 483 d/t",
+                        }));
+
+  // After the curves the pen is black again (solid, width 1): a Reduction
+  // of exactly 1.0 is blue, 0.93 is red with its number at the centre.
+  // d/t 0.125 -> 43 + nint(139.6875) = 183, L* 0.5 -> 467 - 58 = 409;
+  // d/t 0.75 -> 43 + nint(838.125) = 881, L* 3.5 -> 467 - 406 = 61.
+  std::vector<std::string> tail;
+  bool after_font = false;
+  for (const Primitive& p : drawn) {
+    if (p.op == Op::kFontSize) after_font = true;
+    if (after_font) tail.push_back(Describe(p));
+  }
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "FontSize 7",
+                      "BrushColor white",
+                      "BrushColor blue",
+                      "Ellipse 180 406 186 412",
+                      "BrushColor white",
+                      "TextOut 881 61 2",
+                      "BrushColor red",
+                      "Ellipse 878 58 884 64",
+                  }));
+  EXPECT_EQ(Only(drawn, Op::kPenColor),
+            (std::vector<std::string>{"PenColor green", "PenColor black"}));
 }
 
-// The long-defect chart of two defects read back by libwmf's wmf2svg: the
-// frame, the Polish texts as their Windows-1250 bytes, and the two circles,
-// whose centres map back through the frame's position to (117, 75) blue and
-// (862, 373) red.
+INSTANTIATE_TEST_SUITE_P(ShortDefectChart, ReductionCurves,
+                         ::testing::Values(SeparatorCase{"Comma", ','},
+                                           SeparatorCase{"Point", '.'}),
+                         RowName<SeparatorCase>);
+
 TEST_F(LongDefectChart, FileReadsBackInAnIndependentReader) {
   if (!testing::HaveWmf2Svg()) GTEST_SKIP() << "wmf2svg is not installed";
   AddDefect(job, 600, 1);
@@ -345,25 +361,32 @@ TEST_F(ShortDefectChart, FileReadsBackInAnIndependentReader) {
   }
 }
 
-TEST(ChartFileName, ReplacesTheLastFourCharacters) {
-  struct Case {
-    const char* data_file;
-    int digit;
-    const char* chart;
-  };
-  const Case cases[] = {
-      {"D:\\dane\\rura.txt", 1, "D:\\dane\\rura1.wmf"},
-      {"D:\\dane\\rura.txt", 2, "D:\\dane\\rura2.wmf"},
-      {"C:\\x.txt", 1, "C:\\x1.wmf"},
-      {"x.text", 1, "x.1.wmf"},
-      {"/dane/łódź.txt", 2, "/dane/łódź2.wmf"},
-      {"/dane/rura.żół", 1, "/dane/rura1.wmf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.data_file);
-    EXPECT_EQ(ChartFileName(c.data_file, c.digit), c.chart);
-  }
+struct FileNameCase {
+  const char* name;
+  const char* data_file;
+  int digit;
+  const char* chart;
+};
+
+const FileNameCase kFileNameCases[] = {
+    {"ShortDefects", "D:\\dane\\rura.txt", 1, "D:\\dane\\rura1.wmf"},
+    {"LongDefects", "D:\\dane\\rura.txt", 2, "D:\\dane\\rura2.wmf"},
+    {"OneLetterName", "C:\\x.txt", 1, "C:\\x1.wmf"},
+    {"FourLetterExtension", "x.text", 1, "x.1.wmf"},
+    {"PolishLettersInTheName", "/dane/łódź.txt", 2, "/dane/łódź2.wmf"},
+    {"PolishLettersInTheExtension", "/dane/rura.żół", 1, "/dane/rura1.wmf"},
+};
+
+class ChartFile : public ::testing::TestWithParam<FileNameCase> {};
+
+TEST_P(ChartFile, ReplacesTheLastFourCharacters) {
+  const FileNameCase& c = GetParam();
+  EXPECT_EQ(ChartFileName(c.data_file, c.digit), c.chart);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChartFileName, ChartFile,
+                         ::testing::ValuesIn(kFileNameCases),
+                         RowName<FileNameCase>);
 
 TEST_F(DefectChart, ReportsAChartFileThatCannotBeCreated) {
   SetUpPipe(job, dir.File("brak/rura.txt"));
@@ -396,49 +419,53 @@ struct FallbackCase {
 const long double kTenth = 1 / 10.0L;
 
 const FallbackCase kFallbackCases[] = {
-    {"no value", std::nullopt, true, AxisPrecision::kExtended, 1, 0, 1, 10},
-    {"every value 0", Extent{0, 0}, false, AxisPrecision::kDouble, 1, 0, 1, 10},
+    {"NoValue", std::nullopt, true, AxisPrecision::kExtended, 1, 0, 1, 10},
+    {"EveryValue0", Extent{0, 0}, false, AxisPrecision::kDouble, 1, 0, 1, 10},
     // From 0 up to 0.375 rounded up: 0.4 in 4 intervals.
-    {"from 0", Extent{0, 0.375}, false, AxisPrecision::kDouble, 0.4, 0, 0.4, 4},
+    {"From0", Extent{0, 0.375}, false, AxisPrecision::kDouble, 0.4, 0, 0.4, 4},
     // 1.2829 refined: 12.829 -> 13 tenths.
-    {"from 0 refined", Extent{0, 1.2829}, true, AxisPrecision::kExtended,
+    {"From0Refined", Extent{0, 1.2829}, true, AxisPrecision::kExtended,
      13 * kTenth, 0, 13 * kTenth, 13},
     // -1.08 refined: -10.8 -> -11 tenths.
-    {"up to 0", Extent{-1.08, 0}, true, AxisPrecision::kExtended, 0,
-     -11 * kTenth, 11 * kTenth, 11},
+    {"UpTo0", Extent{-1.08, 0}, true, AxisPrecision::kExtended, 0, -11 * kTenth,
+     11 * kTenth, 11},
     // One unit of the last digit on either side of a whole mantissa.
-    {"single 0.5", Extent{0.5, 0.5}, false, AxisPrecision::kDouble, 0.6,
+    {"Single0_5", Extent{0.5, 0.5}, false, AxisPrecision::kDouble, 0.6,
      static_cast<double>(static_cast<long double>(0.6) - 0.2), 0.2, 20},
-    {"single 1.0 refined", Extent{1, 1}, true, AxisPrecision::kExtended,
+    {"Single1_0Refined", Extent{1, 1}, true, AxisPrecision::kExtended,
      11 * kTenth, 11 * kTenth - 2 * kTenth, 2 * kTenth, 20},
-    {"single 1.0 plain", Extent{1, 1}, false, AxisPrecision::kDouble, 2, 0, 2,
+    {"Single1_0Plain", Extent{1, 1}, false, AxisPrecision::kDouble, 2, 0, 2,
      20},
-    {"single -0.5", Extent{-0.5, -0.5}, true, AxisPrecision::kExtended,
+    {"SingleMinus0_5", Extent{-0.5, -0.5}, true, AxisPrecision::kExtended,
      -4 * kTenth, -4 * kTenth - 2 * kTenth, 2 * kTenth, 20},
     // Widening the largest double leaves the double range: the last resort.
-    {"single largest double", Extent{DBL_MAX, DBL_MAX}, false,
+    {"SingleLargestDouble", Extent{DBL_MAX, DBL_MAX}, false,
      AxisPrecision::kDouble, 1, 0, 1, 10, false},
     // An extent FitAxis rounds is left to it.
-    {"fitted", Extent{0.125, 0.375}, true, AxisPrecision::kDouble, 0.4,
+    {"Fitted", Extent{0.125, 0.375}, true, AxisPrecision::kDouble, 0.4,
      static_cast<double>(static_cast<long double>(0.4) - 0.3), 0.3, 3},
 };
 
-TEST(ChartAxis, FallsBackToANaturalAxis) {
-  for (const FallbackCase& c : kFallbackCases) {
-    SCOPED_TRACE(c.name);
-    const TChartAxis axis = ChartAxis(c.extent, 894, c.refine, c.precision);
-    EXPECT_EQ(axis.Hi, c.hi);
-    EXPECT_EQ(axis.Lo, c.lo);
-    EXPECT_EQ(axis.Range, c.range);
-    EXPECT_EQ(axis.Intervals, c.intervals);
-    EXPECT_EQ(axis.Scale, static_cast<double>(894 / c.range));
-    EXPECT_EQ(axis.Step, static_cast<double>(c.range / c.intervals));
-    if (c.extent && c.holds_extent) {
-      EXPECT_LE(axis.Lo, c.extent->smallest);
-      EXPECT_GE(axis.Hi, c.extent->largest);
-    }
+class Fallback : public ::testing::TestWithParam<FallbackCase> {};
+
+TEST_P(Fallback, IsANaturalAxis) {
+  const FallbackCase& c = GetParam();
+  const TChartAxis axis = ChartAxis(c.extent, 894, c.refine, c.precision);
+  EXPECT_EQ(axis.Hi, c.hi);
+  EXPECT_EQ(axis.Lo, c.lo);
+  EXPECT_EQ(axis.Range, c.range);
+  EXPECT_EQ(axis.Intervals, c.intervals);
+  EXPECT_EQ(axis.Scale, static_cast<double>(894 / c.range));
+  EXPECT_EQ(axis.Step, static_cast<double>(c.range / c.intervals));
+  if (c.extent && c.holds_extent) {
+    EXPECT_LE(axis.Lo, c.extent->smallest);
+    EXPECT_GE(axis.Hi, c.extent->largest);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ChartAxis, Fallback,
+                         ::testing::ValuesIn(kFallbackCases),
+                         RowName<FallbackCase>);
 
 // A chart whose axes need the fallback is drawn, saved and shown like any
 // other, and its points stay inside the frame.
