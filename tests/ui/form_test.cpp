@@ -1,15 +1,18 @@
 // The main window driven as the user drives it, in a Polish locale (decimal
 // comma): opening files, SMYS and MAOP edits, the cancel and reading-failure
 // boxes and the default error report.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "ui/form1.h"
 #include "ui/mask_edit.h"
@@ -18,6 +21,86 @@
 using tubalis::TForm1;
 using tubalis::TMaskEdit;
 using namespace tubalis::testing;
+
+namespace {
+
+// The window's own controls: the named ones, not Qt's inner parts of a
+// control (a tab widget's tab bar, a grid's viewport).
+bool IsControl(const QWidget* widget) {
+  const QString name = widget->objectName();
+  return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+// The control or the window a control stands in.
+QWidget* Frame(const QWidget* control, QWidget* window) {
+  QWidget* parent = control->parentWidget();
+  while (parent != window && !IsControl(parent)) {
+    parent = parent->parentWidget();
+  }
+  return parent;
+}
+
+QRect InWindow(const QWidget* widget, const QWidget* window) {
+  return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+QString Where(const QWidget* widget, const QWidget* window) {
+  const QRect r = InWindow(widget, window);
+  return QStringLiteral("%1 at %2,%3 %4x%5")
+      .arg(widget->objectName())
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height());
+}
+
+// Every shown control lies inside the window and inside the frame it
+// stands in (a group box, a page); no two controls without controls of
+// their own overlap anywhere in the window (the fields laid over their
+// group box cover none of its labels); frames in the same frame do not
+// overlap each other.
+void ExpectTidyLayout(TForm1& form) {
+  QList<QWidget*> shown;
+  for (QWidget* widget : form.findChildren<QWidget*>()) {
+    if (IsControl(widget) && widget->isVisibleTo(&form)) shown << widget;
+  }
+  QVERIFY(shown.size() > 10);
+  QList<QWidget*> leaves;
+  QList<QWidget*> frames;
+  for (QWidget* control : shown) {
+    QWidget* frame = Frame(control, &form);
+    const QRect outer = frame == &form ? form.rect() : InWindow(frame, &form);
+    QVERIFY2(form.rect().contains(InWindow(control, &form)),
+             qPrintable(Where(control, &form)));
+    QVERIFY2(outer.contains(InWindow(control, &form)),
+             qPrintable(Where(control, &form) + QStringLiteral(" in ") +
+                        frame->objectName()));
+    const bool has_controls = std::any_of(
+        shown.begin(), shown.end(),
+        [&](QWidget* other) { return Frame(other, &form) == control; });
+    (has_controls ? frames : leaves) << control;
+  }
+  const auto expect_apart = [&form](const QList<QWidget*>& controls,
+                                    bool same_frame_only) {
+    for (int i = 0; i < controls.size(); ++i) {
+      for (int j = i + 1; j < controls.size(); ++j) {
+        if (same_frame_only &&
+            Frame(controls[i], &form) != Frame(controls[j], &form)) {
+          continue;
+        }
+        QVERIFY2(
+            !InWindow(controls[i], &form)
+                 .intersects(InWindow(controls[j], &form)),
+            qPrintable(Where(controls[i], &form) + QStringLiteral(" and ") +
+                       Where(controls[j], &form)));
+      }
+    }
+  };
+  expect_apart(leaves, false);
+  expect_apart(frames, true);
+}
+
+}  // namespace
 
 class FormTest : public QObject {
   Q_OBJECT
@@ -52,7 +135,6 @@ class FormTest : public QObject {
     TForm1 form(&dialogs_);
     Show(form);
     QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS"));
-    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(81)));
     QVERIFY(form.PageControl1->isHidden());
     QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
     QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("360,0"));
@@ -73,54 +155,97 @@ class FormTest : public QObject {
     QVERIFY(dialogs_.boxes.empty());
   }
 
-  void ControlsStandWhereTheLayoutPutsThem() {
+  // The window as the user sees it at 96 pixels per inch: the top strip
+  // alone at start, the result pages below it after computing. In each
+  // state (and on each page) every control lies inside the window and
+  // inside the frame it stands in, no two controls overlap and no two
+  // frames side by side overlap. The screenshot test shows the look.
+  void WindowSizesAndNoControlCoversAnother() {
     TForm1 form(&dialogs_);
-    struct Place {
+    Show(form);
+    if (form.screen()->logicalDotsPerInch() != 96) {
+      QSKIP("The window's sizes are given at 96 pixels per inch.");
+    }
+    QCOMPARE(form.size(), QSize(756, 65));
+    ExpectTidyLayout(form);
+    if (QTest::currentTestFailed()) return;
+
+    Open(form, File("uklad.txt", FileWithWall("500", "8.1")));
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(form.size(), QSize(756, 65));
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(form.size(), QSize(756, 506));
+    for (int page = 0; page < form.PageControl1->count(); ++page) {
+      form.PageControl1->setCurrentIndex(page);
+      QCoreApplication::processEvents();
+      ExpectTidyLayout(form);
+      if (QTest::currentTestFailed()) return;
+    }
+  }
+
+  void ControlsShowTheirTexts_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    const struct {
       const char* name;
-      int left, top, width, height;
       const char* text;
+    } rows[] = {
+        {"GroupBox2", "z pliku danych"},
+        {"Label1", "średnica rurociągu"},
+        {"Label9", "[mm]"},
+        {"Label10", "ciśnienie projektowe rurociągu"},
+        {"Label12", "[MPa]"},
+        {"GroupBox1", "niezbędne dodatkowe dane"},
+        {"Label5", "Ciśnienie operacyjne"},
+        {"Label6", "[MPa]"},
+        {"Label7", "Granica plastyczności"},
+        {"Label8", "[MPa]"},
+        {"Button1", "Obliczenia"},
+        {"SpeedButton1", ""},
+        {"Label3", ""},
+        {"Label4", ""},
+        {"Label2", ""},
+        {"Label11", ""},
     };
-    const Place places[] = {
-        {"SpeedButton1", 0, 8, 23, 22, ""},
-        {"GroupBox2", 32, 0, 545, 81, "z pliku danych"},
-        {"Label3", 16, 24, 201, 17, ""},
-        {"Label4", 248, 24, 273, 17, ""},
-        {"Label1", 16, 48, 111, 16, "średnica rurociągu"},
-        {"Label2", 136, 48, 41, 17, ""},
-        {"Label9", 184, 48, 30, 16, "[mm]"},
-        {"Label10", 248, 48, 181, 16, "ciśnienie projektowe rurociągu"},
-        {"Label11", 432, 48, 41, 17, ""},
-        {"Label12", 480, 48, 36, 16, "[MPa]"},
-        {"GroupBox1", 600, 0, 249, 81, "niezbędne dodatkowe dane"},
-        {"Label5", 8, 24, 137, 16, "Ciśnienie operacyjne"},
-        {"Label6", 200, 24, 41, 17, "[MPa]"},
-        {"Label7", 8, 48, 137, 25, "Granica plastyczności"},
-        {"Label8", 200, 48, 41, 17, "[MPa]"},
-        {"MaskEdit1", 760, 16, 33, 24, nullptr},
-        {"MaskEdit2", 752, 40, 41, 24, nullptr},
-        {"Button1", 864, 8, 81, 33, "Obliczenia"},
-        {"PageControl1", 0, 88, 945, 545, nullptr},
-    };
-    for (const Place& place : places) {
-      QWidget* control =
-          form.findChild<QWidget*>(QString::fromLatin1(place.name));
-      QVERIFY2(control, place.name);
-      const QRect expected(form.Scaled(place.left), form.Scaled(place.top),
-                           form.Scaled(place.width), form.Scaled(place.height));
-      QVERIFY2(control->geometry() == expected, place.name);
-      if (!place.text) continue;
-      QString text;
-      if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
-      if (auto* box = qobject_cast<QGroupBox*>(control)) text = box->title();
-      if (auto* button = qobject_cast<QPushButton*>(control))
-        text = button->text();
-      QCOMPARE(text, QString::fromUtf8(place.text));
+    for (const auto& row : rows) {
+      QTest::newRow(row.name)
+          << QString::fromLatin1(row.name) << QString::fromUtf8(row.text);
     }
-    const QStringList tabs = {"liczby", "wady krótkie", "wady długie",
-                              "zapisane"};
-    for (int i = 0; i < tabs.size(); ++i) {
-      QCOMPARE(form.PageControl1->tabText(i), tabs[i]);
+  }
+
+  void ControlsShowTheirTexts() {
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    TForm1 form(&dialogs_);
+    QWidget* widget = form.findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QString shown;
+    if (auto* label = qobject_cast<QLabel*>(widget)) shown = label->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) shown = box->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      shown = button->text();
     }
+    QCOMPARE(shown, text);
+  }
+
+  void PagesShowTheirNames_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    const char* const names[] = {"liczby", "wady krótkie", "wady długie",
+                                 "zapisane"};
+    for (int i = 0; i < 4; ++i) {
+      const QString name = QString::fromUtf8(names[i]);
+      QTest::newRow(names[i]) << i << name;
+    }
+  }
+
+  void PagesShowTheirNames() {
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    TForm1 form(&dialogs_);
+    QCOMPARE(form.PageControl1->count(), 4);
+    QCOMPARE(form.PageControl1->tabText(index), name);
   }
 
   void KeyboardOrderRunsMaopComputeSmysPages() {
