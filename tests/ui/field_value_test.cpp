@@ -16,65 +16,105 @@ class FieldValueTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ReadsTheLocaleNumberForm() {
-    struct Case {
+  void ReadsTheLocaleNumberForm_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<double>("value");
+    const struct {
       const char* text;
       double value;
-    };
-    const Case cases[] = {
+    } rows[] = {
         {"360,0", 360.0}, {" 8,4", 8.4},   {"  , ", 0.0},
         {"   , ", 0.0},   {"36,", 36.0},   {",5", 0.5},
         {"99,9", 99.9},   {"  0,1 ", 0.1}, {"12", 12.0},
     };
-    for (const Case& c : cases) {
-      QVERIFY2(ReadFieldValue(c.text, ',') == c.value, c.text);
+    for (const auto& row : rows) {
+      QTest::addRow("'%s'", row.text)
+          << QString::fromLatin1(row.text) << ',' << row.value;
     }
-    QCOMPARE(ReadFieldValue(" 8.4", '.'), 8.4);
+    QTest::addRow("' 8.4' with a point")
+        << QStringLiteral(" 8.4") << '.' << 8.4;
+  }
+
+  void ReadsTheLocaleNumberForm() {
+    QFETCH(QString, text);
+    QFETCH(char, separator);
+    QFETCH(double, value);
+    // Exactly: QCOMPARE would let doubles differ in their last digits.
+    const double read = ReadFieldValue(text.toStdString(), separator);
+    QVERIFY2(read == value, qPrintable(QString::number(read, 'g', 17)));
+  }
+
+  void RefusesAnythingElseNamingTheText_data() {
+    QTest::addColumn<QString>("text");
+    for (const char* text :
+         {"36 ,0", "3 6,0", "1.5", "", "   ", "1,2,3", "-5,0", "5,0x", "1e3"}) {
+      QTest::addRow("'%s'", text) << QString::fromLatin1(text);
+    }
   }
 
   void RefusesAnythingElseNamingTheText() {
-    const char* const cases[] = {"36 ,0", "3 6,0", "1.5",  "",   "   ",
-                                 "1,2,3", "-5,0",  "5,0x", "1e3"};
-    for (const char* text : cases) {
-      try {
-        ReadFieldValue(text, ',');
-        QFAIL(text);
-      } catch (const InputError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()),
-                 QStringLiteral("'%1' is not a valid floating point value")
-                     .arg(QString::fromLatin1(text)));
-      }
+    QFETCH(QString, text);
+    try {
+      ReadFieldValue(text.toStdString(), ',');
+      QFAIL("no InputError");
+    } catch (const InputError& e) {
+      QCOMPARE(
+          QString::fromUtf8(e.what()),
+          QStringLiteral("'%1' is not a valid floating point value").arg(text));
     }
+  }
+
+  void PressureFieldTextHasOneDecimal_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("text");
+    const std::pair<double, const char*> rows[] = {
+        {8.4, "8,4"},   {8.0, "8,0"},   {0.0, "0,0"},  {10.0, "10,0"},
+        {12.5, "12,5"}, {99.9, "99,9"}, {100.0, "100"}};
+    for (const auto& [value, text] : rows) {
+      QTest::addRow("%s", text) << value << ',' << QString::fromLatin1(text);
+    }
+    QTest::addRow("8.0 with a point") << 8.0 << '.' << QStringLiteral("8.0");
   }
 
   void PressureFieldTextHasOneDecimal() {
-    const std::pair<double, const char*> cases[] = {
-        {8.4, "8,4"},   {8.0, "8,0"},   {0.0, "0,0"},  {10.0, "10,0"},
-        {12.5, "12,5"}, {99.9, "99,9"}, {100.0, "100"}};
-    for (const auto& [value, text] : cases) {
-      QCOMPARE(QString::fromStdString(FormatPressureField(value, ',')),
-               QString::fromLatin1(text));
+    QFETCH(double, value);
+    QFETCH(char, separator);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatPressureField(value, separator)),
+             text);
+  }
+
+  void ReportEndsInAFullStopAboveTheFullStopsCode_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("report");
+    const char* const rows[][3] = {
+        {"LetterGetsAFullStop", "Cannot create file x.wyn",
+         "Cannot create file x.wyn."},
+        {"FullStopStays", "Zapis nieudany.", "Zapis nieudany."},
+        // ')' < '.'
+        {"ParenthesisBelowTheFullStop",
+         "b\xC5\x82\xC4\x85"
+         "d (kod 5)",
+         "b\xC5\x82\xC4\x85"
+         "d (kod 5)"},
+        {"ClosingQuoteGetsAFullStop", "plik „x”", "plik „x”."},
+        // '-' is below '.'
+        {"HyphenBelowTheFullStop", "koniec -", "koniec -"},
+        {"SlashGetsAFullStop", "koniec /", "koniec /."},
+        {"Empty", "", ""},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row[0])
+          << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
     }
-    QCOMPARE(QString::fromStdString(FormatPressureField(8.0, '.')),
-             QStringLiteral("8.0"));
   }
 
   void ReportEndsInAFullStopAboveTheFullStopsCode() {
-    const char* const cases[][2] = {
-        {"Cannot create file x.wyn", "Cannot create file x.wyn."},
-        {"Zapis nieudany.", "Zapis nieudany."},
-        {"b\xC5\x82\xC4\x85"
-         "d (kod 5)",
-         "b\xC5\x82\xC4\x85"
-         "d (kod 5)"},  // ')' < '.'
-        {"plik „x”", "plik „x”."},
-        {"koniec -", "koniec -"},  // '-' is below '.'
-        {"koniec /", "koniec /."},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-      QCOMPARE(WithFullStop(QString::fromUtf8(c[0])), QString::fromUtf8(c[1]));
-    }
+    QFETCH(QString, message);
+    QFETCH(QString, report);
+    QCOMPARE(WithFullStop(message), report);
   }
 
   void SeparatorsComeFromTheLocale() {

@@ -36,40 +36,58 @@ class MaskEditTest : public QObject {
   };
 
  private slots:
-  void SettingAMaskReformatsTheText() {
-    struct Case {
-      const char* before;
-      const char* mask;
-      const char* text;
-    };
-    const Case cases[] = {
-        {"360,0", "990,9;1; ", "360,0"},
-        {"360,0", "990.9;1; ", "360.0"},  // the point locale's mask
-        {"", "!90,0;1;_", "  , "},
-        {"8,4", "!90,0;1;_", " 8,4"},
-        {"12,5", "!90,0;1;_", "12,5"},
-        {"123,4", "!90,0;1;_", "  , "},  // does not fit: no other number
+  void SettingAMaskReformatsTheText_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("text");
+    const char* const rows[][4] = {
+        {"SmysMask", "360,0", "990,9;1; ", "360,0"},
+        // The point locale's mask.
+        {"SmysMaskWithAPoint", "360,0", "990.9;1; ", "360.0"},
+        {"EmptyMaop", "", "!90,0;1;_", "  , "},
+        {"MaopOfOneDigit", "8,4", "!90,0;1;_", " 8,4"},
+        {"MaopOfTwoDigits", "12,5", "!90,0;1;_", "12,5"},
+        // Does not fit: no other number.
+        {"MaopTooLong", "123,4", "!90,0;1;_", "  , "},
         // Left-aligned, the "," would stand at a digit position.
-        {"8,4", "990,9;1; ", "   , "},
+        {"SmysMaskLeftAligned", "8,4", "990,9;1; ", "   , "},
     };
-    for (const Case& c : cases) {
-      TMaskEdit field;
-      field.SetText(QString::fromUtf8(c.before));
-      field.SetEditMask(QString::fromUtf8(c.mask));
-      QCOMPARE(field.Text(), QString::fromUtf8(c.text));
+    for (const auto& row : rows) {
+      QTest::newRow(row[0])
+          << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2])
+          << QString::fromUtf8(row[3]);
+    }
+  }
+
+  void SettingAMaskReformatsTheText() {
+    QFETCH(QString, before);
+    QFETCH(QString, mask);
+    QFETCH(QString, text);
+    TMaskEdit field;
+    field.SetText(before);
+    field.SetEditMask(mask);
+    QCOMPARE(field.Text(), text);
+  }
+
+  void ProgramSetTextFitsTheMask_data() {
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("text");
+    const char* const rows[][2] = {
+        {"8,4", " 8,4"},  {"8,0", " 8,0"},   {"0,0", " 0,0"}, {"10,0", "10,0"},
+        {"99,9", "99,9"}, {"100,0", "  , "}, {"1E15", "  , "}};
+    for (const auto& row : rows) {
+      QTest::addRow("%s", row[0])
+          << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
     }
   }
 
   void ProgramSetTextFitsTheMask() {
+    QFETCH(QString, set);
+    QFETCH(QString, text);
     TMaskEdit field;
     field.SetEditMask(QStringLiteral("!90,0;1;_"));
-    const char* const cases[][2] = {
-        {"8,4", " 8,4"},  {"8,0", " 8,0"},   {"0,0", " 0,0"}, {"10,0", "10,0"},
-        {"99,9", "99,9"}, {"100,0", "  , "}, {"1E15", "  , "}};
-    for (const auto& c : cases) {
-      field.SetText(QString::fromLatin1(c[0]));
-      QVERIFY2(field.Text() == QString::fromLatin1(c[1]), c[0]);
-    }
+    field.SetText(set);
+    QCOMPARE(field.Text(), text);
   }
 
   void ChangeOnlyWhenTheTextChangesAndInsideTheSetter() {

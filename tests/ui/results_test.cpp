@@ -261,23 +261,26 @@ class ResultsTest : public QObject {
     QCOMPARE(form.StringGrid1->Cell(9, 0), QStringLiteral("redukcja"));
   }
 
+  void BlanksLineTheNumbersUpInTheGridFont_data() {
+    QTest::addColumn<QStringList>("column");
+    QTest::newRow("position") << QStringList{
+        "               81,50", "                 0,00", "             100,00"};
+    QTest::newRow("length") << QStringList{"        150", "          45",
+                                           "            7", "      1000"};
+    QTest::newRow("clock") << QStringList{"   3,5", " 12,7"};
+  }
+
   void BlanksLineTheNumbersUpInTheGridFont() {
     // Two blanks per character: the table's font must have a blank half as
     // wide as a digit and a decimal comma as wide as a blank, as Arial's
     // metrics have (within a sixtieth of a pixel per digit).
+    QFETCH(QStringList, column);
     TForm1 form(&dialogs_);
     const QFontMetricsF metrics(form.StringGrid1->font());
-    const QStringList columns[] = {
-        {"               81,50", "                 0,00",
-         "             100,00"},
-        {"        150", "          45", "            7", "      1000"},
-        {"   3,5", " 12,7"}};
-    for (const QStringList& column : columns) {
-      const qreal width = metrics.horizontalAdvance(column[0]);
-      for (const QString& text : column) {
-        QVERIFY2(qAbs(metrics.horizontalAdvance(text) - width) < 0.25,
-                 qPrintable(text));
-      }
+    const qreal width = metrics.horizontalAdvance(column[0]);
+    for (const QString& text : column) {
+      QVERIFY2(qAbs(metrics.horizontalAdvance(text) - width) < 0.25,
+               qPrintable(text));
     }
   }
 
