@@ -209,7 +209,10 @@ void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
                  kSmys + FormatGeneral(job.Smys, decimal) + "[MPa]");
   canvas.TextOut(
       spec.HeaderX1, 45,
-      kDesign + FormatFixed(job.DesignPressure, 5, 1, decimal) + "[MPa]");
+      kDesign +
+          FormatFixed(job.DesignPressure,
+                      {.precision = 5, .digits = 1, .decimal = decimal}) +
+          "[MPa]");
   canvas.TextOut(spec.HeaderX2, 45,
                  kMaop + FormatGeneral(job.Maop, decimal) + "[MPa]");
 }

@@ -14,6 +14,7 @@
 #ifndef TUBALIS_COMMON_NUMBER_FORMS_H_
 #define TUBALIS_COMMON_NUMBER_FORMS_H_
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -24,38 +25,75 @@ struct Separators {
   char thousands = ',';
 };
 
-// At most `precision` (default 15) significant digits, trailing zeros
-// dropped, no grouping; exponent form when E > precision or E < -3, E being
-// the number of digits before the decimal point.
+// The options of a form are written by name, FormatFixed(8.4, {.precision =
+// 4, .digits = 1, .decimal = ','}): two counts and a character given by
+// position trade places unseen. ByName, first in every options struct, takes
+// no value, so a brace list by position ({4, 1, ','}) does not compile.
+struct ByName {
+  explicit ByName() = default;
+};
+
+// Left out, a count takes the default written here and the decimal mark
+// is a point.
+struct GeneralOptions {
+  [[no_unique_address]] ByName by_name{};
+  int precision = 15;
+  char decimal = '.';
+};
+
+struct FixedOptions {
+  [[no_unique_address]] ByName by_name{};
+  int precision = 15;
+  int digits = 0;
+  char decimal = '.';
+};
+
+struct NumberOptions {
+  [[no_unique_address]] ByName by_name{};
+  int precision = 15;
+  int digits = 0;
+  Separators separators;
+};
+
+// At most `precision` (default 15, held to 1..18) significant digits,
+// trailing zeros dropped, no grouping; exponent form when E > precision or
+// E < -3, E being the number of digits before the decimal point.
 //   FormatGeneral(3.14, ',')    -> "3,14"
 //   FormatGeneral(1200, ',')    -> "1200"
 //   FormatGeneral(0.05, ',')    -> "0,05"
 //   FormatGeneral(1e15, ',')    -> "1E15"
 //   FormatGeneral(1.5e-5, ',')  -> "1,5E-5"
+//   FormatGeneral(12345, {.precision = 4, .decimal = ','}) -> "1,235E4"
 std::string FormatGeneral(long double x, char decimal = '.');
-std::string FormatGeneral(long double x, int precision, char decimal);
+std::string FormatGeneral(long double x, GeneralOptions options);
+
+// Only a char is a decimal mark: FormatGeneral(1.5, 4), where 4 was meant as
+// the precision, does not compile.
+template <typename T>
+  requires(!std::same_as<T, char> && !std::same_as<T, GeneralOptions>)
+std::string FormatGeneral(long double x, T decimal) = delete;
 
 // `precision` significant digits at most (held to 2..18) and exactly
 // `digits` decimals (a negative count is taken as 0): the value is rounded to
 // min(E + digits, precision) significant digits; when it then has more than
-// `precision` integer digits the result is FormatGeneral(x, precision).
-//   FormatFixed(8.4, 4, 1, ',')     -> "8,4"
-//   FormatFixed(10, 4, 1, ',')      -> "10,0"
-//   FormatFixed(9.96, 4, 1, ',')    -> "10,0"
-//   FormatFixed(12.3, 4, 0, ',')    -> "12"
-//   FormatFixed(1234.5, 4, 1, ',')  -> "1235,0"
-//   FormatFixed(12000, 4, 1, ',')   -> "1,2E4"
-//   FormatFixed(9999.6, 4, 1, ',')  -> "1E4"
-//   FormatFixed(0.05, 4, 1, ',')    -> "0,1"
-//   FormatFixed(-0.04, 4, 1, ',')   -> "0,0"
-std::string FormatFixed(long double x, int precision, int digits,
-                        char decimal = '.');
+// `precision` integer digits the result is FormatGeneral with `precision`.
+//   FormatFixed(8.4, {.precision = 4, .digits = 1, .decimal = ','}) -> "8,4"
+//   FormatFixed(12.3, {.precision = 4, .digits = 0, .decimal = ','}) -> "12"
+// and with tenths = {.precision = 4, .digits = 1, .decimal = ','}:
+//   FormatFixed(10, tenths)      -> "10,0"
+//   FormatFixed(9.96, tenths)    -> "10,0"
+//   FormatFixed(1234.5, tenths)  -> "1235,0"
+//   FormatFixed(12000, tenths)   -> "1,2E4"
+//   FormatFixed(9999.6, tenths)  -> "1E4"
+//   FormatFixed(0.05, tenths)    -> "0,1"
+//   FormatFixed(-0.04, tenths)   -> "0,0"
+std::string FormatFixed(long double x, FixedOptions options);
 
 // As FormatFixed, with the thousands separator between groups of three
 // integer digits.
-//   FormatNumber(1234.5, 15, 2, {',', '\xA0'}) -> "1\xA0" "234,50"
-std::string FormatNumber(long double x, int precision, int digits,
-                         Separators separators);
+//   FormatNumber(1234.5, {.precision = 15, .digits = 2,
+//                         .separators = {',', '\xA0'}}) -> "1\xA0" "234,50"
+std::string FormatNumber(long double x, NumberOptions options);
 
 // x rounded to `decimals` decimals (halves away from zero on the 18-digit
 // expansion), point as decimal mark, no point when decimals is 0, "-" before

@@ -33,18 +33,24 @@ std::array<std::string, kResultGridColumns> ResultGridHeader() {
 std::array<std::string, kResultGridColumns> ResultGridRow(
     const TDefect& defect, Separators separators) {
   const char dec = separators.decimal;
+  const FixedOptions tenths{.precision = 4, .digits = 1, .decimal = dec};
+  const FixedOptions whole{.precision = 4, .digits = 0, .decimal = dec};
   return {
       Aligned(std::to_string(defect.Nr), 6),
-      Aligned(FormatNumber(defect.Position, 15, 2, separators), 25),
+      Aligned(FormatNumber(defect.Position, {.precision = 15,
+                                             .digits = 2,
+                                             .separators = separators}),
+              25),
       "  " + defect.Side,
-      Aligned(FormatFixed(defect.Clock, 4, 1, dec), 9),
-      Aligned(FormatFixed(defect.Length, 4, 0, dec), 14),
-      Aligned(FormatFixed(defect.Width, 4, 0, dec), 17),
-      Aligned(FormatFixed(defect.Depth, 4, 1, dec), 15),
-      Aligned(FormatFixed(defect.Wall, 4, 1, dec), 15),
-      Aligned(FormatFixed(defect.SafePressure, 4, 1, dec), 13),
+      Aligned(FormatFixed(defect.Clock, tenths), 9),
+      Aligned(FormatFixed(defect.Length, whole), 14),
+      Aligned(FormatFixed(defect.Width, whole), 17),
+      Aligned(FormatFixed(defect.Depth, tenths), 15),
+      Aligned(FormatFixed(defect.Wall, tenths), 15),
+      Aligned(FormatFixed(defect.SafePressure, tenths), 13),
       ShowsReduction(defect.Reduction)
-          ? FormatFixed(defect.Reduction, 5, 3, dec)
+          ? FormatFixed(defect.Reduction,
+                        {.precision = 5, .digits = 3, .decimal = dec})
           : std::string(kNoReductionText),
   };
 }
