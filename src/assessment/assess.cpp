@@ -206,6 +206,15 @@ std::string DefectName(const TDefect& defect, int slot) {
 
 }  // namespace
 
+WrittenResults ResultsWrittenFor(const Job& job, int slot) {
+  const TDefect& defect = job.Defects[slot];
+  const Outcome outcome = CheckedArithmetic(DefectName(defect, slot), [&] {
+    return DefectAssessment(job, defect).Run();
+  });
+  return {outcome.lmax.has_value(), outcome.lstar.has_value(),
+          outcome.long_reduction.has_value()};
+}
+
 void AssessDefects(Job& job) {
   // The first fault ends the assessment, so one clearing of the flags serves
   // every defect (clearing the x87 flags is the costliest step of a

@@ -26,6 +26,19 @@ namespace tubalis {
 // results, that defect and the later ones are left untouched.
 void AssessDefects(Job& job);
 
+// Which of the fields LMax, LStar and LongReduction AssessDefects writes
+// for defect `slot` of `job` (1..DefectCount); the others keep what they
+// held. Follows the same cases, from the same inputs:
+//   the four examples above -> {lmax, lstar}, {lmax, long_reduction},
+//   {lstar}, {lstar}; Length 600, Depth 6.4 (deep, long) -> {long_reduction}
+// Throws ArithmeticError naming the defect where AssessDefects would.
+struct WrittenResults {
+  bool lmax = false;
+  bool lstar = false;
+  bool long_reduction = false;
+};
+WrittenResults ResultsWrittenFor(const Job& job, int slot);
+
 }  // namespace tubalis
 
 #endif  // TUBALIS_ASSESSMENT_ASSESS_H_

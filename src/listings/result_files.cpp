@@ -135,41 +135,74 @@ std::string SystemReason(int error) {
                 ".");
 }
 
-// Creates or truncates `path` and writes `bytes` whole; the file is closed
-// before returning or throwing.
-void WriteWholeFile(const std::string& path, std::string_view bytes) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    ThrowIoError("Nie można utworzyć pliku wyników", path, errno);
-  }
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      // A write that stores nothing without an error would loop forever.
-      const int error = written < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ThrowIoError("Błąd zapisu pliku wyników", path, error);
+// Closes the file on every way out; a failure to close is only reported
+// by Close().
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path)
+      : path_(path),
+        fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                   0666)) {
+    if (fd_ < 0) {
+      ThrowIoError("Nie można utworzyć pliku wyników", path_, errno);
     }
-    bytes.remove_prefix(static_cast<size_t>(written));
   }
-  // Delayed write errors (a full disk, a network share) surface here.
-  if (::close(fd) != 0) {
-    ThrowIoError("Błąd zamykania pliku wyników", path, errno);
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
   }
-}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
 
-// The listing is named after the data file, its last three characters
-// replaced by `extension`.
-void WriteListing(const std::string& data_file, const char* extension,
-                  std::string_view bytes) {
-  const std::string path = ReplaceLastChars(data_file, 3, extension);
-  CheckNotDataFile(data_file, path);
-  WriteWholeFile(path, bytes);
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        // A write that stores nothing without an error would loop forever.
+        ThrowIoError("Błąd zapisu pliku wyników", path_,
+                     written < 0 ? errno : ENOSPC);
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+    }
+  }
+
+  // Delayed write errors (a full disk, a network share) surface here.
+  void Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+      ThrowIoError("Błąd zamykania pliku wyników", path_, errno);
+    }
+  }
+
+ private:
+  const std::string& path_;
+  int fd_;
+};
+
+// Creates or truncates `path` and writes what `produce` hands over; the
+// file is closed before returning or throwing.
+void WriteFile(const std::string& path, const ByteProducer& produce) {
+  OpenFile file(path);
+  produce([&](std::string_view bytes) { file.Write(bytes); });
+  file.Close();
 }
 
 }  // namespace
+
+void WriteBesideDataFile(const std::string& data_file,
+                         std::string_view extension,
+                         const ByteProducer& produce) {
+  const std::string path = ReplaceLastChars(data_file, 3, extension);
+  CheckNotDataFile(data_file, path);
+  WriteFile(path, produce);
+}
+
+void WriteBesideDataFile(const std::string& data_file,
+                         std::string_view extension, std::string_view bytes) {
+  WriteBesideDataFile(data_file, extension,
+                      [&](const ByteSink& sink) { sink(bytes); });
+}
 
 std::string WynListing(const Job& job) {
   std::string out;
@@ -196,8 +229,8 @@ std::string TabListing(const Job& job) {
 }
 
 void WriteResultFiles(const Job& job) {
-  WriteListing(job.DataFileName, "wyn", WynListing(job));
-  WriteListing(job.DataFileName, "tab", TabListing(job));
+  WriteBesideDataFile(job.DataFileName, "wyn", WynListing(job));
+  WriteBesideDataFile(job.DataFileName, "tab", TabListing(job));
 }
 
 }  // namespace tubalis

@@ -5,7 +5,9 @@
 #ifndef TUBALIS_LISTINGS_RESULT_FILES_H_
 #define TUBALIS_LISTINGS_RESULT_FILES_H_
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "job/job.h"
 
@@ -33,6 +35,25 @@ std::string TabListing(const Job& job);
 // file and the system's reason; nothing is written after it (a partly
 // written `wyn` may remain; `tab` is then not begun).
 void WriteResultFiles(const Job& job);
+
+// Writes `bytes` to the file named after the data file, its last three
+// characters replaced by `extension` (rura.txt, "json" -> rura.json), as
+// WriteResultFiles writes each listing: created or truncated, closed before
+// returning. Throws IoError when that name is the data file's own, or
+// naming the file and the system's reason when it cannot be created,
+// written or closed.
+void WriteBesideDataFile(const std::string& data_file,
+                         std::string_view extension, std::string_view bytes);
+
+// The same with the bytes made while the file is written: produce(sink)
+// hands them to sink piece by piece, in order, so that a large file is
+// never held whole. An exception from produce ends the writing (the file
+// is closed, what was written stays) and passes on.
+using ByteSink = std::function<void(std::string_view)>;
+using ByteProducer = std::function<void(const ByteSink&)>;
+void WriteBesideDataFile(const std::string& data_file,
+                         std::string_view extension,
+                         const ByteProducer& produce);
 
 }  // namespace tubalis
 

@@ -1,0 +1,68 @@
+#include "methods/defect_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace tubalis {
+namespace {
+
+struct Grade {
+  double smys;  // MPa
+  double smts;  // MPa
+};
+
+// EN ISO 3183 / API 5L, PSL 2: L245 (B) .. L830 (X120).
+constexpr Grade kGrades[] = {
+    {245, 415}, {290, 415}, {320, 435}, {360, 460}, {390, 490}, {415, 520},
+    {450, 535}, {485, 570}, {555, 625}, {625, 695}, {690, 760}, {830, 915},
+};
+
+constexpr double kGradeTolerance = 0.01;  // relative to the grade's SMYS
+
+}  // namespace
+
+std::optional<double> GradeSmts(double smys) {
+  if (!std::isfinite(smys)) return std::nullopt;
+  for (const Grade& grade : kGrades) {
+    // The difference is exact (the two lie within a factor of two). One
+    // unit in the last place of smys admits the decimal 1 % itself: 363.6
+    // is held as 363.60000000000002, 3.6000000000000227 above 360.
+    const double allowed =
+        kGradeTolerance * grade.smys + std::nextafter(smys, INFINITY) - smys;
+    if (std::abs(smys - grade.smys) <= allowed) return grade.smts;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> DefectSmts(double smys, std::optional<double> user_smts) {
+  if (user_smts) return user_smts;
+  return GradeSmts(smys);
+}
+
+MethodInput MethodInputFor(const Job& job, const TDefect& defect,
+                           std::optional<double> user_smts) {
+  MethodInput input;
+  input.diameter = job.Diameter;
+  input.wall = defect.Wall;
+  input.depth = defect.Depth;
+  input.length = defect.Length;
+  input.smys = job.Smys;
+  input.smts = DefectSmts(job.Smys, user_smts);
+  input.maop = job.Maop;
+  return input;
+}
+
+std::vector<MethodSet> AssessJobMethods(const Job& job,
+                                        std::optional<double> user_smts) {
+  std::vector<MethodSet> sets;
+  sets.reserve(static_cast<size_t>(std::max(job.DefectCount, 0)));
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    sets.push_back(
+        AssessAllMethods(MethodInputFor(job, job.Defects[slot], user_smts)));
+  }
+  return sets;
+}
+
+}  // namespace tubalis

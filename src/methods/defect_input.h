@@ -1,0 +1,43 @@
+// What the methods take from the job for one defect: the one place that
+// decides a defect's SMYS, SMTS and MAOP.
+#ifndef TUBALIS_METHODS_DEFECT_INPUT_H_
+#define TUBALIS_METHODS_DEFECT_INPUT_H_
+
+#include <optional>
+#include <vector>
+
+#include "job/job.h"
+#include "methods/methods.h"
+
+namespace tubalis {
+
+// SMTS of the line-pipe grade (EN ISO 3183 / API 5L, PSL 2) whose SMYS lies
+// within 1 % of `smys` [MPa]; absent for any other SMYS.
+//   245 -> 415, 290 -> 415, 320 -> 435, 360 -> 460, 390 -> 490,
+//   415 -> 520, 450 -> 535, 485 -> 570, 555 -> 625, 625 -> 695,
+//   690 -> 760, 830 -> 915
+//   358.53 (52 000 psi) -> 460; 356.4 and 363.6 (1 % off) -> 460;
+//   363.7 -> absent; 0 -> absent
+// An SMYS typed as the decimal at exactly 1 % counts as within it, although
+// its nearest double may lie a hair beyond.
+std::optional<double> GradeSmts(double smys);
+
+// The SMTS that the methods use with `smys`: the user's value when given
+// (for every defect alike), otherwise GradeSmts(smys).
+//   DefectSmts(360, {}) -> 460; DefectSmts(360, 500) -> 500;
+//   DefectSmts(300, {}) -> absent
+std::optional<double> DefectSmts(double smys, std::optional<double> user_smts);
+
+// The methods' input for `defect` of `job`: Diameter, the defect's Wall,
+// Depth and Length, the job's Smys and Maop, DefectSmts(Smys, user_smts).
+MethodInput MethodInputFor(const Job& job, const TDefect& defect,
+                           std::optional<double> user_smts);
+
+// AssessAllMethods for defects 1..DefectCount, in that order (element i is
+// defect i + 1).
+std::vector<MethodSet> AssessJobMethods(const Job& job,
+                                        std::optional<double> user_smts);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_METHODS_DEFECT_INPUT_H_

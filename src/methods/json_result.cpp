@@ -1,0 +1,212 @@
+#include "methods/json_result.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assessment/assess.h"
+#include "common/codepage.h"
+#include "common/json_text.h"
+#include "listings/result_files.h"
+#include "methods/defect_input.h"
+
+namespace tubalis {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// An empty object with room for its members, spared the growth by doubling
+// (a document holds thousands of small objects).
+Json Object(size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+
+Json OrNull(std::optional<double> value) {
+  if (!value) return nullptr;
+  return *value;
+}
+
+Json OrNull(bool written, double value) {
+  if (!written) return nullptr;
+  return value;
+}
+
+// The name without its folder, as the user named the file.
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Side holds the blank that separates the letter from the position.
+std::string SideText(const std::string& side) {
+  size_t begin = 0;
+  size_t end = side.size();
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (begin < end && blank(side[begin])) ++begin;
+  while (end > begin && blank(side[end - 1])) --end;
+  const std::string_view letters =
+      std::string_view(side).substr(begin, end - begin);
+  // The code letters are ASCII; the conversion opens a converter per call.
+  const bool ascii = std::all_of(letters.begin(), letters.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+  return ascii ? std::string(letters) : Cp1250ToUtf8(letters);
+}
+
+// Sets the members of an object in the file's order: a new (or null)
+// object gets them appended, an object filled before (an earlier defect's,
+// with the same keys) has them overwritten in place, without looking up a
+// key or allocating anything for a number.
+class Members {
+ public:
+  explicit Members(Json& object) : members_(ObjectOf(object)) {}
+
+  // The next member itself, to be filled in place.
+  Json& Next(std::string_view key) {
+    if (next_ < members_.size()) {
+      const auto member =
+          members_.begin() + static_cast<std::ptrdiff_t>(next_++);
+      assert(member->first == key);
+      return member->second;
+    }
+    ++next_;
+    return members_.emplace(std::string(key), nullptr).first->second;
+  }
+
+  void Set(std::string_view key, Json value) { Next(key) = std::move(value); }
+
+ private:
+  static Json::object_t& ObjectOf(Json& object) {
+    if (object.is_null()) object = Json::object();
+    return object.get_ref<Json::object_t&>();
+  }
+
+  Json::object_t& members_;
+  size_t next_ = 0;
+};
+
+void FillMethodJson(const MethodResult& result, Json& out) {
+  Members m(out);
+  m.Set("failure_pressure_mpa", OrNull(result.failure_pressure));
+  m.Set("safe_pressure_mpa", OrNull(result.safe_pressure));
+  m.Set("erf", OrNull(result.erf));
+  m.Set("applicable", result.applicable);
+  m.Set("note", result.note);
+  m.Set("allowable_length_mm", OrNull(result.allowable_length));
+  m.Set("allowable_length_unlimited", result.allowable_length_unlimited);
+  m.Set("allowable_depth_mm", OrNull(result.allowable_depth));
+}
+
+void FillDefectJson(const Job& job, int slot, const MethodSet& set, Json& out) {
+  const TDefect& defect = job.Defects[slot];
+  const WrittenResults written = ResultsWrittenFor(job, slot);
+  Members m(out);
+  m.Set("number", defect.Nr);
+  m.Set("position_m", defect.Position);
+  m.Set("side", SideText(defect.Side));
+  m.Set("clock_h", defect.Clock);
+  m.Set("length_mm", defect.Length);
+  m.Set("width_mm", defect.Width);
+  m.Set("depth_mm", defect.Depth);
+  m.Set("wall_mm", defect.Wall);
+  m.Set("short", defect.IsShort);
+  m.Set("reduction", defect.Reduction);
+  m.Set("max_length_mm", OrNull(written.lmax, defect.LMax));
+  m.Set("l_star", OrNull(written.lstar, defect.LStar));
+  m.Set("long_reduction", OrNull(written.long_reduction, defect.LongReduction));
+  Members methods(m.Next("methods"));
+  for (const Method method : kMethods) {
+    FillMethodJson(set[method], methods.Next(MethodKey(method)));
+  }
+  m.Set("governing",
+        set.governing ? Json(std::string(MethodKey(*set.governing))) : Json());
+}
+
+// The members before "defects".
+Json JobJson(const Job& job, std::optional<double> user_smts) {
+  Json out = Object(7);
+  out["file"] = FileName(job.DataFileName);
+  out["diameter_mm"] = job.Diameter;
+  out["smys_mpa"] = job.Smys;
+  out["smts_mpa"] = OrNull(DefectSmts(job.Smys, user_smts));
+  out["maop_mpa"] = job.Maop;
+  out["design_pressure_mpa"] = job.DesignPressure;
+  return out;
+}
+
+// A defect's line is about 1.1 kB.
+constexpr size_t kExpectedDefectBytes = 1200;
+
+}  // namespace
+
+Json MethodResultJson(const MethodResult& result) {
+  Json out = Object(8);
+  FillMethodJson(result, out);
+  return out;
+}
+
+Json JobResultJson(const Job& job, const std::vector<MethodSet>& sets,
+                   std::optional<double> user_smts) {
+  assert(static_cast<int>(sets.size()) == job.DefectCount);
+  Json out = JobJson(job, user_smts);
+  Json& defects = out["defects"] = Json::array();
+  defects.get_ref<Json::array_t&>().reserve(sets.size());
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    defects.push_back(Object(15));
+    FillDefectJson(job, slot, sets[slot - 1], defects.back());
+  }
+  return out;
+}
+
+Json JobResultJson(const Job& job, std::optional<double> user_smts) {
+  return JobResultJson(job, AssessJobMethods(job, user_smts), user_smts);
+}
+
+namespace {
+
+// The document's text in pieces. One defect object, refilled for each
+// defect: the document of a large job is never held as objects.
+void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
+                       std::optional<double> user_smts,
+                       const std::function<void(std::string_view)>& emit) {
+  assert(static_cast<int>(sets.size()) == job.DefectCount);
+  Json defect = Object(15);
+  EmitJsonTextWithArray(
+      JobJson(job, user_smts), "defects", sets.size(),
+      [&](size_t i) -> const Json& {
+        FillDefectJson(job, static_cast<int>(i) + 1, sets[i], defect);
+        return defect;
+      },
+      emit);
+}
+
+}  // namespace
+
+std::string JobResultText(const Job& job, const std::vector<MethodSet>& sets,
+                          std::optional<double> user_smts) {
+  std::string text;
+  text.reserve(kExpectedDefectBytes * (sets.size() + 1));
+  EmitJobResultText(job, sets, user_smts,
+                    [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+void WriteJsonResult(const Job& job, const std::vector<MethodSet>& sets,
+                     std::optional<double> user_smts) {
+  WriteBesideDataFile(job.DataFileName, "json", [&](const ByteSink& sink) {
+    EmitJobResultText(job, sets, user_smts, sink);
+  });
+}
+
+void WriteJsonResult(const Job& job, std::optional<double> user_smts) {
+  WriteJsonResult(job, AssessJobMethods(job, user_smts), user_smts);
+}
+
+}  // namespace tubalis

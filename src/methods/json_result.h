@@ -1,0 +1,71 @@
+// The JSON result file of a job: the job's values, each defect's existing
+// B31G results and its three methods. UTF-8, written beside the listings.
+#ifndef TUBALIS_METHODS_JSON_RESULT_H_
+#define TUBALIS_METHODS_JSON_RESULT_H_
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "job/job.h"
+#include "methods/methods.h"
+
+namespace tubalis {
+
+// The document, keys in this order (values only show the form; numbers are
+// the doubles held, null where a value does not exist):
+//   {"file": "rura.txt", "diameter_mm": 508.0, "smys_mpa": 360.0,
+//    "smts_mpa": 460.0, "maop_mpa": 8.1, "design_pressure_mpa": 8.1,
+//    "defects": [{"number": 1, "position_m": 306.83, "side": "z",
+//      "clock_h": 4.7, "length_mm": 491.6, "width_mm": 100.3,
+//      "depth_mm": 2.8, "wall_mm": 8.0, "short": false, "reduction": 0.721,
+//      "max_length_mm": 78.8, "l_star": null, "long_reduction": 0.721,
+//      "methods": {"b31g": {"failure_pressure_mpa": 8.1,
+//        "safe_pressure_mpa": 5.8, "erf": 1.39, "applicable": true,
+//        "note": "", "allowable_length_mm": 120.5,
+//        "allowable_length_unlimited": false, "allowable_depth_mm": 2.1},
+//        "modified_b31g": {...}, "dnv_rp_f101": {...}},
+//      "governing": "b31g"}]}
+// - file: the data file's name without its folder.
+// - smts_mpa: DefectSmts(Smys, user_smts), null when unknown.
+// - number: the defect's Nr; side: its code letter without the blank in
+//   front (Windows-1250 converted).
+// - short .. long_reduction: the assessment's IsShort, Reduction, LMax,
+//   LStar, LongReduction; null where AssessDefects does not write them for
+//   this defect (ResultsWrittenFor). The job must have been assessed.
+// - methods: MethodResult of each method. An unlimited allowable length is
+//   null with allowable_length_unlimited true; a method not computed has
+//   null numbers, applicable false and its reason in note.
+// - governing: MethodKey of MethodSet::governing, or null.
+// `sets` holds one MethodSet per defect (AssessJobMethods). Throws
+// ArithmeticError where ResultsWrittenFor does.
+nlohmann::ordered_json JobResultJson(const Job& job,
+                                     const std::vector<MethodSet>& sets,
+                                     std::optional<double> user_smts);
+
+// The same with the methods computed here.
+nlohmann::ordered_json JobResultJson(const Job& job,
+                                     std::optional<double> user_smts);
+
+// One method's object, as in "methods" above.
+nlohmann::ordered_json MethodResultJson(const MethodResult& result);
+
+// JsonText(JobResultJson(job, sets, user_smts)), byte for byte: the job's
+// members one per line, then each defect on a line of its own. Made one
+// defect at a time: a job of 1000 defects is about 1.1 MB of text, and as
+// objects it would be several times that.
+std::string JobResultText(const Job& job, const std::vector<MethodSet>& sets,
+                          std::optional<double> user_smts);
+
+// Writes JobResultText to the data file's name with its last three
+// characters replaced by "json" (rura.txt -> rura.json), as the listings are
+// written; throws IoError as WriteBesideDataFile does. The first form takes
+// the methods already computed, the second computes them.
+void WriteJsonResult(const Job& job, const std::vector<MethodSet>& sets,
+                     std::optional<double> user_smts);
+void WriteJsonResult(const Job& job, std::optional<double> user_smts);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_METHODS_JSON_RESULT_H_

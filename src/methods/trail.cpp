@@ -1,0 +1,292 @@
+#include "methods/trail.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/codepage.h"
+#include "common/error.h"
+#include "common/number_forms.h"
+#include "methods/defect_input.h"
+#include "methods/methods.h"
+
+namespace tubalis {
+namespace {
+
+// Decimals of each kind of number in the trail.
+constexpr int kRatioDigits = 4;     // d/t, A, z, M, Q
+constexpr int kStressDigits = 1;    // flow stress, MPa
+constexpr int kPressureDigits = 3;  // Pf, Ps, MPa
+constexpr int kErfDigits = 3;
+constexpr int kLengthDigits = 2;  // allowable length and depth, mm
+// Significant digits at most: enough that no length of a pipeline reaches
+// the exponent form.
+constexpr int kPrecision = 15;
+
+// The screen's number forms, called from here only, so that a change of
+// their parameters is one edit. They return Windows-1250 bytes (the decimal
+// mark may be one); the trail is UTF-8.
+class Numbers {
+ public:
+  explicit Numbers(char decimal) : decimal_(decimal) {}
+
+  std::string Fixed(double x, int digits) const {
+    return Cp1250ToUtf8(FormatFixed(x, kPrecision, digits, decimal_));
+  }
+  std::string General(double x) const {
+    return Cp1250ToUtf8(FormatGeneral(x, decimal_));
+  }
+
+ private:
+  char decimal_;
+};
+
+class TrailWriter {
+ public:
+  TrailWriter(const Job& job, int index, char decimal,
+              std::optional<double> user_smts)
+      : index_(index),
+        defect_(job.Defects[index]),
+        user_smts_(user_smts),
+        input_(MethodInputFor(job, defect_, user_smts)),
+        set_(AssessAllMethods(input_)),
+        n_(decimal) {}
+
+  std::string Run() {
+    Heading();
+    Inputs();
+    for (const Method method : kMethods) MethodSection(method);
+    Verdict();
+    return out_;
+  }
+
+ private:
+  void Line(std::string_view text) {
+    out_ += "  ";
+    out_ += text;
+    out_ += '\n';
+  }
+  // A formula, then its numbers put in, then its value.
+  void Formula(std::string_view symbol, std::string_view formula,
+               const std::string& numbers, const std::string& value) {
+    Line(std::string(symbol) + " = " + std::string(formula));
+    const std::string indent(symbol.size() + 1, ' ');
+    Line(indent + "= " + numbers);
+    Line(indent + "= " + value);
+  }
+
+  std::string Ratio(double x) const { return n_.Fixed(x, kRatioDigits); }
+  std::string Pressure(double x) const {
+    return n_.Fixed(x, kPressureDigits) + " MPa";
+  }
+  std::string In(double x) const { return n_.General(x); }
+
+  void Heading() {
+    out_ += "Wada nr " + std::to_string(defect_.Nr) + " (" +
+            std::to_string(index_) + ". wada pliku danych), położenie " +
+            In(defect_.Position) + " m, godz. " + In(defect_.Clock) + "\n\n";
+  }
+
+  std::string SmtsText() const {
+    if (!input_.smts) return "nieznane (DNV-RP-F101 nie jest obliczana)";
+    const std::string value = In(*input_.smts) + " MPa";
+    if (user_smts_) return value + " (podane przez użytkownika)";
+    return value +
+           " (z tablicy gatunków rur przewodowych EN ISO 3183 / API 5L dla "
+           "SMYS " +
+           In(input_.smys) + " MPa)";
+  }
+
+  void Inputs() {
+    out_ += "Dane\n";
+    Line("D = " + In(input_.diameter) + " mm (średnica zewnętrzna)");
+    Line("t = " + In(input_.wall) + " mm (grubość ścianki)");
+    Line("d = " + In(input_.depth) + " mm (głębokość ubytku)");
+    Line("L = " + In(input_.length) + " mm (długość ubytku)");
+    if (std::isfinite(input_.wall) && input_.wall > 0) {
+      Line("d/t = " + In(input_.depth) + " / " + In(input_.wall) + " = " +
+           Ratio(input_.depth / input_.wall));
+    }
+    Line("SMYS = " + In(input_.smys) + " MPa");
+    Line("SMTS = " + SmtsText());
+    Line("MAOP = " + In(input_.maop) + " MPa");
+  }
+
+  std::string DepthRatioText(const MethodTerms& terms) const {
+    return Ratio(terms.depth_ratio);
+  }
+
+  void B31gFormulas(const MethodTerms& terms) {
+    Line("S = " + In(1.1) + " · SMYS = " + In(1.1) + " · " + In(input_.smys) +
+         " = " + n_.Fixed(terms.flow_stress, kStressDigits) + " MPa");
+    const bool short_defect = terms.bulging_factor.has_value();
+    Line("A = " + In(0.893) + " · L / √(D · t) = " + In(0.893) + " · " +
+         In(input_.length) + " / √(" + In(input_.diameter) + " · " +
+         In(input_.wall) + ") = " + Ratio(terms.length_factor) +
+         (short_defect ? " ≤ 4: wada krótka" : " > 4: wada długa"));
+    const std::string s = n_.Fixed(terms.flow_stress, kStressDigits);
+    const std::string head =
+        "2 · " + s + " · " + In(input_.wall) + " / " + In(input_.diameter);
+    const std::string r = DepthRatioText(terms);
+    if (short_defect) {
+      const std::string m = Ratio(*terms.bulging_factor);
+      Line("√(A² + 1) = √(" + Ratio(terms.length_factor) + "² + 1) = " + m);
+      Formula(
+          "Pf",
+          "2 · S · t / D · (1 − 2/3 · d/t) / (1 − 2/3 · (d/t) / √(A² + "
+          "1))",
+          head + " · (1 − 2/3 · " + r + ") / (1 − 2/3 · " + r + " / " + m + ")",
+          Pressure(terms.failure_pressure));
+    } else {
+      Formula("Pf", "2 · S · t / D · (1 − d/t)", head + " · (1 − " + r + ")",
+              Pressure(terms.failure_pressure));
+    }
+    SafePressureLine(terms);
+  }
+
+  void SafePressureLine(const MethodTerms& terms) {
+    Line("Ps = " + In(0.72) + " · Pf = " + In(0.72) + " · " +
+         n_.Fixed(terms.failure_pressure, kPressureDigits) + " = " +
+         Pressure(terms.safe_pressure));
+  }
+
+  void ModifiedFormulas(const MethodTerms& terms) {
+    const std::string s = n_.Fixed(terms.flow_stress, kStressDigits);
+    Line("S = SMYS + 69 = " + In(input_.smys) + " + 69 = " + s + " MPa");
+    const std::string z = Ratio(terms.length_factor);
+    const bool below = terms.length_factor <= 50;
+    Line("z = L² / (D · t) = " + In(input_.length) + "² / (" +
+         In(input_.diameter) + " · " + In(input_.wall) + ") = " + z +
+         (below ? " ≤ 50" : " > 50"));
+    const std::string m = Ratio(*terms.bulging_factor);
+    if (below) {
+      Line("M = √(1 + " + In(0.6275) + " · z − " + In(0.003375) +
+           " · z²) = √(1 + " + In(0.6275) + " · " + z + " − " + In(0.003375) +
+           " · " + z + "²) = " + m);
+    } else {
+      Line("M = " + In(0.032) + " · z + " + In(3.3) + " = " + In(0.032) +
+           " · " + z + " + " + In(3.3) + " = " + m);
+    }
+    const std::string r = DepthRatioText(terms);
+    Formula("Pf",
+            "2 · S · t / D · (1 − " + In(0.85) + " · d/t) / (1 − " + In(0.85) +
+                " · (d/t) / M)",
+            "2 · " + s + " · " + In(input_.wall) + " / " + In(input_.diameter) +
+                " · (1 − " + In(0.85) + " · " + r + ") / (1 − " + In(0.85) +
+                " · " + r + " / " + m + ")",
+            Pressure(terms.failure_pressure));
+    SafePressureLine(terms);
+  }
+
+  void DnvFormulas(const MethodTerms& terms) {
+    const std::string q = Ratio(*terms.bulging_factor);
+    Line("Q = √(1 + " + In(0.31) + " · (L / √(D · t))²) = √(1 + " + In(0.31) +
+         " · (" + In(input_.length) + " / √(" + In(input_.diameter) + " · " +
+         In(input_.wall) + "))²) = " + q);
+    const std::string r = DepthRatioText(terms);
+    Formula("Pf", "2 · t · SMTS / (D − t) · (1 − d/t) / (1 − (d/t) / Q)",
+            "2 · " + In(input_.wall) + " · " + In(terms.flow_stress) + " / (" +
+                In(input_.diameter) + " − " + In(input_.wall) + ") · (1 − " +
+                r + ") / (1 − " + r + " / " + q + ")",
+            Pressure(terms.failure_pressure));
+    Line("Ps = " + In(0.9) + " · " + In(0.72) + " · Pf = " + In(0.9) + " · " +
+         In(0.72) + " · " + n_.Fixed(terms.failure_pressure, kPressureDigits) +
+         " = " + Pressure(terms.safe_pressure));
+  }
+
+  std::string LengthText(const MethodResult& result) const {
+    if (result.allowable_length_unlimited) {
+      return "bez ograniczenia (Ps ≥ MAOP przy każdej długości)";
+    }
+    if (*result.allowable_length == 0) return "0 mm (Ps < MAOP już przy L = 0)";
+    return n_.Fixed(*result.allowable_length, kLengthDigits) + " mm";
+  }
+
+  std::string DepthText(Method method, const MethodResult& result) const {
+    const double depth = *result.allowable_depth;
+    if (depth == 0) return "0 mm (Ps < MAOP już przy d = 0)";
+    std::string text = n_.Fixed(depth, kLengthDigits) + " mm";
+    const double deeper = std::nextafter(depth, input_.wall);
+    if (!AppliesAtDepthRatio(method, deeper / input_.wall)) {
+      text += std::string(" (granica stosowania metody: d/t ") +
+              (method == Method::kB31g ? "< " : "≤ ") +
+              In(DepthLimitRatio(method)) + ")";
+    }
+    return text;
+  }
+
+  void MethodSection(Method method) {
+    out_ += "\n" + std::string(MethodName(method)) + " [" +
+            std::string(MethodKey(method)) + "]\n";
+    const MethodResult& result = set_[method];
+    const std::optional<MethodTerms> terms = ComputeTerms(method, input_);
+    if (!terms) {
+      Line(result.note);
+      return;
+    }
+    switch (method) {
+      case Method::kB31g:
+        B31gFormulas(*terms);
+        break;
+      case Method::kModifiedB31g:
+        ModifiedFormulas(*terms);
+        break;
+      case Method::kDnvRpF101:
+        DnvFormulas(*terms);
+        break;
+    }
+    if (result.erf) {
+      Line("ERF = MAOP / Ps = " + In(input_.maop) + " / " +
+           n_.Fixed(terms->safe_pressure, kPressureDigits) + " = " +
+           n_.Fixed(*result.erf, kErfDigits));
+      Line("dopuszczalna długość przy MAOP: " + LengthText(result));
+      Line("dopuszczalna głębokość przy MAOP: " + DepthText(method, result));
+    }
+    Line(result.note.empty() ? std::string("metoda ma zastosowanie")
+                             : result.note);
+  }
+
+  void Verdict() {
+    out_ += "\nWynik\n";
+    if (!set_.governing) {
+      Line(
+          "żadna metoda nie ma zastosowania do tej wady: brak metody "
+          "rozstrzygającej");
+      return;
+    }
+    const MethodResult& result = set_[*set_.governing];
+    Line("metoda rozstrzygająca: " + std::string(MethodName(*set_.governing)) +
+         " (najniższe Ps spośród metod, które mają zastosowanie)");
+    Line("Ps = " + Pressure(*result.safe_pressure) + ", MAOP = " +
+         In(input_.maop) + " MPa, ERF = " + n_.Fixed(*result.erf, kErfDigits));
+    // Judged on Ps itself: an ERF of exactly 1 may hide a Ps a hair below
+    // MAOP.
+    Line(*result.safe_pressure >= input_.maop
+             ? "Ps ≥ MAOP: wada dopuszczalna przy MAOP"
+             : "Ps < MAOP: wada niedopuszczalna przy MAOP (naprawa lub "
+               "obniżenie ciśnienia)");
+  }
+
+  const int index_;
+  const TDefect& defect_;
+  const std::optional<double> user_smts_;
+  const MethodInput input_;
+  const MethodSet set_;
+  const Numbers n_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string ExplainDefect(const Job& job, int index, char decimal,
+                          std::optional<double> user_smts) {
+  if (index < 1 || index > job.DefectCount) {
+    throw InputError("Nie ma " + std::to_string(index) +
+                     ". wady: plik danych zawiera wad: " +
+                     std::to_string(job.DefectCount) + ".");
+  }
+  return TrailWriter(job, index, decimal, user_smts).Run();
+}
+
+}  // namespace tubalis

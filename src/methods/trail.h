@@ -1,0 +1,36 @@
+// The calculation trail of one defect: Polish text an engineer can paste
+// into a report, showing every formula of the three methods with its
+// numbers put in.
+#ifndef TUBALIS_METHODS_TRAIL_H_
+#define TUBALIS_METHODS_TRAIL_H_
+
+#include <optional>
+#include <string>
+
+#include "job/job.h"
+
+namespace tubalis {
+
+// The trail of the `index`-th defect of `job` (1..DefectCount, the order of
+// the data file), UTF-8 lines ending in "\n", numbers with `decimal` as the
+// decimal mark (the window's number forms; inputs as entered, intermediates
+// rounded: d/t, A, z, M, Q 4 decimals, stresses 1, pressures and ERF 3,
+// lengths and depths 2). In order:
+//   "Wada nr 7 (7. wada pliku danych), położenie 4376,459 m, godz. 8"
+//   "Dane" and one line per input: D, t, d, L, d/t, SMYS, SMTS (with its
+//   origin: the user's, the grade table's, or unknown), MAOP;
+//   per method a heading "ASME B31G-1991 [b31g]" and its lines, e.g.
+//     "A = 0,893 · L / √(D · t) = 0,893 · 203,2 / √(762 · 9,525) = 2,1299"
+//     "Ps = 0,72 · Pf = 0,72 · 8,155 = 5,871 MPa"
+//     "ERF = MAOP / Ps = 5 / 5,871 = 0,852"
+//   then the allowable length and depth at MAOP and the method's note;
+//   "Wynik": the governing method with its Ps and ERF, and whether the
+//   defect is acceptable at MAOP (ERF < 1), or that no method applies.
+// A method not computed shows its reason instead of its formulas.
+// Throws InputError when `index` is outside 1..DefectCount.
+std::string ExplainDefect(const Job& job, int index, char decimal,
+                          std::optional<double> user_smts);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_METHODS_TRAIL_H_

@@ -1,0 +1,125 @@
+#include "common/json_text.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tubalis {
+namespace {
+
+struct DoubleCase {
+  const char* name;
+  double value;
+  const char* text;
+};
+
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortestJsonDoubleTest : public testing::TestWithParam<DoubleCase> {};
+
+TEST_P(ShortestJsonDoubleTest, WritesTheShortestDigitsInJsonLayout) {
+  EXPECT_EQ(ShortestJsonDouble(GetParam().value), GetParam().text);
+}
+
+const DoubleCase kDoubleCases[] = {
+    {"WholeNumberKeepsPointZero", 508, "508.0"},
+    {"Decimal", 8.1, "8.1"},
+    {"Zero", 0.0, "0.0"},
+    {"NegativeZero", -0.0, "-0.0"},
+    {"Negative", -2.5, "-2.5"},
+    {"SmallestPlain", 0.0001, "0.0001"},
+    {"LargestExponentBelow", 0.00001, "1e-05"},
+    {"LongestPlainFraction", 123456789012345.6, "123456789012345.6"},
+    {"LargestPlainWhole", 999999999999999.0, "999999999999999.0"},
+    {"ExponentFromFifteenDigitsOn", 1e15, "1e+15"},
+    {"ExponentWithFraction", 1.5e20, "1.5e+20"},
+    {"ThreeDigitExponent", 1e-300, "1e-300"},
+    {"LargestDouble", std::numeric_limits<double>::max(),
+     "1.7976931348623157e+308"},
+    {"SmallestSubnormal", std::numeric_limits<double>::denorm_min(), "5e-324"},
+    // Grisu2 (nlohmann's dump) writes 563.2800259701349.
+    {"ShorterThanGrisu2", 563.280025970135, "563.280025970135"},
+    {"SeventeenDigitsWhereNeeded", 0.1 + 0.2, "0.30000000000000004"},
+    {"Infinity", std::numeric_limits<double>::infinity(), "null"},
+    {"NotANumber", std::numeric_limits<double>::quiet_NaN(), "null"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Doubles, ShortestJsonDoubleTest,
+                         testing::ValuesIn(kDoubleCases),
+                         [](const auto& row) { return row.param.name; });
+
+// The text of head plus the array, as pieces.
+std::vector<std::string> Pieces(
+    const nlohmann::ordered_json& head,
+    const std::vector<nlohmann::ordered_json>& array) {
+  std::vector<std::string> pieces;
+  EmitJsonTextWithArray(
+      head, "b", array.size(),
+      [&](size_t i) -> const nlohmann::ordered_json& { return array[i]; },
+      [&](std::string_view piece) { pieces.emplace_back(piece); });
+  return pieces;
+}
+
+TEST(EmitJsonTextWithArray, GivesTheWholeDocumentsText) {
+  nlohmann::ordered_json head = nlohmann::ordered_json::object();
+  head["a"] = 1;
+  EXPECT_THAT(
+      Pieces(head, {2.5, nlohmann::ordered_json::object({{"x", nullptr}})}),
+      testing::ElementsAre("{\n  \"a\": 1,\n  \"b\": [\n    2.5,\n"
+                           "    {\"x\": null}\n  ]\n}\n"));
+  EXPECT_THAT(Pieces(head, {}),
+              testing::ElementsAre("{\n  \"a\": 1,\n  \"b\": []\n}\n"));
+}
+
+TEST(EmitJsonTextWithArray, CutsALongArrayIntoPieces) {
+  nlohmann::ordered_json head = nlohmann::ordered_json::object();
+  head["a"] = "x";
+  const std::vector<nlohmann::ordered_json> array(300, std::string(1000, 'y'));
+  const std::vector<std::string> pieces = Pieces(head, array);
+  ASSERT_GE(pieces.size(), 4u);
+  std::string joined;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i + 1 < pieces.size()) {
+      EXPECT_GE(pieces[i].size(), kJsonPieceBytes);
+    }
+    joined += pieces[i];
+  }
+  nlohmann::ordered_json whole = head;
+  whole["b"] = array;
+  EXPECT_EQ(joined, JsonText(whole));
+}
+
+TEST(JsonText, BreaksLinesDownToTheSecondLevelAndKeepsKeyOrder) {
+  nlohmann::ordered_json inner = nlohmann::ordered_json::object();
+  inner["y"] = nlohmann::ordered_json::array({true, nullptr});
+  inner["x"] = 2.5;
+  inner["e"] = nlohmann::ordered_json::object();
+  nlohmann::ordered_json value = nlohmann::ordered_json::object();
+  value["z"] = nlohmann::ordered_json::array({1, inner, "ciśnienie \"x\"\n"});
+  value["a"] = nlohmann::ordered_json::object();
+  value["m"] = nlohmann::ordered_json::object({{"k", -3}});
+  value["e"] = nlohmann::ordered_json::array();
+  EXPECT_EQ(JsonText(value),
+            "{\n"
+            "  \"z\": [\n"
+            "    1,\n"
+            "    {\"y\": [true, null], \"x\": 2.5, \"e\": {}},\n"
+            "    \"ciśnienie \\\"x\\\"\\n\"\n"
+            "  ],\n"
+            "  \"a\": {},\n"
+            "  \"m\": {\n"
+            "    \"k\": -3\n"
+            "  },\n"
+            "  \"e\": []\n"
+            "}\n");
+  // The library reads it back as the same document.
+  EXPECT_EQ(nlohmann::ordered_json::parse(JsonText(value)), value);
+}
+
+}  // namespace
+}  // namespace tubalis

@@ -1,0 +1,203 @@
+#include "methods/json_result.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "assessment/assess.h"
+#include "assessment/pressure.h"
+#include "common/error.h"
+#include "common/json_text.h"
+#include "job/data_file.h"
+#include "methods/defect_input.h"
+
+namespace tubalis {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct StoredDefect {
+  int nr;
+  double position;
+  const char* side;  // Windows-1250, blank then letter
+  double clock, length, width, depth, wall;
+  bool is_short;
+  double reduction, lmax, lstar, long_reduction;
+};
+
+// The job of tests/data/json_result_golden.json (methods_reference.py
+// --golden). The assessment's results are stored as given; which of LMax,
+// LStar and LongReduction appear follows from each defect's case:
+//   Nr 3: middle band, short -> LMax, LStar
+//   Nr 5: shallow, short -> LStar; b31g acceptable without calculation,
+//         every length allowed
+//   Nr 7: deep (d/t 0.875), long -> LongReduction; no method applies
+//   Nr 9: thin wall, Ps of b31g below MAOP at any length and depth
+Job GoldenJob() {
+  Job job;
+  job.DataFileName = "/tmp/dane/próba.txt";
+  job.Diameter = 508;
+  job.Smys = 360;
+  job.DesignPressure = 8.1;
+  job.Maop = 7;
+  job.DataLoaded = true;
+  constexpr double kLeftOver = -777.25;  // must not reach the file
+  const StoredDefect defects[] = {
+      {3, 81.5, " z", 3.5, 150, 40, 4, 8, true, 0.998, 53.5, 0.851, kLeftOver},
+      {5, 120.25, " w", 11, 100, 20, 0.5, 8, true, 1.0, kLeftOver, 2.5,
+       kLeftOver},
+      {7, 200, " z", 6, 600, 50, 7, 8, false, 0.0, kLeftOver, kLeftOver, 0.9},
+      {9, 1234.567, " w", 0.5, 50, 10, 1, 6, true, 1.0, 302.9, 0.125,
+       kLeftOver},
+  };
+  for (const StoredDefect& s : defects) {
+    TDefect& d = job.Defects[++job.DefectCount];
+    d.Nr = s.nr;
+    d.Position = s.position;
+    d.Side = s.side;
+    d.Clock = s.clock;
+    d.Length = s.length;
+    d.Width = s.width;
+    d.Depth = s.depth;
+    d.Wall = s.wall;
+    d.IsShort = s.is_short;
+    d.Reduction = s.reduction;
+    d.LMax = s.lmax;
+    d.LStar = s.lstar;
+    d.LongReduction = s.long_reduction;
+  }
+  return job;
+}
+
+TEST(JobResultJson, MatchesTheGoldenFile) {
+  const std::string golden =
+      ReadFile(TUBALIS_TEST_DATA "/json_result_golden.json");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(JsonText(JobResultJson(GoldenJob(), std::nullopt)), golden);
+}
+
+TEST(JobResultText, IsTheDocumentsTextMadeDefectByDefect) {
+  Job job = GoldenJob();
+  const std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
+  EXPECT_EQ(JobResultText(job, sets, std::nullopt),
+            JsonText(JobResultJson(job, sets, std::nullopt)));
+  job.DefectCount = 0;
+  EXPECT_EQ(JobResultText(job, {}, std::nullopt),
+            JsonText(JobResultJson(job, {}, std::nullopt)));
+}
+
+TEST(JobResultJson, UnknownSmtsLeavesDnvNotComputed) {
+  Job job = GoldenJob();
+  job.Smys = 300;  // no grade within 1 %
+  const nlohmann::ordered_json json = JobResultJson(job, std::nullopt);
+  EXPECT_TRUE(json["smts_mpa"].is_null());
+  const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
+      "failure_pressure_mpa": null, "safe_pressure_mpa": null, "erf": null,
+      "applicable": false, "note": "nie obliczono: nieznane SMTS",
+      "allowable_length_mm": null, "allowable_length_unlimited": false,
+      "allowable_depth_mm": null})");
+  for (const auto& defect : json["defects"]) {
+    EXPECT_EQ(defect["methods"]["dnv_rp_f101"], expected);
+  }
+}
+
+TEST(JobResultJson, UsersSmtsReplacesTheGrades) {
+  const nlohmann::ordered_json json = JobResultJson(GoldenJob(), 500.0);
+  EXPECT_EQ(json["smts_mpa"], 500.0);
+  // DNV's Pf is proportional to SMTS.
+  const nlohmann::ordered_json grade = JobResultJson(GoldenJob(), std::nullopt);
+  EXPECT_DOUBLE_EQ(
+      json["defects"][0]["methods"]["dnv_rp_f101"]["failure_pressure_mpa"]
+          .get<double>(),
+      grade["defects"][0]["methods"]["dnv_rp_f101"]["failure_pressure_mpa"]
+              .get<double>() *
+          500 / 460);
+}
+
+TEST(JobResultJson, JobWithoutDefectsHasAnEmptyList) {
+  Job job = GoldenJob();
+  job.DefectCount = 0;
+  EXPECT_EQ(JsonText(JobResultJson(job, std::nullopt)),
+            "{\n"
+            "  \"file\": \"próba.txt\",\n"
+            "  \"diameter_mm\": 508.0,\n"
+            "  \"smys_mpa\": 360.0,\n"
+            "  \"smts_mpa\": 460.0,\n"
+            "  \"maop_mpa\": 7.0,\n"
+            "  \"design_pressure_mpa\": 8.1,\n"
+            "  \"defects\": []\n"
+            "}\n");
+}
+
+TEST(JobResultJson, SideLettersAndFileNameBecomeUtf8) {
+  Job job = GoldenJob();
+  job.DataFileName = "rura\xff.txt";  // not UTF-8: replaced, not refused
+  job.Defects[1].Side = " \xB9";      // Windows-1250 'ą'
+  const nlohmann::ordered_json json = JobResultJson(job, std::nullopt);
+  EXPECT_EQ(json["defects"][0]["side"], "ą");
+  EXPECT_NE(JsonText(json).find("\"file\": \"rura\xEF\xBF\xBD.txt\""),
+            std::string::npos);
+}
+
+// Every double of the example's document reads back as the very double the
+// methods computed.
+TEST(JobResultJson, ExampleFileReadsBackToTheLastBit) {
+  Job job;
+  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
+  job.Smys = 360;
+  ComputeDesignPressure(job);
+  ApplyMaop(job, job.DesignPressure);
+  AssessDefects(job);
+  const std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
+  const std::string text = JobResultText(job, sets, std::nullopt);
+  EXPECT_EQ(text, JsonText(JobResultJson(job, sets, std::nullopt)));
+  const nlohmann::json read = nlohmann::json::parse(text);
+  ASSERT_EQ(read["defects"].size(), static_cast<size_t>(job.DefectCount));
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    SCOPED_TRACE("defect " + std::to_string(slot));
+    const nlohmann::json& defect = read["defects"][slot - 1];
+    EXPECT_EQ(defect["position_m"].get<double>(), job.Defects[slot].Position);
+    EXPECT_EQ(defect["reduction"].get<double>(), job.Defects[slot].Reduction);
+    for (const Method method : kMethods) {
+      const nlohmann::json& object = defect["methods"][MethodKey(method)];
+      const MethodResult& result = sets[slot - 1][method];
+      EXPECT_EQ(object["safe_pressure_mpa"].get<double>(),
+                *result.safe_pressure);
+      EXPECT_EQ(object["erf"].get<double>(), *result.erf);
+      EXPECT_EQ(object["allowable_depth_mm"].get<double>(),
+                *result.allowable_depth);
+      if (result.allowable_length) {
+        EXPECT_EQ(object["allowable_length_mm"].get<double>(),
+                  *result.allowable_length);
+      }
+    }
+  }
+}
+
+TEST(WriteJsonResult, WritesTheDocumentBesideTheDataFile) {
+  const std::filesystem::path dir =
+      std::filesystem::path(testing::TempDir()) / "json_result_test";
+  std::filesystem::create_directories(dir);
+  Job job = GoldenJob();
+  job.DataFileName = (dir / "rura.txt").string();
+  WriteJsonResult(job, std::nullopt);
+  EXPECT_EQ(ReadFile((dir / "rura.json").string()),
+            JsonText(JobResultJson(job, std::nullopt)));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WriteJsonResult, MissingFolderThrowsIoError) {
+  Job job = GoldenJob();
+  job.DataFileName = "/nonexistent-folder-of-tubalis/rura.txt";
+  EXPECT_THROW(WriteJsonResult(job, std::nullopt), IoError);
+}
+
+}  // namespace
+}  // namespace tubalis
