@@ -208,9 +208,9 @@ std::string DefectName(const TDefect& defect, int slot) {
 
 WrittenResults ResultsWrittenFor(const Job& job, int slot) {
   const TDefect& defect = job.Defects[slot];
-  const Outcome outcome = CheckedArithmetic(DefectName(defect, slot), [&] {
-    return DefectAssessment(job, defect).Run();
-  });
+  Outcome outcome;
+  CheckedArithmetic(DefectName(defect, slot),
+                    [&] { DefectAssessment(job, defect, outcome).Run(); });
   return {outcome.lmax.has_value(), outcome.lstar.has_value(),
           outcome.long_reduction.has_value()};
 }

@@ -32,7 +32,8 @@ class Numbers {
   explicit Numbers(char decimal) : decimal_(decimal) {}
 
   std::string Fixed(double x, int digits) const {
-    return Cp1250ToUtf8(FormatFixed(x, kPrecision, digits, decimal_));
+    return Cp1250ToUtf8(FormatFixed(
+        x, {.precision = kPrecision, .digits = digits, .decimal = decimal_}));
   }
   std::string General(double x) const {
     return Cp1250ToUtf8(FormatGeneral(x, decimal_));
