@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <iostream>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/batch.h"
+#include "batch/batch.h"
 #include "common/codepage.h"
 
 namespace tubalis {

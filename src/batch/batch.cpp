@@ -1,10 +1,10 @@
-#include "app/batch.h"
+#include "batch/batch.h"
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
 
-#include "app/compute_action.h"
+#include "actions/compute_action.h"
 #include "assessment/pressure.h"
 #include "charts/chart.h"
 #include "common/error.h"

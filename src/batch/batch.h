@@ -1,7 +1,7 @@
 // The batch command: what the window's Open and "Obliczenia" do, for each of
 // several data files, without the screen.
-#ifndef TUBALIS_APP_BATCH_H_
-#define TUBALIS_APP_BATCH_H_
+#ifndef TUBALIS_BATCH_BATCH_H_
+#define TUBALIS_BATCH_BATCH_H_
 
 #include <optional>
 #include <ostream>
@@ -30,4 +30,4 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tubalis
 
-#endif  // TUBALIS_APP_BATCH_H_
+#endif  // TUBALIS_BATCH_BATCH_H_
