@@ -3,30 +3,30 @@
 #ifndef TUBALIS_BATCH_BATCH_H_
 #define TUBALIS_BATCH_BATCH_H_
 
-#include <optional>
 #include <ostream>
-#include <string>
-#include <string_view>
-#include <vector>
+
+#include "batch/arguments.h"
 
 namespace tubalis {
 
-struct BatchOptions {
-  double smys = 360.0;         // MPa, the window's starting value
-  std::optional<double> maop;  // MPa; without it MAOP is the design pressure
-  std::vector<std::string> files;
-  char decimal = '.';          // decimal separator of the chart texts
-};
-
-// A pressure or strength typed on the command line, with a point or a comma:
-//   "360" -> 360, "7,5" -> 7.5, " 7.5" -> nullopt, "-1" -> nullopt,
-//   "1e3" -> nullopt, "" -> nullopt
-std::optional<double> ParseMpa(std::string_view text);
+// The decimal separator of the user's numeric locale (LC_ALL, LC_NUMERIC,
+// LANG), read without changing the process's locale, which stays "C" so
+// that no library turns its numbers to commas:
+//   pl_PL.UTF-8 -> ',', C or en_US.UTF-8 -> '.',
+//   a locale that is not installed -> '.',
+//   a separator that is not one ASCII byte -> '.'
+char UserDecimalSeparator();
 
 // Processes every file in turn, printing one summary line per file to `out`
 // and one line per failure to `err`. Returns 0 when every file succeeded,
 // 1 otherwise.
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err);
+
+// The whole command: reads the arguments, takes the chart texts' separator
+// from UserDecimalSeparator and runs; returns the exit status (0, 1, or 2
+// for a bad argument, when nothing is read or written).
+int BatchMain(int argc, const char* const argv[], std::ostream& out,
+              std::ostream& err);
 
 }  // namespace tubalis
 
