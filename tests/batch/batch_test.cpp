@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "tubalis-batch: nie podano pliku danych (zob. --help)\n"},
         BadArguments{"UnknownOption", "--smyss 300 DATA",
                      "tubalis-batch: nieznana opcja '--smyss' (zob. --help)\n"}),
-    [](const testing::TestParamInfo<BadArguments>& info) {
-      return std::string(info.param.name);
+    [](const testing::TestParamInfo<BadArguments>& row) {
+      return std::string(row.param.name);
     });
 
 }  // namespace
