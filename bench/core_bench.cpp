@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,29 +13,10 @@
 #include "job/data_file.h"
 #include "job/job.h"
 #include "listings/result_files.h"
+#include "synthetic_data.h"
 
 namespace tubalis {
 namespace {
-
-// A data file of `count` defects spread over every depth band and both
-// classes, CR LF line ends, Windows-1250 titles.
-std::string SyntheticDataFile(int count) {
-  std::string text =
-      "TUBALIS\r\nGazoci\xB9g DN500 odcinek testowy\r\nPomiar t\xB3okiem\r\n"
-      "D [mm]: 508.0\r\nnr  po\xB3o\xBF"
-      "enie\r\n-\r\n-\r\n-\r\n";
-  char line[128];
-  for (int i = 1; i <= count; ++i) {
-    const double depth = 0.3 + (i % 23) * 0.3;   // 0.3 .. 6.9 mm in wall 8
-    const double length = 10.0 + (i % 37) * 17;  // 10 .. 622 mm
-    std::snprintf(line, sizeof line,
-                  "%4d %10.3f %c %4.1f %6.1f %5.1f %4.1f %4.1f\r\n", i,
-                  i * 12.375, i % 2 ? 'z' : 'w', (i % 12) + 0.5, length,
-                  20.0 + i % 50, depth, 8.0 + (i % 3) * 0.5);
-    text += line;
-  }
-  return text;
-}
 
 void LoadAndAssess(Job& job, const std::string& file) {
   std::istringstream in(file);

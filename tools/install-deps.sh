@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libuemf-dev nlohmann-json3-dev fonts-liberation
+  libuemf-dev libcli11-dev nlohmann-json3-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   libwmf-bin fonts-urw-base35 desktop-file-utils dpkg-dev file locales
 )

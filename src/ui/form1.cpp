@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "app/compute_action.h"
+#include "actions/compute_action.h"
 #include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/error.h"

@@ -297,9 +297,9 @@ TEST(MetafileFile, KeepsTextsAndCoordinatesIn16Bits) {
 class StretchRecorder : public MetafileCanvas {
  public:
   explicit StretchRecorder(Metafile& into) : MetafileCanvas(into) {}
-  void SetStretch(double sx, double sy) override {
-    this->sx = sx;
-    this->sy = sy;
+  void SetStretch(double x, double y) override {
+    sx = x;
+    sy = y;
   }
   double sx = 0, sy = 0;
 };

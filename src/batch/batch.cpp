@@ -1,10 +1,12 @@
-#include "app/batch.h"
+#include "batch/batch.h"
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include <algorithm>
-#include <charconv>
 #include <memory>
 
-#include "app/compute_action.h"
+#include "actions/compute_action.h"
 #include "assessment/pressure.h"
 #include "charts/chart.h"
 #include "common/error.h"
@@ -61,24 +63,27 @@ void ProcessFile(Job& job, const std::string& path,
   RunComputeAction(job, hooks);
 }
 
+// Frees a locale object made by newlocale.
+struct LocaleDeleter {
+  void operator()(locale_t locale) const { freelocale(locale); }
+};
+
 }  // namespace
 
-std::optional<double> ParseMpa(std::string_view text) {
-  std::string normal(text);
-  std::replace(normal.begin(), normal.end(), ',', '.');
-  // Digits with at most one point and at least one digit: no sign, blank or
-  // exponent, so a typing slip is refused rather than read as something else.
-  if (normal.find_first_not_of("0123456789.") != std::string::npos ||
-      std::count(normal.begin(), normal.end(), '.') > 1 ||
-      normal.find_first_of("0123456789") == std::string::npos) {
-    return std::nullopt;
+char UserDecimalSeparator() {
+  // newlocale with "" resolves LC_ALL, LC_NUMERIC and LANG as setlocale
+  // would, into a separate object; the process's own locale is untouched.
+  const std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleDeleter> numeric(
+      newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr)));
+  if (!numeric) return '.';
+  const char* radix = nl_langinfo_l(RADIXCHAR, numeric.get());
+  // The chart texts are Windows-1250 and take the separator as one byte;
+  // every locale's own decimal mark is ASCII, anything else falls back.
+  if (radix == nullptr || radix[0] == '\0' ||
+      static_cast<unsigned char>(radix[0]) > 0x7F) {
+    return '.';
   }
-  if (normal.front() == '.') normal.insert(0, "0");
-  double value = 0;
-  const char* last = normal.data() + normal.size();
-  const auto [end, ec] = std::from_chars(normal.data(), last, value);
-  if (ec != std::errc() || end != last) return std::nullopt;
-  return value;
+  return radix[0];
 }
 
 int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) {
@@ -96,6 +101,16 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     out.flush();
   }
   return status;
+}
+
+int BatchMain(int argc, const char* const argv[], std::ostream& out,
+              std::ostream& err) {
+  ParsedArguments parsed = ParseBatchArguments(argc, argv);
+  out << parsed.out;
+  err << parsed.err;
+  if (!parsed.options) return parsed.exit_status;
+  parsed.options->decimal = UserDecimalSeparator();
+  return RunBatch(*parsed.options, out, err);
 }
 
 }  // namespace tubalis

@@ -1,4 +1,4 @@
-#include "app/compute_action.h"
+#include "actions/compute_action.h"
 
 #include "assessment/assess.h"
 #include "charts/chart.h"

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "app/batch.h"
 #include "common/codepage.h"
 
 namespace tubalis {
@@ -29,12 +29,14 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
-class BatchCommand : public ::testing::Test {
+class BatchCommand : public testing::Test {
  protected:
   void SetUp() override {
+    // A parameterised test's name carries a slash.
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     dir_ = fs::temp_directory_path() /
-           ("tubalis-batch-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("tubalis-batch-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -46,11 +48,15 @@ class BatchCommand : public ::testing::Test {
     return target;
   }
 
+  // The command under a clean environment holding only `env`.
   RunResult Run(const std::string& args, const std::string& env = "LC_ALL=C") {
+    return RunCommand("env -i " + env + " " + TUBALIS_BATCH + " " + args);
+  }
+
+  RunResult RunCommand(const std::string& command) {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string command = "env " + env + " " + TUBALIS_BATCH + " " + args +
-                                " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(command.c_str());
+    const int raw = std::system(
+        (command + " >" + out.string() + " 2>" + err.string()).c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(out), ReadAll(err)};
   }
 
@@ -136,40 +142,77 @@ TEST_F(BatchCommand, ChartTextsFollowTheLocaleDecimalSeparator) {
   EXPECT_NE(ReadAll(dir_ / "rura.wyn").find("8.10 [MPa]"), std::string::npos);
 }
 
-TEST_F(BatchCommand, RefusesBadArguments) {
+TEST_F(BatchCommand, ListingsAndSummaryAreTheSameUnderAPolishLocale) {
   const fs::path data = CopyExample("rura.txt");
-  for (const std::string& args :
-       {"--smys abc " + data.string(), "--maop -1 " + data.string(), std::string("")}) {
-    SCOPED_TRACE(args);
-    const RunResult r = Run(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err, "");
-    EXPECT_FALSE(fs::exists(dir_ / "rura.wyn"));
-  }
-  EXPECT_EQ(Run("--version").out, std::string("tubalis-batch ") + TUBALIS_VERSION + "\n");
-  const RunResult help = Run("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--smys"), std::string::npos);
-  EXPECT_NE(help.out.find("--maop"), std::string::npos);
+  const RunResult c = Run("--maop 7,5 " + data.string(), "LC_ALL=C");
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string wyn = ReadAll(dir_ / "rura.wyn");
+  const std::string tab = ReadAll(dir_ / "rura.tab");
+  ASSERT_NE(wyn.find("7.5 [MPa]"), std::string::npos);
+  const RunResult polish =
+      Run("--maop 7,5 " + data.string(), "LANG=pl_PL.UTF-8 LC_NUMERIC=pl_PL.UTF-8");
+  ASSERT_EQ(polish.status, 0) << polish.err;
+  EXPECT_EQ(polish.out, c.out);
+  EXPECT_EQ(ReadAll(dir_ / "rura.wyn"), wyn);
+  EXPECT_EQ(ReadAll(dir_ / "rura.tab"), tab);
 }
 
-TEST(ParseMpa, AcceptsDecimalNumbersWithPointOrComma) {
-  struct Case {
-    const char* text;
-    std::optional<double> expected;
-  };
-  const Case cases[] = {
-      {"360", 360.0}, {"7,5", 7.5},  {"7.5", 7.5},     {",5", 0.5},
-      {"8.", 8.0},    {"0", 0.0},    {"", std::nullopt}, {"-1", std::nullopt},
-      {"+1", std::nullopt}, {" 7", std::nullopt}, {"7 ", std::nullopt},
-      {"1e3", std::nullopt}, {"7,5,1", std::nullopt}, {".", std::nullopt},
-      {"abc", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseMpa(c.text), c.expected);
-  }
+TEST_F(BatchCommand, LinksNoQtLibrary) {
+  const RunResult r = RunCommand(std::string("ldd ") + TUBALIS_BATCH);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
 }
+
+TEST_F(BatchCommand, AnswersHelpAndVersionWithoutTouchingAFile) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult version = Run("--version " + data.string());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("tubalis-batch ") + TUBALIS_VERSION + "\n");
+  const RunResult help = Run("--help", "LC_ALL=pl_PL.UTF-8");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_NE(help.out.find("--smys"), std::string::npos);
+  EXPECT_NE(help.out.find("--maop"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "rura.wyn"));
+}
+
+struct BadArguments {
+  const char* name;
+  const char* args;  // "DATA" stands for the copied example
+  const char* err;
+};
+
+class BatchCommandRefuses : public BatchCommand,
+                            public testing::WithParamInterface<BadArguments> {};
+
+TEST_P(BatchCommandRefuses, WithStatus2BeforeReadingAnyFile) {
+  const fs::path data = CopyExample("rura.txt");
+  std::string args = GetParam().args;
+  if (const size_t at = args.find("DATA"); at != std::string::npos) {
+    args.replace(at, 4, data.string());
+  }
+  const RunResult r = Run(args, "LC_ALL=pl_PL.UTF-8");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, GetParam().err);
+  EXPECT_FALSE(fs::exists(dir_ / "rura.wyn"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchCommandRefuses,
+    testing::Values(
+        BadArguments{"BadSmys", "--smys abc DATA",
+                     "tubalis-batch: niepoprawna wartość --smys: 'abc'\n"},
+        BadArguments{"NegativeMaop", "--maop -1 DATA",
+                     "tubalis-batch: niepoprawna wartość --maop: '-1'\n"},
+        BadArguments{"NoFile", "",
+                     "tubalis-batch: nie podano pliku danych (zob. --help)\n"},
+        BadArguments{"UnknownOption", "--smyss 300 DATA",
+                     "tubalis-batch: nieznana opcja '--smyss' (zob. --help)\n"}),
+    [](const testing::TestParamInfo<BadArguments>& row) {
+      return std::string(row.param.name);
+    });
 
 }  // namespace
 }  // namespace tubalis

@@ -2,8 +2,8 @@
 // batch command: assess, write both listings, fill the table (window only),
 // draw the short-defect chart, then the long-defect chart. A failure ends the
 // action at its step; the earlier steps keep their effect.
-#ifndef TUBALIS_APP_COMPUTE_ACTION_H_
-#define TUBALIS_APP_COMPUTE_ACTION_H_
+#ifndef TUBALIS_ACTIONS_COMPUTE_ACTION_H_
+#define TUBALIS_ACTIONS_COMPUTE_ACTION_H_
 
 #include <functional>
 
@@ -25,4 +25,4 @@ bool RunComputeAction(Job& job, const ComputeHooks& hooks);
 
 }  // namespace tubalis
 
-#endif  // TUBALIS_APP_COMPUTE_ACTION_H_
+#endif  // TUBALIS_ACTIONS_COMPUTE_ACTION_H_

@@ -1,0 +1,271 @@
+// tubalis-batch as scripts and job schedulers run it: the whole process on
+// 1000-defect data files, one file and 50 files in one call, and the stages
+// of one file inside the process, to see where the time goes.
+//
+// Targets on a 2-core machine: the whole process on one file under 8 ms and
+// under 12 MiB peak; each further file in the same call under 2 ms, that is
+// BatchProcess/files:50 at most 98 ms above BatchProcess/files:1.
+//
+// The process benchmarks report the wall time of the call and, as counters,
+// the processor time of the process (cpu_ms, user and system) and its peak
+// resident memory (peak_MiB). With results:new the four result files of
+// every data file are removed before each call, as on a first run; with
+// results:old they are there and get replaced, which on ext4 makes the
+// kernel write the replaced data back when each file is closed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "actions/compute_action.h"
+#include "assessment/assess.h"
+#include "assessment/pressure.h"
+#include "charts/chart.h"
+#include "charts/wmf_writer.h"
+#include "common/file_names.h"
+#include "job/data_file.h"
+#include "job/job.h"
+#include "listings/result_files.h"
+#include "synthetic_data.h"
+
+extern char** environ;
+
+namespace tubalis {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxFiles = 50;
+
+// A scratch folder with kMaxFiles copies of one 1000-defect data file,
+// removed at exit.
+class Scratch {
+ public:
+  Scratch() {
+    std::string dir =
+        (fs::temp_directory_path() / "tubalis-batch-bench-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) std::abort();
+    dir_ = dir;
+    const std::string data = SyntheticDataFile(kMaxDefects);
+    for (int i = 1; i <= kMaxFiles; ++i) {
+      files_.push_back((dir_ / ("rura" + std::to_string(i) + ".txt")).string());
+      std::ofstream(files_.back(), std::ios::binary) << data;
+    }
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  const std::vector<std::string>& files() const { return files_; }
+
+  void RemoveResults() const {
+    for (const std::string& file : files_) {
+      for (const std::string& result :
+           {ReplaceLastChars(file, 3, "wyn"), ReplaceLastChars(file, 3, "tab"),
+            ChartFileName(file, 1), ChartFileName(file, 2)}) {
+        ::unlink(result.c_str());
+      }
+    }
+  }
+
+ private:
+  fs::path dir_;
+  std::vector<std::string> files_;
+};
+
+const Scratch& Files() {
+  static const Scratch scratch;
+  return scratch;
+}
+
+struct ChildUsage {
+  double cpu_ms = 0;
+  double peak_mib = 0;
+};
+
+// Runs `program` with `args`, standard output to /dev/null, and waits for
+// it; a failing run ends the benchmark.
+ChildUsage RunProcess(const std::string& program,
+                      const std::vector<std::string>& args,
+                      benchmark::State& state) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  if (spawned != 0 || ::wait4(pid, &status, 0, &usage) != pid ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    state.SkipWithError(("failed: " + program).c_str());
+    return {};
+  }
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss / 1024.0};
+}
+
+void ReportUsage(benchmark::State& state, double cpu_ms, double peak_mib) {
+  state.counters["cpu_ms"] =
+      benchmark::Counter(cpu_ms, benchmark::Counter::kAvgIterations);
+  state.counters["peak_MiB"] = peak_mib;
+}
+
+// The whole process on the first `files` data files.
+void BM_BatchProcess(benchmark::State& state) {
+  const Scratch& scratch = Files();
+  const std::vector<std::string> args(
+      scratch.files().begin(), scratch.files().begin() + state.range(0));
+  const bool new_results = state.range(1) != 0;
+  double cpu_ms = 0, peak_mib = 0;
+  for (auto _ : state) {
+    if (new_results) {
+      state.PauseTiming();
+      scratch.RemoveResults();
+      state.ResumeTiming();
+    }
+    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
+    cpu_ms += usage.cpu_ms;
+    peak_mib = std::max(peak_mib, usage.peak_mib);
+  }
+  ReportUsage(state, cpu_ms, peak_mib);
+}
+BENCHMARK(BM_BatchProcess)
+    ->ArgNames({"files", "results"})
+    ->Args({1, 1})
+    ->Args({kMaxFiles, 1})
+    ->Args({1, 0})
+    ->Args({kMaxFiles, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Process start and end alone: the command asked only for its version. An
+// empty C++ program linked to the same C++ library costs a good part of it.
+void BM_BatchProcessStart(benchmark::State& state) {
+  double cpu_ms = 0, peak_mib = 0;
+  for (auto _ : state) {
+    const ChildUsage usage = RunProcess(TUBALIS_BATCH, {"--version"}, state);
+    cpu_ms += usage.cpu_ms;
+    peak_mib = std::max(peak_mib, usage.peak_mib);
+  }
+  ReportUsage(state, cpu_ms, peak_mib);
+}
+BENCHMARK(BM_BatchProcessStart)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The stages of one file, as the command runs them, on a loaded job.
+struct LoadedJob {
+  LoadedJob() {
+    LoadDataFile(job, Files().files().front());
+    job.Smys = 360;
+    ComputeDesignPressure(job);
+    job.Maop = job.DesignPressure;
+    AssessDefects(job);
+  }
+  Job job;
+};
+
+Job& TheJob() {
+  static LoadedJob loaded;
+  return loaded.job;
+}
+
+void BM_StageRead(benchmark::State& state) {
+  Job& job = TheJob();
+  for (auto _ : state) LoadDataFile(job, Files().files().front());
+}
+BENCHMARK(BM_StageRead)->Unit(benchmark::kMicrosecond);
+
+void BM_StageAssess(benchmark::State& state) {
+  Job& job = TheJob();
+  for (auto _ : state) {
+    ComputeDesignPressure(job);
+    job.Maop = job.DesignPressure;
+    AssessDefects(job);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_StageAssess)->Unit(benchmark::kMicrosecond);
+
+void BM_StageListingTexts(benchmark::State& state) {
+  const Job& job = TheJob();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WynListing(job));
+    benchmark::DoNotOptimize(TabListing(job));
+  }
+}
+BENCHMARK(BM_StageListingTexts)->Unit(benchmark::kMicrosecond);
+
+// The listing texts and their writing; the writing alone is the difference
+// to BM_StageListingTexts.
+void BM_StageListingsWritten(benchmark::State& state) {
+  const Job& job = TheJob();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Files().RemoveResults();
+    state.ResumeTiming();
+    WriteResultFiles(job);
+  }
+}
+BENCHMARK(BM_StageListingsWritten)->Unit(benchmark::kMicrosecond);
+
+void BM_StageChartsRecorded(benchmark::State& state) {
+  const Job& job = TheJob();
+  const TChartSpec short_spec = ShortDefectChartSpec();
+  const TChartSpec long_spec = LongDefectChartSpec();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RecordDefectChart(job, short_spec, ','));
+    benchmark::DoNotOptimize(RecordDefectChart(job, long_spec, ','));
+  }
+}
+BENCHMARK(BM_StageChartsRecorded)->Unit(benchmark::kMicrosecond);
+
+// Both recorded charts turned into metafile records and written.
+void BM_StageChartsWritten(benchmark::State& state) {
+  const Job& job = TheJob();
+  const Metafile short_chart = RecordDefectChart(job, ShortDefectChartSpec(), ',');
+  const Metafile long_chart = RecordDefectChart(job, LongDefectChartSpec(), ',');
+  const std::string short_path = ChartFileName(job.DataFileName, 1);
+  const std::string long_path = ChartFileName(job.DataFileName, 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Files().RemoveResults();
+    state.ResumeTiming();
+    WriteWmfFile(short_chart, short_path);
+    WriteWmfFile(long_chart, long_path);
+  }
+}
+BENCHMARK(BM_StageChartsWritten)->Unit(benchmark::kMicrosecond);
+
+// Everything one file costs inside the process: read, assess, both listings
+// and both charts written.
+void BM_OneFileInProcess(benchmark::State& state) {
+  Job& job = TheJob();
+  ComputeHooks hooks;
+  hooks.decimal = ',';
+  for (auto _ : state) {
+    state.PauseTiming();
+    Files().RemoveResults();
+    state.ResumeTiming();
+    LoadDataFile(job, Files().files().front());
+    job.Smys = 360;
+    ComputeDesignPressure(job);
+    job.Maop = job.DesignPressure;
+    RunComputeAction(job, hooks);
+  }
+}
+BENCHMARK(BM_OneFileInProcess)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tubalis

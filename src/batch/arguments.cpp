@@ -1,0 +1,175 @@
+#include "batch/arguments.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+
+namespace tubalis {
+namespace {
+
+constexpr char kCommand[] = "tubalis-batch";
+
+// The end of a command whose arguments are wrong: one line on standard
+// error, exit status 2.
+ParsedArguments Refusal(const std::string& sentence) {
+  ParsedArguments result;
+  result.exit_status = 2;
+  result.err = std::string(kCommand) + ": " + sentence + "\n";
+  return result;
+}
+
+// CLI11's help with every word an engineer reads in Polish, and the files
+// shown as the manual page shows them.
+class PolishHelp : public CLI::Formatter {
+ public:
+  PolishHelp() {
+    label("Usage", "Użycie");
+    label("OPTIONS", "OPCJE");
+    label("Positionals", "Argumenty");
+    column_width(16);
+  }
+  // "PLIK...": at least one file is needed, though the parser leaves its
+  // absence to the command's own message.
+  std::string make_option_usage(const CLI::Option* opt) const override {
+    return make_option_name(opt, true) + "...";
+  }
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    return opt->get_positional() ? std::string() : Formatter::make_option_opts(opt);
+  }
+};
+
+// The values as typed; ParseMpa reads them afterwards, so that a bad value
+// is reported with the option's own message.
+struct RawOptions {
+  std::string smys = "360";
+  std::string maop;
+  bool maop_given = false;
+  std::vector<std::string> files;
+};
+
+void DefineOptions(CLI::App& app, RawOptions& raw) {
+  app.formatter(std::make_shared<PolishHelp>());
+  app.option_defaults()->group("Opcje");
+  app.set_help_flag("-h,--help", "Wypisuje opis opcji i kończy pracę.");
+  app.set_version_flag("-v,--version",
+                       std::string(kCommand) + " " + TUBALIS_VERSION,
+                       "Wypisuje wersję programu i kończy pracę.");
+  const auto take_last = CLI::MultiOptionPolicy::TakeLast;
+  app.add_option("--smys", raw.smys,
+                 "granica plastyczności SMYS w MPa (domyślnie 360)")
+      ->type_name("MPA")
+      ->multi_option_policy(take_last);
+  app.add_option("--maop", raw.maop,
+                 "ciśnienie operacyjne MAOP w MPa (domyślnie ciśnienie "
+                 "projektowe; wyższe zostaje obniżone do projektowego)")
+      ->type_name("MPA")
+      ->multi_option_policy(take_last);
+  app.add_option("PLIK", raw.files, "plik danych inspekcji (*.txt)")
+      ->type_name("");
+}
+
+// Turns what CLI11 refused into the command's own line.
+ParsedArguments Refused(const CLI::App& app, const CLI::ParseError& e) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    const std::vector<std::string> extras = app.remaining();
+    const std::string first = extras.empty() ? what : extras.front();
+    return Refusal("nieznana opcja '" + first + "' (zob. --help)");
+  }
+  // The one other refusal a run's options can meet: an option that takes a
+  // value stands last. CLI11 names the option at the head of its message.
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    if (!option->get_positional() && what.starts_with(name + ":")) {
+      return Refusal("brak wartości opcji " + name);
+    }
+  }
+  return Refusal("błędne argumenty (zob. --help)");
+}
+
+// "--smys=" gives the option an empty value, which CLI11 would instead
+// take from the next argument.
+std::optional<ParsedArguments> EmptyValue(const CLI::App& app, int argc,
+                                          const char* const argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() < 4 || !arg.starts_with("--") || !arg.ends_with("=")) continue;
+    const std::string name(arg.substr(0, arg.size() - 1));
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option != nullptr && option->get_expected_min() > 0) {
+      return Refusal("niepoprawna wartość " + name + ": ''");
+    }
+  }
+  return std::nullopt;
+}
+
+// The typed values checked one by one, in the order of the help.
+ParsedArguments Checked(const RawOptions& raw) {
+  BatchOptions options;
+  const std::optional<double> smys = ParseMpa(raw.smys);
+  if (!smys) {
+    return Refusal("niepoprawna wartość --smys: '" + raw.smys + "'");
+  }
+  options.smys = *smys;
+  if (raw.maop_given) {
+    options.maop = ParseMpa(raw.maop);
+    if (!options.maop) {
+      return Refusal("niepoprawna wartość --maop: '" + raw.maop + "'");
+    }
+  }
+  if (raw.files.empty()) {
+    return Refusal("nie podano pliku danych (zob. --help)");
+  }
+  options.files = raw.files;
+  ParsedArguments result;
+  result.options = std::move(options);
+  return result;
+}
+
+}  // namespace
+
+std::optional<double> ParseMpa(std::string_view text) {
+  std::string normal(text);
+  std::replace(normal.begin(), normal.end(), ',', '.');
+  // Digits with at most one point and at least one digit: no sign, blank or
+  // exponent, so a typing slip is refused rather than read as something else.
+  if (normal.find_first_not_of("0123456789.") != std::string::npos ||
+      std::count(normal.begin(), normal.end(), '.') > 1 ||
+      normal.find_first_of("0123456789") == std::string::npos) {
+    return std::nullopt;
+  }
+  if (normal.front() == '.') normal.insert(0, "0");
+  double value = 0;
+  const char* last = normal.data() + normal.size();
+  const auto [end, ec] = std::from_chars(normal.data(), last, value);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
+  CLI::App app(
+      "Ocenia ubytki korozyjne z plików danych inspekcji metodą ASME B31G i "
+      "zapisuje obok każdego pliku wyniki: *.wyn, *.tab, *1.wmf i *2.wmf.",
+      kCommand);
+  RawOptions raw;
+  DefineOptions(app, raw);
+  if (auto refused = EmptyValue(app, argc, argv)) return *refused;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    ParsedArguments help;
+    help.out = app.help();
+    return help;
+  } catch (const CLI::CallForVersion& e) {
+    ParsedArguments version;
+    version.out = std::string(e.what()) + "\n";
+    return version;
+  } catch (const CLI::ParseError& e) {
+    return Refused(app, e);
+  }
+  raw.maop_given = app.count("--maop") > 0;
+  return Checked(raw);
+}
+
+}  // namespace tubalis

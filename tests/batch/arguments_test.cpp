@@ -1,0 +1,245 @@
+// The batch command's arguments and locale, in process: what a command line
+// turns into, what it is refused with, and the chart texts' separator.
+#include "batch/arguments.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch.h"
+
+namespace tubalis {
+namespace {
+
+ParsedArguments Parse(const std::vector<std::string>& args) {
+  std::vector<const char*> argv{"/usr/bin/tubalis-batch"};
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  return ParseBatchArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+template <class Case>
+std::string RowName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+struct AcceptedCase {
+  const char* name;
+  std::vector<std::string> args;
+  double smys;
+  std::optional<double> maop;
+  std::vector<std::string> files;
+};
+
+class AcceptedCommandLine : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedCommandLine, GivesTheOptionsOfARun) {
+  const AcceptedCase& c = GetParam();
+  const ParsedArguments parsed = Parse(c.args);
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  EXPECT_EQ(parsed.exit_status, 0);
+  EXPECT_EQ(parsed.out, "");
+  EXPECT_EQ(parsed.err, "");
+  EXPECT_EQ(parsed.options->smys, c.smys);
+  EXPECT_EQ(parsed.options->maop, c.maop);
+  EXPECT_EQ(parsed.options->files, c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AcceptedCommandLine,
+    testing::Values(
+        AcceptedCase{"FileAloneTakesTheDefaults", {"a.txt"}, 360.0, std::nullopt,
+                     {"a.txt"}},
+        AcceptedCase{"ValuesAfterABlankWithPointOrComma",
+                     {"--smys", "415.5", "--maop", "7,5", "a.txt"}, 415.5, 7.5,
+                     {"a.txt"}},
+        AcceptedCase{"ValuesAfterEquals",
+                     {"--smys=415", "--maop=7.5", "a.txt", "b.txt"}, 415.0, 7.5,
+                     {"a.txt", "b.txt"}},
+        AcceptedCase{"OptionsBetweenAndAfterFiles",
+                     {"a.txt", "--smys", "300", "b.txt", "--maop", "6"}, 300.0,
+                     6.0, {"a.txt", "b.txt"}},
+        AcceptedCase{"RepeatedOptionKeepsItsLastValue",
+                     {"--smys", "300", "--maop", "5", "--smys", "415", "a.txt"},
+                     415.0, 5.0, {"a.txt"}},
+        AcceptedCase{"RepeatedFileIsProcessedTwice", {"a.txt", "a.txt"}, 360.0,
+                     std::nullopt, {"a.txt", "a.txt"}},
+        AcceptedCase{"DoubleDashMakesTheRestFiles",
+                     {"--maop", "6", "--", "--smys", "-x.txt", "--smys="}, 360.0,
+                     6.0, {"--smys", "-x.txt", "--smys="}},
+        AcceptedCase{"FileNameBytesAreKept",
+                     {"dane/ruroci\xC4\x85g \xB3.txt"}, 360.0, std::nullopt,
+                     {"dane/ruroci\xC4\x85g \xB3.txt"}}),
+    RowName<AcceptedCase>);
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* err;
+};
+
+class RefusedCommandLine : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommandLine, EndsWithStatus2AndOneLineNamingTheFault) {
+  const RefusedCase& c = GetParam();
+  const ParsedArguments parsed = Parse(c.args);
+  EXPECT_FALSE(parsed.options.has_value());
+  EXPECT_EQ(parsed.exit_status, 2);
+  EXPECT_EQ(parsed.out, "");
+  EXPECT_EQ(parsed.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedCommandLine,
+    testing::Values(
+        RefusedCase{"LettersForSmys", {"--smys", "abc", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --smys: 'abc'\n"},
+        RefusedCase{"NegativeMaop", {"--maop", "-1", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --maop: '-1'\n"},
+        RefusedCase{"LastOfRepeatedValuesIsBad",
+                    {"--smys", "300", "--smys", "3x", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --smys: '3x'\n"},
+        RefusedCase{"NothingAfterEquals", {"--smys=", "300", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --smys: ''\n"},
+        RefusedCase{"NoArgumentAtAll", {},
+                    "tubalis-batch: nie podano pliku danych (zob. --help)\n"},
+        RefusedCase{"OptionsWithoutAFile", {"--smys", "300", "--maop", "6"},
+                    "tubalis-batch: nie podano pliku danych (zob. --help)\n"},
+        RefusedCase{"BadValueIsNamedBeforeTheMissingFile", {"--maop", "7.5.1"},
+                    "tubalis-batch: niepoprawna wartość --maop: '7.5.1'\n"},
+        RefusedCase{"UnknownOption", {"--x", "a.txt"},
+                    "tubalis-batch: nieznana opcja '--x' (zob. --help)\n"},
+        RefusedCase{"LongOptionWithOneDash", {"-smys", "300", "a.txt"},
+                    "tubalis-batch: nieznana opcja '-smys' (zob. --help)\n"},
+        RefusedCase{"OptionWithoutItsValueAtTheEnd", {"a.txt", "--maop"},
+                    "tubalis-batch: brak wartości opcji --maop\n"}),
+    RowName<RefusedCase>);
+
+TEST(ParseBatchArguments, PrintsTheVersion) {
+  for (const char* flag : {"--version", "-v"}) {
+    SCOPED_TRACE(flag);
+    const ParsedArguments parsed = Parse({flag, "a.txt"});
+    EXPECT_FALSE(parsed.options.has_value());
+    EXPECT_EQ(parsed.exit_status, 0);
+    EXPECT_EQ(parsed.out, std::string("tubalis-batch ") + TUBALIS_VERSION + "\n");
+    EXPECT_EQ(parsed.err, "");
+  }
+}
+
+TEST(ParseBatchArguments, PrintsThePolishHelpOfEveryOption) {
+  const ParsedArguments parsed = Parse({"--help"});
+  EXPECT_FALSE(parsed.options.has_value());
+  EXPECT_EQ(parsed.exit_status, 0);
+  EXPECT_EQ(parsed.err, "");
+  const std::string& help = parsed.out;
+  for (const char* text :
+       {"Użycie: tubalis-batch [OPCJE] PLIK...\n", "--smys MPA",
+        "granica plastyczności SMYS w MPa (domyślnie 360)", "--maop MPA",
+        "ciśnienie operacyjne MAOP w MPa", "-h,--help", "-v,--version",
+        "PLIK", "plik danych inspekcji (*.txt)", "Opcje:", "Argumenty:"}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text << "\n" << help;
+  }
+  // Nothing of the parser's own English may reach the engineer.
+  for (const char* word : {"Usage", "OPTIONS", "Options", "Positionals",
+                           "TEXT", "REQUIRED", "Print", "Display"}) {
+    EXPECT_EQ(help.find(word), std::string::npos) << word << "\n" << help;
+  }
+}
+
+struct MpaCase {
+  const char* name;
+  const char* text;
+  std::optional<double> expected;
+};
+
+class ParseMpaRow : public testing::TestWithParam<MpaCase> {};
+
+TEST_P(ParseMpaRow, ReadsDecimalNumbersWithPointOrComma) {
+  EXPECT_EQ(ParseMpa(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ParseMpaRow,
+    testing::Values(MpaCase{"Whole", "360", 360.0},
+                    MpaCase{"Comma", "7,5", 7.5},
+                    MpaCase{"Point", "7.5", 7.5},
+                    MpaCase{"NoWholePart", ",5", 0.5},
+                    MpaCase{"NoFraction", "8.", 8.0},
+                    MpaCase{"Zero", "0", 0.0},
+                    MpaCase{"NearestDouble", "415.1", 415.1},
+                    MpaCase{"Empty", "", std::nullopt},
+                    MpaCase{"Minus", "-1", std::nullopt},
+                    MpaCase{"Plus", "+1", std::nullopt},
+                    MpaCase{"LeadingBlank", " 7", std::nullopt},
+                    MpaCase{"TrailingBlank", "7 ", std::nullopt},
+                    MpaCase{"Exponent", "1e3", std::nullopt},
+                    MpaCase{"TwoSeparators", "7,5,1", std::nullopt},
+                    MpaCase{"SeparatorAlone", ".", std::nullopt},
+                    MpaCase{"Letters", "abc", std::nullopt},
+                    MpaCase{"Infinity", "inf", std::nullopt}),
+    RowName<MpaCase>);
+
+// The locale variables as the user's shell sets them; unset when null.
+struct LocaleCase {
+  const char* name;
+  const char* lc_all;
+  const char* lc_numeric;
+  const char* lang;
+  char expected;
+};
+
+class UserDecimalSeparatorRow : public testing::TestWithParam<LocaleCase> {
+ protected:
+  void SetUp() override {
+    for (const char* variable : kVariables) {
+      const char* value = ::getenv(variable);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < std::size(kVariables); ++i) Set(kVariables[i], saved_[i]);
+  }
+  static void Set(const char* variable, std::optional<std::string> value) {
+    if (value) {
+      ::setenv(variable, value->c_str(), 1);
+    } else {
+      ::unsetenv(variable);
+    }
+  }
+  static void Set(const char* variable, const char* value) {
+    Set(variable, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+
+  static constexpr const char* kVariables[] = {"LC_ALL", "LC_NUMERIC", "LANG"};
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_P(UserDecimalSeparatorRow, ComesFromTheEnvironmentAndLeavesTheProcessInC) {
+  const LocaleCase& c = GetParam();
+  Set("LC_ALL", c.lc_all);
+  Set("LC_NUMERIC", c.lc_numeric);
+  Set("LANG", c.lang);
+  EXPECT_EQ(UserDecimalSeparator(), c.expected);
+  // strtod, printf and the libraries on them keep the point.
+  EXPECT_STREQ(::setlocale(LC_ALL, nullptr), "C");
+  EXPECT_EQ(::strtod("2.5", nullptr), 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UserDecimalSeparatorRow,
+    testing::Values(
+        LocaleCase{"PolishForAll", "pl_PL.UTF-8", nullptr, nullptr, ','},
+        LocaleCase{"C", "C", nullptr, nullptr, '.'},
+        LocaleCase{"CUtf8", "C.UTF-8", nullptr, nullptr, '.'},
+        LocaleCase{"PolishNumbersOnly", nullptr, "pl_PL.UTF-8", "C", ','},
+        LocaleCase{"PolishLanguage", nullptr, nullptr, "pl_PL.UTF-8", ','},
+        LocaleCase{"AllOverridesNumbers", "C", "pl_PL.UTF-8", nullptr, '.'},
+        LocaleCase{"NotInstalled", "xx_XX.UTF-8", nullptr, nullptr, '.'},
+        LocaleCase{"NothingSet", nullptr, nullptr, nullptr, '.'}),
+    RowName<LocaleCase>);
+
+}  // namespace
+}  // namespace tubalis
