@@ -116,8 +116,10 @@ double DepthRatio(const TDefect& d) {
   return static_cast<double>(static_cast<long double>(d.Depth) / d.Wall);
 }
 
+// A tally's job may hold more than the text file's 1000 defects; the count
+// is only kept within the slots that exist.
 int LoadedCount(const Job& job) {
-  return std::clamp<int>(job.DefectCount, 0, kMaxDefects);
+  return std::clamp<int>(job.DefectCount, 0, job.Defects.Size());
 }
 
 // A defect with a non-finite coordinate has no place on a chart; it is left
