@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "assessment/pressure.h"
 #include "common/fp_check.h"
 
 // Arithmetic: every formula below is evaluated in long double (the x87
@@ -52,10 +53,11 @@ double DepthRatio(const TDefect& defect) {
                              defect.Wall);
 }
 
-// Barlow's pressure at the defect's own wall [MPa], not rounded.
+// Barlow's pressure at the defect's own wall [MPa], not rounded, with the
+// SMYS of the defect's joint (the job's, unless a tally gives one per joint).
 double DefectPressure(const Job& job, const TDefect& defect) {
-  return static_cast<double>(2.0L * job.Smys * defect.Wall * kDesignFactor *
-                             kTemperatureFactor / job.Diameter);
+  return static_cast<double>(2.0L * DefectSmys(job, defect) * defect.Wall *
+                             kDesignFactor * kTemperatureFactor / job.Diameter);
 }
 
 // A = 0.893 * L / sqrt(D * t), the B31G length factor.
@@ -127,7 +129,7 @@ class DefectAssessment {
   DefectAssessment(const Job& job, const TDefect& defect)
       : job_(job),
         defect_(defect),
-        maop_(job.Maop),
+        maop_(DefectMaop(job, defect)),
         r_(DepthRatio(defect)),
         p_(DefectPressure(job, defect)),
         a_(LengthFactor(job, defect)) {

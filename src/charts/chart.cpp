@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/file_names.h"
 #include "common/number_forms.h"
@@ -199,6 +200,8 @@ void DrawHorizontalAxis(Canvas& canvas, const TChartAxis& h, char decimal) {
   canvas.TextOut(x / 2, kPlotBottom + 16, "d/t");
 }
 
+// SMYS and MAOP as the listings give them: a tally's lowest over its
+// defects when its joints differ.
 void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
                 char decimal) {
   static const std::string kSmys = Utf8ToCp1250("granica plastyczności SMYS: ");
@@ -212,12 +215,12 @@ void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
       spec.HeaderX1, 25,
       job.DiameterLabel + "  " + FormatGeneral(job.Diameter, decimal) + "[mm]");
   canvas.TextOut(spec.HeaderX2, 25,
-                 kSmys + FormatGeneral(job.Smys, decimal) + "[MPa]");
+                 kSmys + FormatGeneral(LowestSmys(job), decimal) + "[MPa]");
   canvas.TextOut(
       spec.HeaderX1, 45,
       kDesign + FormatFixed(job.DesignPressure, 5, 1, decimal) + "[MPa]");
   canvas.TextOut(spec.HeaderX2, 45,
-                 kMaop + FormatGeneral(job.Maop, decimal) + "[MPa]");
+                 kMaop + FormatGeneral(LowestMaop(job), decimal) + "[MPa]");
 }
 
 // Points lie inside the frame on every fitted axis; only the last-resort
