@@ -25,6 +25,7 @@ constexpr NamedField kColumnNames[] = {
     {"abs distance", TallyField::kDistance},
     {"absolute distance", TallyField::kDistance},
     {"distance", TallyField::kDistance},
+    {"chainage", TallyField::kDistance},
     {"odległość", TallyField::kDistance},
     {"położenie", TallyField::kDistance},
 
@@ -303,11 +304,24 @@ const char* FieldName(TallyField field) {
 }
 
 std::string ExampleNames(TallyField field) {
+  switch (field) {
+    case TallyField::kDistance:
+      return "„log dist.”, „log distance”, „ILI wheel count”, „abs. distance”";
+    case TallyField::kEvent:
+      return "„event”, „event description”, „feature type”, „feature identification”";
+    case TallyField::kWall:
+      return "„WT”, „t”, „wt nom”, „nominal thickness”, „wall thickness”";
+    case TallyField::kDepth:
+      return "„depth”, „metal loss depth”, „max depth”";
+    case TallyField::kLength:
+      return "„length”";
+    default:
+      break;
+  }
   std::string out;
-  int shown = 0;
   for (const NamedField& named : kColumnNames) {
-    if (named.field != field || shown == 4) continue;
-    out += (shown++ == 0 ? "„" : ", „") + std::string(named.name) + "”";
+    if (named.field != field) continue;
+    out += (out.empty() ? "„" : ", „") + std::string(named.name) + "”";
   }
   return out;
 }

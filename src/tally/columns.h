@@ -87,8 +87,8 @@ bool UnitFitsField(TallyField field, TallyUnit unit);
 // Polish name of a field for messages: "odległość", "głębokość", ...
 const char* FieldName(TallyField field);
 
-// A few of the names a field is recognised by, for messages:
-//   kDistance -> "„log dist.”, „log distance”, „wheel count”, „abs. distance”"
+// Names a field is recognised by, for messages:
+//   kDistance -> "„log dist.”, „log distance”, „ILI wheel count”, „abs. distance”"
 std::string ExampleNames(TallyField field);
 
 // The units a field accepts, for messages: kWall -> "[mm] lub [in]".

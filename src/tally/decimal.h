@@ -42,7 +42,7 @@ class Decimal {
 
   // The whole number nearest the value, a half rounded away from zero;
   // nullopt beyond ±10^15.
-  //   12599.99999999997 -> 12600, -2.5 -> -3
+  //   12599.9999999999712 -> 12600, -2.5 -> -3
   std::optional<int64_t> RoundToInteger() const;
 
   bool IsNegative() const { return negative_ && !digits_.empty(); }

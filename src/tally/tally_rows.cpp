@@ -63,6 +63,23 @@ std::string_view TrimBlanks(std::string_view text) {
   }
 }
 
+// Runs of blanks and line breaks as one blank, none at the ends: a header
+// as the message shows it, in its own case.
+std::string CollapseBlanks(std::string_view text) {
+  std::string out;
+  bool blank = false;
+  for (char c : TrimBlanks(text)) {
+    if (IsBlankByte(c)) {
+      blank = true;
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    out += c;
+  }
+  return out;
+}
+
 bool IsBlankRow(const std::vector<TallyCell>& cells) {
   for (const TallyCell& cell : cells) {
     if (cell.kind != TallyCell::Kind::kEmpty && !TrimBlanks(cell.text).empty()) {
@@ -171,7 +188,7 @@ bool TallyRows::SearchHeader(int32_t number, const std::vector<TallyCell>& cells
   for (const TallyCell& cell : cells) {
     if (cell.kind == TallyCell::Kind::kEmpty || TrimBlanks(cell.text).empty()) continue;
     if (candidate.headers.size() < kMaxHeadersListed) {
-      candidate.headers.push_back(Shown(FoldText(cell.text)));
+      candidate.headers.push_back(Shown(CollapseBlanks(cell.text)));
     }
     if (cell.kind != TallyCell::Kind::kText) continue;
     if (const auto match = MatchColumnName(SplitHeader(cell.text).name)) {
@@ -199,7 +216,7 @@ void TallyRows::TakeHeader(int32_t number, const std::vector<TallyCell>& cells) 
     if (!match) continue;
     TallyColumn column;
     column.index = static_cast<int>(i);
-    column.header = Shown(std::string(TrimBlanks(cells[i].text)));
+    column.header = Shown(CollapseBlanks(cells[i].text));
     column.rank = match->rank;
     column.unit_text = header.unit;
     if (header.has_unit) {
@@ -296,7 +313,7 @@ void TallyRows::ThrowNoHeader() const {
     headers += (headers.empty() ? "" : ", ") + Quoted(header);
   }
   const std::string sheet = source_.sheet.empty() ? "" : " arkusza " + Quoted(source_.sheet);
-  throw TallyError("Plik " + source_.file + " nie ma kolumn potrzebnych do oceny: brak " +
+  throw TallyError("Plik " + source_.file + " nie ma kolumn potrzebnych do oceny. Brakuje: " +
                        missing + ". Odczytane nagłówki" + sheet + " (wiersz " +
                        std::to_string(best_.row) + "): " + headers + ".",
                    best_.row);
