@@ -159,5 +159,19 @@ TEST(PofMetricTally, IsAssessedAndListed) {
   EXPECT_EQ(lines, 6 + 5);
 }
 
+// The example shipped beside rura.txt: 19 rows, of which a launcher, five
+// girth welds, a mill anomaly and a valve are no defects.
+TEST(ExampleTally, LoadsItsElevenDefects) {
+  Job job;
+  LoadTallyFile(job, std::string(TUBALIS_EXAMPLES) + "/raport.csv");
+  ASSERT_EQ(job.DefectCount, 11);
+  EXPECT_EQ(job.Welds.size(), 5u);
+  EXPECT_EQ(job.Defects[5].SourceRow, 11);
+  EXPECT_TRUE(job.Defects[5].VendorCluster);
+  EXPECT_EQ(job.Defects[9].Depth, 7.225);  // 85 % of 8.5 mm
+  EXPECT_FALSE(job.UseJointSmys);
+  EXPECT_FALSE(job.UseJointMaop);
+}
+
 }  // namespace
 }  // namespace tubalis
