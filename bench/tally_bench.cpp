@@ -62,8 +62,8 @@ namespace tubalis {
 namespace {
 
 constexpr const char* kColumns[] = {
-    "Joint Number", "log dist. [m]", "event",    "WT [mm]", "depth [%]",
-    "length [mm]",  "width [mm]",    "O'clock",  "ID/OD",   "SMYS [MPa]",
+    "Joint Number", "log dist. [m]", "event",   "WT [mm]", "depth [%]",
+    "length [mm]",  "width [mm]",    "O'clock", "ID/OD",   "SMYS [MPa]",
     "MAOP [bar]",   "OD [mm]",       "comment"};
 constexpr int kColumnCount = 13;
 
@@ -119,32 +119,38 @@ std::string TempPath(const std::string& name) {
       .string();
 }
 
-std::string WriteCsv(const std::vector<ReportRow>& report, const std::string& name) {
+std::string WriteCsv(const std::vector<ReportRow>& report,
+                     const std::string& name) {
   const std::string path = TempPath(name);
   std::ofstream out(path, std::ios::binary);
   for (int c = 0; c < kColumnCount; ++c) out << (c ? "," : "") << kColumns[c];
   out << "\r\n";
   for (const ReportRow& row : report) {
-    for (int c = 0; c < kColumnCount; ++c) out << (c ? "," : "") << row.cells[c];
+    for (int c = 0; c < kColumnCount; ++c)
+      out << (c ? "," : "") << row.cells[c];
     out << "\r\n";
   }
   return path;
 }
 
-std::string WriteXlsx(const std::vector<ReportRow>& report, const std::string& name) {
+std::string WriteXlsx(const std::vector<ReportRow>& report,
+                      const std::string& name) {
   const std::string path = TempPath(name);
   lxw_workbook* book = workbook_new(path.c_str());
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Tally");
-  for (int c = 0; c < kColumnCount; ++c) worksheet_write_string(sheet, 0, c, kColumns[c], nullptr);
+  for (int c = 0; c < kColumnCount; ++c)
+    worksheet_write_string(sheet, 0, c, kColumns[c], nullptr);
   for (std::size_t i = 0; i < report.size(); ++i) {
     for (int c = 0; c < kColumnCount; ++c) {
       const std::string& cell = report[i].cells[c];
       if (cell.empty()) continue;
       const bool text = c == 2 || c == 7 || c == 8 || c == 12;
       if (text) {
-        worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), c, cell.c_str(), nullptr);
+        worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), c,
+                               cell.c_str(), nullptr);
       } else {
-        worksheet_write_number(sheet, static_cast<lxw_row_t>(i + 1), c, std::stod(cell), nullptr);
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(i + 1), c,
+                               std::stod(cell), nullptr);
       }
     }
   }
@@ -173,13 +179,22 @@ void Read(benchmark::State& state, const std::string& path, bool assess) {
     benchmark::DoNotOptimize(job.Defects[job.DefectCount].Reduction);
   }
   state.counters["defects"] = job.DefectCount;
-  state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024;
+  state.counters["file_kB"] =
+      static_cast<double>(std::filesystem::file_size(path)) / 1024;
 }
 
-void BM_ReadCsvTally(benchmark::State& state) { Read(state, CsvReport(), false); }
-void BM_ReadXlsxTally(benchmark::State& state) { Read(state, XlsxReport(), false); }
-void BM_ReadAndAssessCsvTally(benchmark::State& state) { Read(state, CsvReport(), true); }
-void BM_ReadAndAssessXlsxTally(benchmark::State& state) { Read(state, XlsxReport(), true); }
+void BM_ReadCsvTally(benchmark::State& state) {
+  Read(state, CsvReport(), false);
+}
+void BM_ReadXlsxTally(benchmark::State& state) {
+  Read(state, XlsxReport(), false);
+}
+void BM_ReadAndAssessCsvTally(benchmark::State& state) {
+  Read(state, CsvReport(), true);
+}
+void BM_ReadAndAssessXlsxTally(benchmark::State& state) {
+  Read(state, XlsxReport(), true);
+}
 
 BENCHMARK(BM_ReadCsvTally)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadXlsxTally)->Unit(benchmark::kMillisecond);
@@ -192,8 +207,10 @@ void BM_PeakHeap(benchmark::State& state) {
   const bool xlsx = state.range(0) == 1;
   const bool padded = state.range(1) == 1;
   const std::vector<ReportRow> report = Report(5556, padded ? 9 : 0);
-  const std::string name = std::string(padded ? "padded" : "plain") + (xlsx ? ".xlsx" : ".csv");
-  const std::string path = xlsx ? WriteXlsx(report, name) : WriteCsv(report, name);
+  const std::string name =
+      std::string(padded ? "padded" : "plain") + (xlsx ? ".xlsx" : ".csv");
+  const std::string path =
+      xlsx ? WriteXlsx(report, name) : WriteCsv(report, name);
   std::size_t peak = 0;
   int defects = 0;
   for (auto _ : state) {
@@ -205,7 +222,8 @@ void BM_PeakHeap(benchmark::State& state) {
     defects = job.DefectCount;
   }
   state.counters["defects"] = defects;
-  state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path)) / 1024;
+  state.counters["file_kB"] =
+      static_cast<double>(std::filesystem::file_size(path)) / 1024;
   state.counters["peak_heap_kB"] = static_cast<double>(peak) / 1024;
   std::filesystem::remove(path);
 }

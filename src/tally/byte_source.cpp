@@ -14,7 +14,8 @@ namespace tubalis {
 namespace {
 
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int error) {
-  throw TallyError("Nie można otworzyć pliku " + path + ": " + std::strerror(error) + ".");
+  throw TallyError("Nie można otworzyć pliku " + path + ": " +
+                   std::strerror(error) + ".");
 }
 
 }  // namespace
@@ -33,8 +34,9 @@ FileBytes::FileBytes(const std::string& path) : path_(path) {
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
     if (S_ISDIR(status.st_mode)) ThrowCannotOpen(path, EISDIR);
-    throw TallyError("Plik " + path +
-                     " nie jest zwykłym plikiem raportu (to potok lub urządzenie).");
+    throw TallyError(
+        "Plik " + path +
+        " nie jest zwykłym plikiem raportu (to potok lub urządzenie).");
   }
   if (static_cast<std::uint64_t>(status.st_size) > kMaxTallyFileBytes) {
     ::close(fd);
@@ -54,14 +56,16 @@ FileBytes::FileBytes(const std::string& path) : path_(path) {
 std::size_t FileBytes::Read(char* buffer, std::size_t size) {
   const std::size_t got = std::fread(buffer, 1, size, file_.get());
   if (got == 0 && std::ferror(file_.get())) {
-    throw TallyError("Błąd odczytu pliku " + path_ + ": " + std::strerror(errno) + ".");
+    throw TallyError("Błąd odczytu pliku " + path_ + ": " +
+                     std::strerror(errno) + ".");
   }
   return got;
 }
 
 void FileBytes::Rewind() {
   if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-    throw TallyError("Błąd odczytu pliku " + path_ + ": " + std::strerror(errno) + ".");
+    throw TallyError("Błąd odczytu pliku " + path_ + ": " +
+                     std::strerror(errno) + ".");
   }
 }
 

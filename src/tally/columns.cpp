@@ -119,21 +119,36 @@ struct NamedUnit {
 };
 
 constexpr NamedUnit kUnitNames[] = {
-    {"", TallyUnit::kNone},           {"-", TallyUnit::kNone},
-    {"m", TallyUnit::kMetre},         {"km", TallyUnit::kKilometre},
-    {"ft", TallyUnit::kFoot},         {"ft.", TallyUnit::kFoot},
-    {"feet", TallyUnit::kFoot},       {"mm", TallyUnit::kMillimetre},
-    {"in", TallyUnit::kInch},         {"in.", TallyUnit::kInch},
-    {"inch", TallyUnit::kInch},       {"inches", TallyUnit::kInch},
-    {"%", TallyUnit::kPercent},       {"%wt", TallyUnit::kPercent},
-    {"%t", TallyUnit::kPercent},      {"%nwt", TallyUnit::kPercent},
-    {"mpa", TallyUnit::kMpa},         {"n/mm2", TallyUnit::kMpa},
-    {"n/mm²", TallyUnit::kMpa},       {"bar", TallyUnit::kBar},
-    {"barg", TallyUnit::kBar},        {"kpa", TallyUnit::kKpa},
-    {"psi", TallyUnit::kPsi},         {"psig", TallyUnit::kPsi},
-    {"ksi", TallyUnit::kKsi},         {"hh:mm", TallyUnit::kHoursMinutes},
-    {"h:mm", TallyUnit::kHoursMinutes}, {"hh:mm:ss", TallyUnit::kHoursMinutes},
-    {"h", TallyUnit::kHours},         {"hr", TallyUnit::kHours},
+    {"", TallyUnit::kNone},
+    {"-", TallyUnit::kNone},
+    {"m", TallyUnit::kMetre},
+    {"km", TallyUnit::kKilometre},
+    {"ft", TallyUnit::kFoot},
+    {"ft.", TallyUnit::kFoot},
+    {"feet", TallyUnit::kFoot},
+    {"mm", TallyUnit::kMillimetre},
+    {"in", TallyUnit::kInch},
+    {"in.", TallyUnit::kInch},
+    {"inch", TallyUnit::kInch},
+    {"inches", TallyUnit::kInch},
+    {"%", TallyUnit::kPercent},
+    {"%wt", TallyUnit::kPercent},
+    {"%t", TallyUnit::kPercent},
+    {"%nwt", TallyUnit::kPercent},
+    {"mpa", TallyUnit::kMpa},
+    {"n/mm2", TallyUnit::kMpa},
+    {"n/mm²", TallyUnit::kMpa},
+    {"bar", TallyUnit::kBar},
+    {"barg", TallyUnit::kBar},
+    {"kpa", TallyUnit::kKpa},
+    {"psi", TallyUnit::kPsi},
+    {"psig", TallyUnit::kPsi},
+    {"ksi", TallyUnit::kKsi},
+    {"hh:mm", TallyUnit::kHoursMinutes},
+    {"h:mm", TallyUnit::kHoursMinutes},
+    {"hh:mm:ss", TallyUnit::kHoursMinutes},
+    {"h", TallyUnit::kHours},
+    {"hr", TallyUnit::kHours},
 };
 
 // The UTF-8 upper-case Polish letters and their lower-case forms.
@@ -149,7 +164,8 @@ constexpr std::string_view kApostrophes[] = {"’", "‘", "`", "´"};
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
+         c == '\f';
 }
 
 std::string_view Trim(std::string_view text) {
@@ -175,7 +191,8 @@ bool TakeUnit(std::string& name, std::string& unit) {
   if (open == '\0') return false;
   const std::size_t at = name.rfind(open);
   if (at == std::string::npos) return false;
-  const std::string inside(Trim(std::string_view(name).substr(at + 1, name.size() - at - 2)));
+  const std::string inside(
+      Trim(std::string_view(name).substr(at + 1, name.size() - at - 2)));
   if (open == '(' && !ParseUnit(inside)) return false;
   unit = inside;
   name = std::string(Trim(std::string_view(name).substr(0, at)));
@@ -284,21 +301,36 @@ bool UnitFitsField(TallyField field, TallyUnit unit) {
 
 const char* FieldName(TallyField field) {
   switch (field) {
-    case TallyField::kDistance: return "odległość";
-    case TallyField::kEvent: return "rodzaj zdarzenia";
-    case TallyField::kWall: return "grubość ścianki";
-    case TallyField::kDepth: return "głębokość";
-    case TallyField::kLength: return "długość";
-    case TallyField::kWidth: return "szerokość";
-    case TallyField::kClock: return "położenie godzinowe";
-    case TallyField::kSurface: return "powierzchnia (wewnętrzna/zewnętrzna)";
-    case TallyField::kInternalFlag: return "ubytek wewnętrzny (tak/nie)";
-    case TallyField::kSmys: return "SMYS";
-    case TallyField::kPressure: return "ciśnienie operacyjne";
-    case TallyField::kDiameter: return "średnica zewnętrzna";
-    case TallyField::kJoint: return "numer odcinka";
-    case TallyField::kVendorErf: return "ERF wykonawcy";
-    case TallyField::kVendorSafePressure: return "ciśnienie bezpieczne wykonawcy";
+    case TallyField::kDistance:
+      return "odległość";
+    case TallyField::kEvent:
+      return "rodzaj zdarzenia";
+    case TallyField::kWall:
+      return "grubość ścianki";
+    case TallyField::kDepth:
+      return "głębokość";
+    case TallyField::kLength:
+      return "długość";
+    case TallyField::kWidth:
+      return "szerokość";
+    case TallyField::kClock:
+      return "położenie godzinowe";
+    case TallyField::kSurface:
+      return "powierzchnia (wewnętrzna/zewnętrzna)";
+    case TallyField::kInternalFlag:
+      return "ubytek wewnętrzny (tak/nie)";
+    case TallyField::kSmys:
+      return "SMYS";
+    case TallyField::kPressure:
+      return "ciśnienie operacyjne";
+    case TallyField::kDiameter:
+      return "średnica zewnętrzna";
+    case TallyField::kJoint:
+      return "numer odcinka";
+    case TallyField::kVendorErf:
+      return "ERF wykonawcy";
+    case TallyField::kVendorSafePressure:
+      return "ciśnienie bezpieczne wykonawcy";
   }
   return "";
 }
@@ -308,7 +340,8 @@ std::string ExampleNames(TallyField field) {
     case TallyField::kDistance:
       return "„log dist.”, „log distance”, „ILI wheel count”, „abs. distance”";
     case TallyField::kEvent:
-      return "„event”, „event description”, „feature type”, „feature identification”";
+      return "„event”, „event description”, „feature type”, „feature "
+             "identification”";
     case TallyField::kWall:
       return "„WT”, „t”, „wt nom”, „nominal thickness”, „wall thickness”";
     case TallyField::kDepth:
@@ -328,18 +361,26 @@ std::string ExampleNames(TallyField field) {
 
 std::string AcceptedUnits(TallyField field) {
   switch (field) {
-    case TallyField::kDistance: return "[m], [km] lub [ft]";
+    case TallyField::kDistance:
+      return "[m], [km] lub [ft]";
     case TallyField::kWall:
     case TallyField::kLength:
     case TallyField::kWidth:
-    case TallyField::kDiameter: return "[mm] lub [in]";
-    case TallyField::kDepth: return "[%], [mm] lub [in]";
-    case TallyField::kClock: return "[hh:mm] lub [h]";
-    case TallyField::kSmys: return "[MPa], [psi] lub [ksi]";
+    case TallyField::kDiameter:
+      return "[mm] lub [in]";
+    case TallyField::kDepth:
+      return "[%], [mm] lub [in]";
+    case TallyField::kClock:
+      return "[hh:mm] lub [h]";
+    case TallyField::kSmys:
+      return "[MPa], [psi] lub [ksi]";
     case TallyField::kPressure:
-    case TallyField::kVendorSafePressure: return "[MPa], [bar], [kPa] lub [psi]";
-    case TallyField::kVendorErf: return "bez jednostki";
-    default: return "dowolna";
+    case TallyField::kVendorSafePressure:
+      return "[MPa], [bar], [kPa] lub [psi]";
+    case TallyField::kVendorErf:
+      return "bez jednostki";
+    default:
+      return "dowolna";
   }
 }
 

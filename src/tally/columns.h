@@ -88,7 +88,8 @@ bool UnitFitsField(TallyField field, TallyUnit unit);
 const char* FieldName(TallyField field);
 
 // Names a field is recognised by, for messages:
-//   kDistance -> "„log dist.”, „log distance”, „ILI wheel count”, „abs. distance”"
+//   kDistance -> "„log dist.”, „log distance”, „ILI wheel count”, „abs.
+//   distance”"
 std::string ExampleNames(TallyField field);
 
 // The units a field accepts, for messages: kWall -> "[mm] lub [in]".

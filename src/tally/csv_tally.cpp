@@ -76,7 +76,8 @@ Encoding ScanFile(ByteSource& bytes, const std::string& file) {
   bytes.Rewind();
   for (std::size_t got; (got = bytes.Read(buffer.data(), buffer.size())) > 0;) {
     const std::string_view chunk(buffer.data(), got);
-    if (total == 0) encoding.byte_order_mark = chunk.substr(0, 3) == kByteOrderMark;
+    if (total == 0)
+      encoding.byte_order_mark = chunk.substr(0, 3) == kByteOrderMark;
     total += got;
     if (total > kMaxTallyFileBytes) {
       throw TallyError("Plik " + file + " jest większy niż " +
@@ -84,8 +85,9 @@ Encoding ScanFile(ByteSource& bytes, const std::string& file) {
                        " MiB i nie może być raportem inspekcji.");
     }
     if (chunk.find('\0') != std::string_view::npos) {
-      throw TallyError("Plik " + file +
-                       " nie jest plikiem tekstowym CSV: zawiera bajt o kodzie 0.");
+      throw TallyError(
+          "Plik " + file +
+          " nie jest plikiem tekstowym CSV: zawiera bajt o kodzie 0.");
     }
     check.Feed(chunk);
   }
@@ -125,17 +127,20 @@ class CsvPass {
     std::vector<char> buffer(kChunkBytes);
     bytes_.Rewind();
     bool first = true;
-    for (std::size_t got; (got = bytes_.Read(buffer.data(), buffer.size())) > 0;) {
-      const std::size_t skip = first && encoding_.byte_order_mark ? kByteOrderMark.size() : 0;
+    for (std::size_t got;
+         (got = bytes_.Read(buffer.data(), buffer.size())) > 0;) {
+      const std::size_t skip =
+          first && encoding_.byte_order_mark ? kByteOrderMark.size() : 0;
       first = false;
       const std::size_t size = got - std::min(skip, got);
-      const std::size_t done =
-          csv_parse(&parser, buffer.data() + skip, size, OnField, OnRecord, this);
+      const std::size_t done = csv_parse(&parser, buffer.data() + skip, size,
+                                         OnField, OnRecord, this);
       if (error_) std::rethrow_exception(error_);
       if (stop_) return;
       if (done != size) FailParse(csv_error(&parser));
       if (csv_get_buffer_size(&parser) > kMaxCsvFieldBytes) {
-        Fail("pole jest dłuższe niż " + std::to_string(kMaxCsvFieldBytes >> 20) +
+        Fail("pole jest dłuższe niż " +
+             std::to_string(kMaxCsvFieldBytes >> 20) +
              " MiB; to nie jest raport inspekcji");
       }
     }
@@ -149,13 +154,16 @@ class CsvPass {
   static void OnField(void* data, std::size_t size, void* self) {
     static_cast<CsvPass*>(self)->Field(static_cast<const char*>(data), size);
   }
-  static void OnRecord(int end, void* self) { static_cast<CsvPass*>(self)->Record(end); }
+  static void OnRecord(int end, void* self) {
+    static_cast<CsvPass*>(self)->Record(end);
+  }
 
   void Field(const char* data, std::size_t size) {
     if (stop_) return;
     if (cells_.size() >= kMaxTallyColumns) {
       Stop([&] {
-        Fail("wiersz ma więcej niż " + std::to_string(kMaxTallyColumns) + " pól");
+        Fail("wiersz ma więcej niż " + std::to_string(kMaxTallyColumns) +
+             " pól");
       });
       return;
     }
@@ -165,7 +173,8 @@ class CsvPass {
     const std::string_view text(data, size);
     bool ascii = true;
     for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    cell.text = encoding_.utf8 || ascii ? std::string(text) : Cp1250ToUtf8(text);
+    cell.text =
+        encoding_.utf8 || ascii ? std::string(text) : Cp1250ToUtf8(text);
   }
 
   void Record(int end) {
@@ -200,8 +209,10 @@ class CsvPass {
   [[noreturn]] void FailParse(int error) {
     if (error == CSV_EPARSE) {
       Fail(
-          "niepoprawny cudzysłów: w polu bez cudzysłowu nie może stać znak \", a za "
-          "zamykającym cudzysłowem musi stać separator lub koniec wiersza (cudzysłów "
+          "niepoprawny cudzysłów: w polu bez cudzysłowu nie może stać znak \", "
+          "a za "
+          "zamykającym cudzysłowem musi stać separator lub koniec wiersza "
+          "(cudzysłów "
           "wewnątrz pola zapisuje się podwójnie: \"\")");
     }
     throw TallyError("Brak pamięci na odczyt pliku " + file_ + ".");
@@ -211,8 +222,9 @@ class CsvPass {
   [[noreturn]] void Fail(const std::string& cause) {
     const int32_t row = record_ + 1;
     const int column = static_cast<int>(cells_.size()) + 1;
-    throw TallyError("Plik " + file_ + ", wiersz " + std::to_string(row) + ", kolumna " +
-                         std::to_string(column) + ": " + cause + ".",
+    throw TallyError("Plik " + file_ + ", wiersz " + std::to_string(row) +
+                         ", kolumna " + std::to_string(column) + ": " + cause +
+                         ".",
                      row, column);
   }
 
@@ -231,17 +243,20 @@ class CsvPass {
 
 DecimalMarkRule MarkRule(unsigned char separator) {
   // A comma cannot be the decimal mark of a file it separates.
-  return separator == ',' ? DecimalMarkRule::kPoint : DecimalMarkRule::kFirstDecides;
+  return separator == ',' ? DecimalMarkRule::kPoint
+                          : DecimalMarkRule::kFirstDecides;
 }
 
-TallyRows NewRows(const std::string& file, unsigned char separator, bool read_diameter) {
-  return TallyRows(TallySource{file, "", false}, MarkRule(separator), read_diameter);
+TallyRows NewRows(const std::string& file, unsigned char separator,
+                  bool read_diameter) {
+  return TallyRows(TallySource{file, "", false}, MarkRule(separator),
+                   read_diameter);
 }
 
 // The separator with which the header row is found; otherwise the failure
 // of the reading that came closest.
-unsigned char FindSeparator(ByteSource& bytes, const std::string& file, Encoding encoding,
-                            bool read_diameter) {
+unsigned char FindSeparator(ByteSource& bytes, const std::string& file,
+                            Encoding encoding, bool read_diameter) {
   std::optional<TallyRows> best;
   std::exception_ptr best_error;
   for (unsigned char separator : kSeparators) {
@@ -264,9 +279,11 @@ unsigned char FindSeparator(ByteSource& bytes, const std::string& file, Encoding
 
 }  // namespace
 
-TallyContents ReadCsvTally(ByteSource& bytes, const std::string& file, bool read_diameter) {
+TallyContents ReadCsvTally(ByteSource& bytes, const std::string& file,
+                           bool read_diameter) {
   const Encoding encoding = ScanFile(bytes, file);
-  const unsigned char separator = FindSeparator(bytes, file, encoding, read_diameter);
+  const unsigned char separator =
+      FindSeparator(bytes, file, encoding, read_diameter);
   TallyRows rows = NewRows(file, separator, read_diameter);
   CsvPass(bytes, file, encoding, separator, rows, false).Run();
   if (!rows.HeaderFound()) rows.ThrowNoHeader();

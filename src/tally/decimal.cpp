@@ -132,7 +132,8 @@ std::optional<double> Decimal::ToDouble() const {
     if (leading < 0) return zero;
     return std::nullopt;
   }
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
   return value;
 }
 
@@ -150,7 +151,8 @@ std::optional<int64_t> Decimal::RoundToInteger() const {
     for (int64_t i = 0; i < kept; ++i) {
       magnitude = magnitude * 10 + (digits_[static_cast<std::size_t>(i)] - '0');
     }
-    if (kept >= 0 && digits_[static_cast<std::size_t>(kept)] >= '5') ++magnitude;
+    if (kept >= 0 && digits_[static_cast<std::size_t>(kept)] >= '5')
+      ++magnitude;
   }
   return negative_ ? -magnitude : magnitude;
 }

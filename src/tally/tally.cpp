@@ -13,12 +13,15 @@ namespace tubalis {
 namespace {
 
 // "średnica" in Windows-1250: the label the text files carry, 8 bytes.
-constexpr char kDiameterLabel[] = "\x9C" "rednica";
+constexpr char kDiameterLabel[] =
+    "\x9C"
+    "rednica";
 
 std::string LowerExtension(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return "";
   std::string extension = path.substr(dot + 1);
   for (char& c : extension) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -41,25 +44,28 @@ double JobDiameter(const TallyContents& contents, const std::string& path,
     return *options.diameter;
   }
   if (!contents.diameter) {
-    throw TallyError("Raport " + path +
-                     " nie podaje średnicy rury (brak kolumny „OD” lub jej wartości): "
-                     "podaj średnicę zewnętrzną w mm.");
+    throw TallyError(
+        "Raport " + path +
+        " nie podaje średnicy rury (brak kolumny „OD” lub jej wartości): "
+        "podaj średnicę zewnętrzną w mm.");
   }
   return *contents.diameter;
 }
 
 // Only a complete reading reaches the job.
-void Commit(Job& job, TallyContents contents, const std::string& path, TallyFormat format,
-            const TallyOptions& options) {
+void Commit(Job& job, TallyContents contents, const std::string& path,
+            TallyFormat format, const TallyOptions& options) {
   const double diameter = JobDiameter(contents, path, options);
   const int count = static_cast<int>(contents.defects.size());
   job.TitleLine1 = Utf8ToCp1250Replacing(FileName(path));
-  job.TitleLine2 = Utf8ToCp1250("Wady odczytane z raportu: " + std::to_string(count));
+  job.TitleLine2 =
+      Utf8ToCp1250("Wady odczytane z raportu: " + std::to_string(count));
   job.DiameterLabel = kDiameterLabel;
   job.Diameter = diameter;
   job.Defects.Grow(count);
   for (int i = 0; i < count; ++i) {
-    job.Defects[i + 1] = std::move(contents.defects[static_cast<std::size_t>(i)]);
+    job.Defects[i + 1] =
+        std::move(contents.defects[static_cast<std::size_t>(i)]);
   }
   job.Welds = std::move(contents.welds);
   job.SourceFormat = format == TallyFormat::kCsv ? "csv" : "xlsx";
@@ -76,19 +82,23 @@ bool IsTallyFile(const std::string& path) {
   return extension == "csv" || extension == "xlsx";
 }
 
-void LoadTallyFile(Job& job, const std::string& path, const TallyOptions& options) {
+void LoadTallyFile(Job& job, const std::string& path,
+                   const TallyOptions& options) {
   job.DataFileName = path;
   job.DataLoaded = false;
   const std::string extension = LowerExtension(path);
   const bool read_diameter = !options.diameter.has_value();
   if (extension == "csv") {
     FileBytes bytes(path);
-    Commit(job, ReadCsvTally(bytes, path, read_diameter), path, TallyFormat::kCsv, options);
+    Commit(job, ReadCsvTally(bytes, path, read_diameter), path,
+           TallyFormat::kCsv, options);
   } else if (extension == "xlsx") {
-    Commit(job, ReadXlsxTally(path, read_diameter), path, TallyFormat::kXlsx, options);
+    Commit(job, ReadXlsxTally(path, read_diameter), path, TallyFormat::kXlsx,
+           options);
   } else {
-    throw TallyError("Plik " + path +
-                     " nie jest raportem inspekcji: raport ma rozszerzenie .csv lub .xlsx.");
+    throw TallyError(
+        "Plik " + path +
+        " nie jest raportem inspekcji: raport ma rozszerzenie .csv lub .xlsx.");
   }
 }
 
@@ -99,9 +109,11 @@ void LoadTallyBytes(Job& job, std::string_view bytes, TallyFormat format,
   const bool read_diameter = !options.diameter.has_value();
   if (format == TallyFormat::kCsv) {
     MemoryBytes source(bytes);
-    Commit(job, ReadCsvTally(source, name, read_diameter), name, format, options);
+    Commit(job, ReadCsvTally(source, name, read_diameter), name, format,
+           options);
   } else {
-    Commit(job, ReadXlsxTally(bytes, name, read_diameter), name, format, options);
+    Commit(job, ReadXlsxTally(bytes, name, read_diameter), name, format,
+           options);
   }
 }
 

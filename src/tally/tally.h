@@ -47,7 +47,8 @@ bool IsTallyFile(const std::string& path);
 //   "Plik /d/raport.csv, wiersz 12, kolumna 7 („Depth [%]”): wartość „12,5”
 //    ma przecinek dziesiętny, a liczby w tym pliku zapisano z kropką."
 //   "Raport /d/raport.csv nie podaje średnicy rury: podaj ją (w mm)."
-void LoadTallyFile(Job& job, const std::string& path, const TallyOptions& options = {});
+void LoadTallyFile(Job& job, const std::string& path,
+                   const TallyOptions& options = {});
 
 // The same from bytes in memory; `name` stands for the path.
 void LoadTallyBytes(Job& job, std::string_view bytes, TallyFormat format,

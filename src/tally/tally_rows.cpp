@@ -13,12 +13,13 @@ constexpr std::size_t kMaxNumberChars = 64;
 constexpr std::size_t kMaxHeadersListed = 40;
 constexpr std::size_t kMaxHeaderChars = 60;
 
-constexpr TallyField kNeededFields[] = {TallyField::kDistance, TallyField::kEvent,
-                                        TallyField::kDepth, TallyField::kLength,
-                                        TallyField::kWall};
+constexpr TallyField kNeededFields[] = {TallyField::kDistance,
+                                        TallyField::kEvent, TallyField::kDepth,
+                                        TallyField::kLength, TallyField::kWall};
 
 // Cells that stand for "no value" in the reports we know.
-constexpr std::string_view kPlaceholders[] = {"-", "--", "—", "–", "n/a", "na", "#n/a"};
+constexpr std::string_view kPlaceholders[] = {"-",   "--", "—",   "–",
+                                              "n/a", "na", "#n/a"};
 
 // Exact factors to the job's units.
 const Decimal& FootInMetres() {
@@ -43,7 +44,8 @@ const Decimal& SecondsPerDay() {
 }
 
 bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
+         c == '\f';
 }
 
 // Blanks (and NBSP) at either end removed.
@@ -82,7 +84,8 @@ std::string CollapseBlanks(std::string_view text) {
 
 bool IsBlankRow(const std::vector<TallyCell>& cells) {
   for (const TallyCell& cell : cells) {
-    if (cell.kind != TallyCell::Kind::kEmpty && !TrimBlanks(cell.text).empty()) {
+    if (cell.kind != TallyCell::Kind::kEmpty &&
+        !TrimBlanks(cell.text).empty()) {
       return false;
     }
   }
@@ -98,7 +101,8 @@ std::string Shown(std::string_view text) {
   if (text.size() <= kMaxHeaderChars) return std::string(text);
   std::size_t cut = kMaxHeaderChars;
   // Not inside a UTF-8 sequence.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
   return std::string(text.substr(0, cut)) + "…";
 }
 
@@ -110,14 +114,16 @@ std::string ColumnLetters(int index) {
   return letters;
 }
 
-bool ContainsAny(std::string_view text, std::initializer_list<std::string_view> parts) {
+bool ContainsAny(std::string_view text,
+                 std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) {
     if (text.find(part) != std::string_view::npos) return true;
   }
   return false;
 }
 
-bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> words) {
+bool IsOneOf(std::string_view text,
+             std::initializer_list<std::string_view> words) {
   return std::find(words.begin(), words.end(), text) != words.end();
 }
 
@@ -130,7 +136,8 @@ std::optional<int> ClockSeconds(std::string_view text) {
     const std::size_t begin = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     const std::size_t digits = i - begin;
-    if (digits == 0 || digits > 2 || (count > 0 && digits != 2)) return std::nullopt;
+    if (digits == 0 || digits > 2 || (count > 0 && digits != 2))
+      return std::nullopt;
     parts[count++] = std::stoi(std::string(text.substr(begin, digits)));
     if (i == text.size()) break;
     if (text[i++] != ':') return std::nullopt;
@@ -153,14 +160,15 @@ TallyEvent ClassifyEvent(std::string_view utf8) {
   if (ContainsAny(folded, {"metal loss", "corrosion", "ubytek", "korozj"})) {
     return TallyEvent::kMetalLoss;
   }
-  if (IsOneOf(folded, {"girth weld", "girthweld", "gw", "weld", "circumferential weld",
-                       "spoina obwodowa", "spoina"})) {
+  if (IsOneOf(folded, {"girth weld", "girthweld", "gw", "weld",
+                       "circumferential weld", "spoina obwodowa", "spoina"})) {
     return TallyEvent::kGirthWeld;
   }
   return TallyEvent::kOther;
 }
 
-TallyRows::TallyRows(TallySource source, DecimalMarkRule mark_rule, bool read_diameter)
+TallyRows::TallyRows(TallySource source, DecimalMarkRule mark_rule,
+                     bool read_diameter)
     : source_(std::move(source)),
       mark_(mark_rule == DecimalMarkRule::kPoint ? '.' : 0),
       read_diameter_(read_diameter) {
@@ -180,13 +188,15 @@ bool TallyRows::Row(int32_t number, const std::vector<TallyCell>& cells) {
   return true;
 }
 
-bool TallyRows::SearchHeader(int32_t number, const std::vector<TallyCell>& cells) {
+bool TallyRows::SearchHeader(int32_t number,
+                             const std::vector<TallyCell>& cells) {
   if (IsBlankRow(cells)) return true;
   ++rows_seen_;
   Candidate candidate;
   candidate.row = number;
   for (const TallyCell& cell : cells) {
-    if (cell.kind == TallyCell::Kind::kEmpty || TrimBlanks(cell.text).empty()) continue;
+    if (cell.kind == TallyCell::Kind::kEmpty || TrimBlanks(cell.text).empty())
+      continue;
     if (candidate.headers.size() < kMaxHeadersListed) {
       candidate.headers.push_back(Shown(CollapseBlanks(cell.text)));
     }
@@ -207,7 +217,8 @@ bool TallyRows::SearchHeader(int32_t number, const std::vector<TallyCell>& cells
   return rows_seen_ < kHeaderSearchRows;
 }
 
-void TallyRows::TakeHeader(int32_t number, const std::vector<TallyCell>& cells) {
+void TallyRows::TakeHeader(int32_t number,
+                           const std::vector<TallyCell>& cells) {
   header_row_ = number;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].kind != TallyCell::Kind::kText) continue;
@@ -225,10 +236,10 @@ void TallyRows::TakeHeader(int32_t number, const std::vector<TallyCell>& cells) 
       column.unit = unit.value_or(TallyUnit::kNone);
     }
     // A depth in % and one in a length unit are two different columns.
-    TallyColumn& slot = match->field == TallyField::kDepth &&
-                                column.unit == TallyUnit::kPercent
-                            ? depth_percent_
-                            : columns_[static_cast<std::size_t>(match->field)];
+    TallyColumn& slot =
+        match->field == TallyField::kDepth && column.unit == TallyUnit::kPercent
+            ? depth_percent_
+            : columns_[static_cast<std::size_t>(match->field)];
     if (column.rank < slot.rank) slot = std::move(column);
   }
 }
@@ -255,7 +266,8 @@ bool TallyRows::TakeUnitsRow(const std::vector<TallyCell>& cells) {
   }
   if (!any_unit) return false;
   auto give = [&units](TallyColumn& column) {
-    if (column.index < 0 || !column.unit_text.empty() || !column.unit_known) return;
+    if (column.index < 0 || !column.unit_text.empty() || !column.unit_known)
+      return;
     for (const auto& [index, unit] : units) {
       if (static_cast<int>(index) == column.index) column.unit = unit;
     }
@@ -277,8 +289,9 @@ void TallyRows::CheckUnits() const {
     if (field == TallyField::kDiameter && !read_diameter_) return;
     if (!column.unit_known) {
       Fail(header_row_, column,
-           "jednostka " + Quoted(column.unit_text) + " nie jest znana; kolumna " +
-               FieldName(field) + " przyjmuje " + AcceptedUnits(field));
+           "jednostka " + Quoted(column.unit_text) +
+               " nie jest znana; kolumna " + FieldName(field) + " przyjmuje " +
+               AcceptedUnits(field));
     }
     if (UnitFitsField(field, column.unit)) return;
     if (column.unit == TallyUnit::kNone) {
@@ -299,21 +312,25 @@ void TallyRows::CheckUnits() const {
 
 void TallyRows::ThrowNoHeader() const {
   if (best_.score < 0) {
-    throw TallyError("Plik " + source_.file +
-                     " nie zawiera żadnych danych: brak nagłówka raportu inspekcji.");
+    throw TallyError(
+        "Plik " + source_.file +
+        " nie zawiera żadnych danych: brak nagłówka raportu inspekcji.");
   }
   std::string missing;
   for (TallyField field : kNeededFields) {
     if (best_.named[static_cast<std::size_t>(field)]) continue;
     missing += missing.empty() ? "" : "; ";
-    missing += std::string(FieldName(field)) + " (np. " + ExampleNames(field) + ")";
+    missing +=
+        std::string(FieldName(field)) + " (np. " + ExampleNames(field) + ")";
   }
   std::string headers;
   for (const std::string& header : best_.headers) {
     headers += (headers.empty() ? "" : ", ") + Quoted(header);
   }
-  const std::string sheet = source_.sheet.empty() ? "" : " arkusza " + Quoted(source_.sheet);
-  throw TallyError("Plik " + source_.file + " nie ma kolumn potrzebnych do oceny. Brakuje: " +
+  const std::string sheet =
+      source_.sheet.empty() ? "" : " arkusza " + Quoted(source_.sheet);
+  throw TallyError("Plik " + source_.file +
+                       " nie ma kolumn potrzebnych do oceny. Brakuje: " +
                        missing + ". Odczytane nagłówki" + sheet + " (wiersz " +
                        std::to_string(best_.row) + "): " + headers + ".",
                    best_.row);
@@ -327,17 +344,21 @@ TallyContents TallyRows::Finish() {
   return std::move(contents_);
 }
 
-void TallyRows::ReadDataRow(int32_t number, const std::vector<TallyCell>& cells) {
+void TallyRows::ReadDataRow(int32_t number,
+                            const std::vector<TallyCell>& cells) {
   if (IsBlankRow(cells)) return;
   ReadCarried(number, cells);
   const TallyCell* event_cell = CellOf(Column(TallyField::kEvent), cells);
-  const TallyEvent event =
-      event_cell == nullptr ? TallyEvent::kOther : ClassifyEvent(event_cell->text);
+  const TallyEvent event = event_cell == nullptr
+                               ? TallyEvent::kOther
+                               : ClassifyEvent(event_cell->text);
   const TallyCell* joint_cell = CellOf(Column(TallyField::kJoint), cells);
-  std::string joint =
-      joint_cell == nullptr ? "" : Utf8ToCp1250Replacing(TrimBlanks(joint_cell->text));
+  std::string joint = joint_cell == nullptr
+                          ? ""
+                          : Utf8ToCp1250Replacing(TrimBlanks(joint_cell->text));
   // A girth weld begins the next joint, numbered or not.
-  if (event == TallyEvent::kGirthWeld || joint_cell != nullptr) joint_ = std::move(joint);
+  if (event == TallyEvent::kGirthWeld || joint_cell != nullptr)
+    joint_ = std::move(joint);
   switch (event) {
     case TallyEvent::kMetalLoss:
       ReadDefect(number, cells, false);
@@ -353,13 +374,15 @@ void TallyRows::ReadDataRow(int32_t number, const std::vector<TallyCell>& cells)
   }
 }
 
-void TallyRows::ReadCarried(int32_t number, const std::vector<TallyCell>& cells) {
+void TallyRows::ReadCarried(int32_t number,
+                            const std::vector<TallyCell>& cells) {
   const TallyColumn& wall = Column(TallyField::kWall);
   if (const auto value = NumberOf(number, wall, cells)) {
     Decimal mm = ToJobUnit(wall, *value);
     if (mm.IsNegative() || mm.IsZero()) {
-      Fail(number, wall, "grubość ścianki musi być dodatnia, a jest " +
-                             Quoted(value->ToString()));
+      Fail(number, wall,
+           "grubość ścianki musi być dodatnia, a jest " +
+               Quoted(value->ToString()));
     }
     ToJobDouble(number, wall, *value);  // refuses a wall beyond the doubles
     wall_mm_ = std::move(mm);
@@ -369,8 +392,9 @@ void TallyRows::ReadCarried(int32_t number, const std::vector<TallyCell>& cells)
     if (const auto value = NumberOf(number, column, cells)) {
       const double converted = ToJobDouble(number, column, *value);
       if (!(converted > 0)) {
-        Fail(number, column, std::string("wartość ") + Quoted(value->ToString()) +
-                                 " musi być dodatnia");
+        Fail(number, column,
+             std::string("wartość ") + Quoted(value->ToString()) +
+                 " musi być dodatnia");
       }
       carried = converted;
     }
@@ -384,7 +408,8 @@ void TallyRows::ReadCarried(int32_t number, const std::vector<TallyCell>& cells)
   Decimal mm = ToJobUnit(column, *value);
   const double diameter = ToJobDouble(number, column, *value);
   if (!(diameter > 0)) {
-    Fail(number, column, "średnica " + Quoted(value->ToString()) + " musi być dodatnia");
+    Fail(number, column,
+         "średnica " + Quoted(value->ToString()) + " musi być dodatnia");
   }
   if (!diameter_mm_) {
     diameter_mm_ = std::move(mm);
@@ -393,15 +418,18 @@ void TallyRows::ReadCarried(int32_t number, const std::vector<TallyCell>& cells)
   } else if (diameter_mm_->Compare(mm) != 0) {
     Fail(number, column,
          "średnica " + mm.ToString() + " mm różni się od średnicy " +
-             diameter_mm_->ToString() + " mm z wiersza " + std::to_string(diameter_row_) +
-             "; zadanie ma jedną średnicę rury, podaj ją przy otwieraniu raportu");
+             diameter_mm_->ToString() + " mm z wiersza " +
+             std::to_string(diameter_row_) +
+             "; zadanie ma jedną średnicę rury, podaj ją przy otwieraniu "
+             "raportu");
   }
 }
 
 void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
                            bool cluster) {
   if (contents_.defects.size() >= static_cast<std::size_t>(kMaxTallyDefects)) {
-    FailRow(number, "raport ma więcej niż " + std::to_string(kMaxTallyDefects) + " wad");
+    FailRow(number, "raport ma więcej niż " + std::to_string(kMaxTallyDefects) +
+                        " wad");
   }
   TDefect defect;
   defect.Nr = static_cast<int32_t>(contents_.defects.size() + 1);
@@ -417,13 +445,15 @@ void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
   const TallyColumn& wall = Column(TallyField::kWall);
   if (!wall_mm_) {
     Fail(number, wall,
-         "brak grubości ścianki: nie podaje jej ani ten wiersz, ani żaden wcześniejszy");
+         "brak grubości ścianki: nie podaje jej ani ten wiersz, ani żaden "
+         "wcześniejszy");
   }
   defect.Wall = *wall_mm_->ToDouble();
 
   auto non_negative = [&](const TallyColumn& column, const Decimal& value) {
     if (value.IsNegative()) {
-      Fail(number, column, "wartość " + Quoted(value.ToString()) + " nie może być ujemna");
+      Fail(number, column,
+           "wartość " + Quoted(value.ToString()) + " nie może być ujemna");
     }
     return ToJobDouble(number, column, value);
   };
@@ -431,9 +461,11 @@ void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
   if (const auto value = NumberOf(number, depth, cells)) {
     defect.Depth = non_negative(depth, *value);
   } else if (const auto percent = NumberOf(number, depth_percent_, cells)) {
-    if (percent->IsNegative() || percent->Compare(Decimal::Constant("100")) > 0) {
+    if (percent->IsNegative() ||
+        percent->Compare(Decimal::Constant("100")) > 0) {
       Fail(number, depth_percent_,
-           "głębokość " + Quoted(percent->ToString()) + " % leży poza zakresem 0–100 %");
+           "głębokość " + Quoted(percent->ToString()) +
+               " % leży poza zakresem 0–100 %");
     }
     defect.Depth = *percent->Times(*wall_mm_).Scaled(-2).ToDouble();
   } else {
@@ -458,7 +490,8 @@ void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
   defect.JointSmys = smys_;
   defect.JointMaop = pressure_;
   const TallyColumn& erf = Column(TallyField::kVendorErf);
-  if (const auto value = NumberOf(number, erf, cells)) defect.VendorErf = non_negative(erf, *value);
+  if (const auto value = NumberOf(number, erf, cells))
+    defect.VendorErf = non_negative(erf, *value);
   const TallyColumn& safe = Column(TallyField::kVendorSafePressure);
   if (const auto value = NumberOf(number, safe, cells)) {
     defect.VendorSafePressure = non_negative(safe, *value);
@@ -471,13 +504,16 @@ void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
 void TallyRows::ReadWeld(int32_t number, const std::vector<TallyCell>& cells) {
   const TallyColumn& distance = Column(TallyField::kDistance);
   const auto position = NumberOf(number, distance, cells);
-  if (!position) Fail(number, distance, "brak odległości w wierszu spoiny obwodowej");
-  contents_.welds.push_back(TWeld{ToJobDouble(number, distance, *position), joint_});
+  if (!position)
+    Fail(number, distance, "brak odległości w wierszu spoiny obwodowej");
+  contents_.welds.push_back(
+      TWeld{ToJobDouble(number, distance, *position), joint_});
 }
 
 const TallyCell* TallyRows::CellOf(const TallyColumn& column,
                                    const std::vector<TallyCell>& cells) const {
-  if (column.index < 0 || static_cast<std::size_t>(column.index) >= cells.size()) {
+  if (column.index < 0 ||
+      static_cast<std::size_t>(column.index) >= cells.size()) {
     return nullptr;
   }
   const TallyCell& cell = cells[static_cast<std::size_t>(column.index)];
@@ -493,8 +529,9 @@ const TallyCell* TallyRows::CellOf(const TallyColumn& column,
   return &cell;
 }
 
-std::optional<Decimal> TallyRows::NumberOf(int32_t number, const TallyColumn& column,
-                                           const std::vector<TallyCell>& cells) {
+std::optional<Decimal> TallyRows::NumberOf(
+    int32_t number, const TallyColumn& column,
+    const std::vector<TallyCell>& cells) {
   const TallyCell* cell = CellOf(column, cells);
   if (cell == nullptr) return std::nullopt;
   return NumberIn(number, column, *cell);
@@ -504,46 +541,60 @@ Decimal TallyRows::NumberIn(int32_t number, const TallyColumn& column,
                             const TallyCell& cell) {
   const std::string_view text = TrimBlanks(cell.text);
   if (text.size() > kMaxNumberChars) {
-    Fail(number, column, "wartość jest dłuższa niż " + std::to_string(kMaxNumberChars) +
-                             " znaki: " + Quoted(Shown(text)));
+    Fail(number, column,
+         "wartość jest dłuższa niż " + std::to_string(kMaxNumberChars) +
+             " znaki: " + Quoted(Shown(text)));
   }
   char mark = '.';
   if (cell.kind == TallyCell::Kind::kText) {
     const bool point = text.find('.') != std::string_view::npos;
     const bool comma = text.find(',') != std::string_view::npos;
     if (point && comma) {
-      Fail(number, column, "wartość " + Quoted(text) +
-                               " ma i kropkę, i przecinek; liczby zapisuje się bez "
-                               "separatora tysięcy");
+      Fail(number, column,
+           "wartość " + Quoted(text) +
+               " ma i kropkę, i przecinek; liczby zapisuje się bez "
+               "separatora tysięcy");
     }
     if (mark_ == '.' && comma) {
-      Fail(number, column, "wartość " + Quoted(text) +
-                               " ma przecinek dziesiętny, a liczby w tym pliku zapisano "
-                               "z kropką");
+      Fail(number, column,
+           "wartość " + Quoted(text) +
+               " ma przecinek dziesiętny, a liczby w tym pliku zapisano "
+               "z kropką");
     }
     if (mark_ == ',' && point) {
-      Fail(number, column, "wartość " + Quoted(text) +
-                               " ma kropkę dziesiętną, a liczby w tym pliku zapisano "
-                               "z przecinkiem");
+      Fail(number, column,
+           "wartość " + Quoted(text) +
+               " ma kropkę dziesiętną, a liczby w tym pliku zapisano "
+               "z przecinkiem");
     }
     if (mark_ == 0 && (point || comma)) mark_ = point ? '.' : ',';
     mark = mark_ == 0 ? '.' : mark_;
   }
   std::optional<Decimal> value = Decimal::Parse(text, mark);
-  if (!value) Fail(number, column, "wartość " + Quoted(text) + " nie jest liczbą");
+  if (!value)
+    Fail(number, column, "wartość " + Quoted(text) + " nie jest liczbą");
   return *std::move(value);
 }
 
-Decimal TallyRows::ToJobUnit(const TallyColumn& column, const Decimal& value) const {
+Decimal TallyRows::ToJobUnit(const TallyColumn& column,
+                             const Decimal& value) const {
   switch (column.unit) {
-    case TallyUnit::kKilometre: return value.Scaled(3);
-    case TallyUnit::kFoot: return value.Times(FootInMetres());
-    case TallyUnit::kInch: return value.Times(InchInMillimetres());
-    case TallyUnit::kBar: return value.Scaled(-1);
-    case TallyUnit::kKpa: return value.Scaled(-3);
-    case TallyUnit::kPsi: return value.Times(PsiInMpa());
-    case TallyUnit::kKsi: return value.Times(PsiInMpa()).Scaled(3);
-    default: return value;
+    case TallyUnit::kKilometre:
+      return value.Scaled(3);
+    case TallyUnit::kFoot:
+      return value.Times(FootInMetres());
+    case TallyUnit::kInch:
+      return value.Times(InchInMillimetres());
+    case TallyUnit::kBar:
+      return value.Scaled(-1);
+    case TallyUnit::kKpa:
+      return value.Scaled(-3);
+    case TallyUnit::kPsi:
+      return value.Times(PsiInMpa());
+    case TallyUnit::kKsi:
+      return value.Times(PsiInMpa()).Scaled(3);
+    default:
+      return value;
   }
 }
 
@@ -552,7 +603,8 @@ double TallyRows::ToJobDouble(int32_t number, const TallyColumn& column,
   const std::optional<double> converted = ToJobUnit(column, value).ToDouble();
   if (!converted) {
     Fail(number, column,
-         "wartość " + Quoted(value.ToString()) + " przekracza zakres liczb rzeczywistych");
+         "wartość " + Quoted(value.ToString()) +
+             " przekracza zakres liczb rzeczywistych");
   }
   return *converted;
 }
@@ -560,44 +612,50 @@ double TallyRows::ToJobDouble(int32_t number, const TallyColumn& column,
 double TallyRows::ReadClock(int32_t number, const TallyColumn& column,
                             const TallyCell& cell) {
   const std::string_view text = TrimBlanks(cell.text);
-  const std::string cause =
-      "wartość " + Quoted(Shown(text)) +
-      " nie jest położeniem godzinowym (h:mm, h:mm:ss lub liczba godzin od 0 do 24)";
+  const std::string cause = "wartość " + Quoted(Shown(text)) +
+                            " nie jest położeniem godzinowym (h:mm, h:mm:ss "
+                            "lub liczba godzin od 0 do 24)";
   if (cell.kind == TallyCell::Kind::kNumber && cell.time_format) {
     // A sheet keeps a time as a fraction of a day; 3:30 is stored as
     // 0.145833333333333, so it is taken to the nearest second.
     const auto day = Decimal::Parse(text, '.');
-    const auto seconds = day ? day->Times(SecondsPerDay()).RoundToInteger() : std::nullopt;
-    if (!seconds || *seconds < 0 || *seconds >= 86400) Fail(number, column, cause);
+    const auto seconds =
+        day ? day->Times(SecondsPerDay()).RoundToInteger() : std::nullopt;
+    if (!seconds || *seconds < 0 || *seconds >= 86400)
+      Fail(number, column, cause);
     return static_cast<double>(*seconds) / 3600.0;
   }
-  if (cell.kind == TallyCell::Kind::kText && text.find(':') != std::string_view::npos) {
+  if (cell.kind == TallyCell::Kind::kText &&
+      text.find(':') != std::string_view::npos) {
     const auto seconds = ClockSeconds(text);
     if (!seconds) Fail(number, column, cause);
     return static_cast<double>(*seconds) / 3600.0;
   }
-  const std::optional<double> result = NumberIn(number, column, cell).ToDouble();
+  const std::optional<double> result =
+      NumberIn(number, column, cell).ToDouble();
   if (!result || *result < 0 || *result >= 24) Fail(number, column, cause);
   return *result;
 }
 
-std::string TallyRows::ReadSide(int32_t number, const std::vector<TallyCell>& cells) const {
+std::string TallyRows::ReadSide(int32_t number,
+                                const std::vector<TallyCell>& cells) const {
   static constexpr char kInside[] = " w";
   static constexpr char kOutside[] = " z";
   const TallyColumn& surface = Column(TallyField::kSurface);
   if (const TallyCell* cell = CellOf(surface, cells)) {
     const std::string value = FoldText(cell->text);
-    if (IsOneOf(value, {"internal", "int", "int.", "id", "i", "inside", "wewnętrzna",
-                        "wewn.", "wewn", "w"})) {
+    if (IsOneOf(value, {"internal", "int", "int.", "id", "i", "inside",
+                        "wewnętrzna", "wewn.", "wewn", "w"})) {
       return kInside;
     }
-    if (IsOneOf(value, {"external", "ext", "ext.", "od", "e", "outside", "zewnętrzna",
-                        "zewn.", "zewn", "z"})) {
+    if (IsOneOf(value, {"external", "ext", "ext.", "od", "e", "outside",
+                        "zewnętrzna", "zewn.", "zewn", "z"})) {
       return kOutside;
     }
     Fail(number, surface,
          "wartość " + Quoted(Shown(value)) +
-             " nie mówi, czy ubytek jest wewnętrzny, czy zewnętrzny (Internal/External, "
+             " nie mówi, czy ubytek jest wewnętrzny, czy zewnętrzny "
+             "(Internal/External, "
              "Int/Ext, ID/OD)");
   }
   const TallyColumn& flag = Column(TallyField::kInternalFlag);
@@ -605,8 +663,9 @@ std::string TallyRows::ReadSide(int32_t number, const std::vector<TallyCell>& ce
     const std::string value = FoldText(cell->text);
     if (IsOneOf(value, {"yes", "y", "true", "1", "tak", "t"})) return kInside;
     if (IsOneOf(value, {"no", "n", "false", "0", "nie"})) return kOutside;
-    Fail(number, flag,
-         "wartość " + Quoted(Shown(value)) + " nie jest odpowiedzią YES ani NO");
+    Fail(
+        number, flag,
+        "wartość " + Quoted(Shown(value)) + " nie jest odpowiedzią YES ani NO");
   }
   return "  ";  // unknown: two blanks keep the listings' columns aligned
 }
@@ -618,15 +677,17 @@ std::string TallyRows::Where(int32_t number) const {
 }
 
 std::string TallyRows::ColumnName(const TallyColumn& column) const {
-  const std::string id = source_.column_letters ? ColumnLetters(column.index)
-                                                : std::to_string(column.index + 1);
+  const std::string id = source_.column_letters
+                             ? ColumnLetters(column.index)
+                             : std::to_string(column.index + 1);
   return id + " (" + Quoted(column.header) + ")";
 }
 
 void TallyRows::Fail(int32_t number, const TallyColumn& column,
                      const std::string& cause) const {
-  throw TallyError(Where(number) + ", kolumna " + ColumnName(column) + ": " + cause + ".",
-                   number, column.index + 1);
+  throw TallyError(
+      Where(number) + ", kolumna " + ColumnName(column) + ": " + cause + ".",
+      number, column.index + 1);
 }
 
 void TallyRows::FailRow(int32_t number, const std::string& cause) const {

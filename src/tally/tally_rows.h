@@ -133,14 +133,16 @@ class TallyRows {
                           const std::vector<TallyCell>& cells) const;
   std::optional<Decimal> NumberOf(int32_t number, const TallyColumn& column,
                                   const std::vector<TallyCell>& cells);
-  Decimal NumberIn(int32_t number, const TallyColumn& column, const TallyCell& cell);
+  Decimal NumberIn(int32_t number, const TallyColumn& column,
+                   const TallyCell& cell);
   // The value converted to the job's unit (m, mm, MPa), as a double.
   double ToJobDouble(int32_t number, const TallyColumn& column,
                      const Decimal& value) const;
   Decimal ToJobUnit(const TallyColumn& column, const Decimal& value) const;
   double ReadClock(int32_t number, const TallyColumn& column,
                    const TallyCell& cell);
-  std::string ReadSide(int32_t number, const std::vector<TallyCell>& cells) const;
+  std::string ReadSide(int32_t number,
+                       const std::vector<TallyCell>& cells) const;
 
   [[noreturn]] void Fail(int32_t number, const TallyColumn& column,
                          const std::string& cause) const;

@@ -25,10 +25,13 @@ constexpr std::size_t kMaxCellFormats = 1'000'000;
 // Format numbers Excel gives its built-in formats of a time of day.
 constexpr int kBuiltinTimeFormats[] = {18, 19, 20, 21, 45, 46, 47};
 
-std::string Quoted(std::string_view text) { return "„" + std::string(text) + "”"; }
+std::string Quoted(std::string_view text) {
+  return "„" + std::string(text) + "”";
+}
 
 bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+  return text.size() >= end.size() &&
+         text.substr(text.size() - end.size()) == end;
 }
 
 // The element's or attribute's own name: expat joins a namespace and the
@@ -73,13 +76,16 @@ std::optional<int64_t> SmallNumber(std::string_view text) {
 // A part's name from a relationship's target, relative to the part that
 // holds the relationship ("worksheets/sheet1.xml" from "xl/workbook.xml" is
 // "xl/worksheets/sheet1.xml"; "/xl/styles.xml" is absolute).
-std::string ResolveTarget(std::string_view source_part, std::string_view target) {
+std::string ResolveTarget(std::string_view source_part,
+                          std::string_view target) {
   std::string joined;
   if (!target.empty() && target.front() == '/') {
     joined = std::string(target.substr(1));
   } else {
     const std::size_t slash = source_part.rfind('/');
-    joined = (slash == std::string_view::npos ? "" : std::string(source_part.substr(0, slash + 1))) +
+    joined = (slash == std::string_view::npos
+                  ? ""
+                  : std::string(source_part.substr(0, slash + 1))) +
              std::string(target);
   }
   std::vector<std::string> segments;
@@ -96,7 +102,8 @@ std::string ResolveTarget(std::string_view source_part, std::string_view target)
     begin = end + 1;
   }
   std::string part;
-  for (const std::string& segment : segments) part += (part.empty() ? "" : "/") + segment;
+  for (const std::string& segment : segments)
+    part += (part.empty() ? "" : "/") + segment;
   return part;
 }
 
@@ -104,12 +111,14 @@ std::string ResolveTarget(std::string_view source_part, std::string_view target)
 std::string RelationshipsPart(std::string_view part) {
   const std::size_t slash = part.rfind('/');
   const std::size_t name = slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(part.substr(0, name)) + "_rels/" + std::string(part.substr(name)) +
-         ".rels";
+  return std::string(part.substr(0, name)) + "_rels/" +
+         std::string(part.substr(name)) + ".rels";
 }
 
 // "PK\3\4", the signature of a ZIP archive's first entry.
-bool StartsAsZip(std::string_view bytes) { return bytes.substr(0, 4) == "PK\x03\x04"; }
+bool StartsAsZip(std::string_view bytes) {
+  return bytes.substr(0, 4) == "PK\x03\x04";
+}
 
 // Receives the events of one XML part.
 class XmlReader {
@@ -141,11 +150,15 @@ void Guarded(void* data, F&& f) {
   } catch (...) {
     state->error = std::current_exception();
   }
-  if (state->error || state->reader->done) XML_StopParser(state->parser, XML_FALSE);
+  if (state->error || state->reader->done)
+    XML_StopParser(state->parser, XML_FALSE);
 }
 
-void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-  Guarded(data, [&](XmlReader& reader) { reader.Start(LocalName(name), attributes); });
+void XMLCALL OnStart(void* data, const XML_Char* name,
+                     const XML_Char** attributes) {
+  Guarded(data, [&](XmlReader& reader) {
+    reader.Start(LocalName(name), attributes);
+  });
 }
 void XMLCALL OnEnd(void* data, const XML_Char* name) {
   Guarded(data, [&](XmlReader& reader) { reader.End(LocalName(name)); });
@@ -155,12 +168,13 @@ void XMLCALL OnText(void* data, const XML_Char* text, int length) {
     reader.Text(std::string_view(text, static_cast<std::size_t>(length)));
   });
 }
-void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*,
+                       const XML_Char*, int) {
   auto* state = static_cast<ParseState*>(data);
   if (!state->error) {
-    state->error = std::make_exception_ptr(
-        TallyError("Plik " + state->file + " nie jest poprawnym plikiem XLSX: część " +
-                   state->part + " ma deklarację DOCTYPE, której skoroszyt nie zawiera."));
+    state->error = std::make_exception_ptr(TallyError(
+        "Plik " + state->file + " nie jest poprawnym plikiem XLSX: część " +
+        state->part + " ma deklarację DOCTYPE, której skoroszyt nie zawiera."));
   }
   XML_StopParser(state->parser, XML_FALSE);
 }
@@ -192,7 +206,8 @@ class Archive {
       : file_(file), starts_as_zip_(StartsAsZip(bytes)) {
     zip_error_t error;
     zip_error_init(&error);
-    Open(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error), error);
+    Open(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error),
+         error);
   }
   ~Archive() { zip_discard(zip_); }
   Archive(const Archive&) = delete;
@@ -207,13 +222,16 @@ class Archive {
   // Streams the part through `reader` until its end or until the reader is
   // done.
   void Parse(const std::string& part, XmlReader& reader) const {
-    const zip_int64_t index = zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE);
+    const zip_int64_t index =
+        zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE);
     if (index < 0) Fail("w archiwum brak części " + part);
     const std::unique_ptr<zip_file_t, FileClose> entry(
         zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
     if (!entry) FailZip(part, zip_get_error(zip_));
-    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, '|'));
-    if (!parser) throw TallyError("Brak pamięci na odczyt pliku " + file_ + ".");
+    const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
+        XML_ParserCreateNS(nullptr, '|'));
+    if (!parser)
+      throw TallyError("Brak pamięci na odczyt pliku " + file_ + ".");
     ParseState state{&reader, parser.get(), nullptr, part, file_};
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), OnStart, OnEnd);
@@ -222,12 +240,14 @@ class Archive {
     std::vector<char> buffer(kChunkBytes);
     std::uint64_t total = 0;
     for (;;) {
-      const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
+      const zip_int64_t got =
+          zip_fread(entry.get(), buffer.data(), buffer.size());
       if (got < 0) FailZip(part, zip_file_get_error(entry.get()));
       total += static_cast<std::uint64_t>(got);
       if (total > kMaxXmlPartBytes) {
         Fail("część " + part + " rozpakowuje się do ponad " +
-             std::to_string(kMaxXmlPartBytes >> 20) + " MiB; to nie jest raport inspekcji");
+             std::to_string(kMaxXmlPartBytes >> 20) +
+             " MiB; to nie jest raport inspekcji");
       }
       const bool last = got == 0;
       if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got), last) ==
@@ -245,7 +265,8 @@ class Archive {
   }
 
   [[noreturn]] void Fail(const std::string& cause) const {
-    throw TallyError("Plik " + file_ + " nie jest poprawnym plikiem XLSX: " + cause + ".");
+    throw TallyError("Plik " + file_ +
+                     " nie jest poprawnym plikiem XLSX: " + cause + ".");
   }
 
  private:
@@ -265,8 +286,11 @@ class Archive {
     // Without its directory at the end, a cut archive is "no ZIP" to
     // libzip; its first entry's signature tells it from another file.
     if (code == ZIP_ER_NOZIP && !starts_as_zip_) {
-      Fail("to nie jest archiwum ZIP, a skoroszyt XLSX nim jest (skoroszyt chroniony "
-           "hasłem lub w starym formacie XLS trzeba zapisać ponownie jako XLSX)");
+      Fail(
+          "to nie jest archiwum ZIP, a skoroszyt XLSX nim jest (skoroszyt "
+          "chroniony "
+          "hasłem lub w starym formacie XLS trzeba zapisać ponownie jako "
+          "XLSX)");
     }
     if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF ||
         code == ZIP_ER_CRC) {
@@ -277,7 +301,8 @@ class Archive {
       zip_error_init_with_code(&error, code);
       const std::string reason = zip_error_strerror(&error);
       zip_error_fini(&error);
-      throw TallyError("Nie można odczytać pliku " + file_ + ": " + reason + ".");
+      throw TallyError("Nie można odczytać pliku " + file_ + ": " + reason +
+                       ".");
     }
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -287,8 +312,8 @@ class Archive {
   }
 
   [[noreturn]] void FailZip(const std::string& part, zip_error_t* error) const {
-    Fail("archiwum ZIP jest uszkodzone: części " + part + " nie da się rozpakować (" +
-         zip_error_strerror(error) + ")");
+    Fail("archiwum ZIP jest uszkodzone: części " + part +
+         " nie da się rozpakować (" + zip_error_strerror(error) + ")");
   }
 
   std::string file_;
@@ -307,7 +332,8 @@ class RelationshipsReader : public XmlReader {
   void Start(std::string_view name, const XML_Char** attributes) override {
     if (name != "Relationship") return;
     if (AttributeText(attributes, "TargetMode") == "External") return;
-    relationships.push_back({AttributeText(attributes, "Id"), AttributeText(attributes, "Type"),
+    relationships.push_back({AttributeText(attributes, "Id"),
+                             AttributeText(attributes, "Type"),
                              AttributeText(attributes, "Target")});
   }
   void End(std::string_view) override {}
@@ -338,7 +364,8 @@ class WorkbookReader : public XmlReader {
  public:
   void Start(std::string_view name, const XML_Char** attributes) override {
     if (name != "sheet") return;
-    sheets.push_back({AttributeText(attributes, "name"), AttributeText(attributes, "id", true)});
+    sheets.push_back({AttributeText(attributes, "name"),
+                      AttributeText(attributes, "id", true)});
   }
   void End(std::string_view) override {}
 
@@ -409,7 +436,8 @@ bool IsTimeFormat(std::string_view code) {
       const std::size_t close = code.find(']', i);
       if (close == std::string_view::npos) return false;
       const std::string_view inside = code.substr(i + 1, close - i - 1);
-      if (!inside.empty() && (inside[0] == 'h' || inside[0] == 'H')) return true;
+      if (!inside.empty() && (inside[0] == 'h' || inside[0] == 'H'))
+        return true;
       i = close;
     } else if (c == 'h' || c == 'H') {
       return true;
@@ -426,12 +454,16 @@ class StylesReader : public XmlReader {
   void Start(std::string_view name, const XML_Char** attributes) override {
     if (name == "numFmt") {
       const auto id = SmallNumber(AttributeText(attributes, "numFmtId"));
-      if (id) custom_time_[*id] = IsTimeFormat(AttributeText(attributes, "formatCode"));
+      if (id)
+        custom_time_[*id] =
+            IsTimeFormat(AttributeText(attributes, "formatCode"));
     } else if (name == "cellXfs") {
       in_cell_formats_ = true;
     } else if (name == "xf" && in_cell_formats_) {
-      if (formats_.size() >= kMaxCellFormats) archive_.Fail("za wiele formatów komórek");
-      formats_.push_back(SmallNumber(AttributeText(attributes, "numFmtId")).value_or(0));
+      if (formats_.size() >= kMaxCellFormats)
+        archive_.Fail("za wiele formatów komórek");
+      formats_.push_back(
+          SmallNumber(AttributeText(attributes, "numFmtId")).value_or(0));
     }
   }
   void End(std::string_view name) override {
@@ -463,7 +495,8 @@ std::optional<int> ColumnOfReference(std::string_view reference) {
   std::size_t i = 0;
   while (i < reference.size() && i < 4) {
     const char c = reference[i];
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const char upper =
+        c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     if (upper < 'A' || upper > 'Z') break;
     column = column * 26 + (upper - 'A' + 1);
     ++i;
@@ -479,7 +512,10 @@ class SheetReader : public XmlReader {
  public:
   SheetReader(TallyRows& rows, const std::vector<std::string>& strings,
               const std::vector<bool>& time_styles, std::string where)
-      : rows_(rows), strings_(strings), time_styles_(time_styles), where_(std::move(where)) {}
+      : rows_(rows),
+        strings_(strings),
+        time_styles_(time_styles),
+        where_(std::move(where)) {}
 
   void Start(std::string_view name, const XML_Char** attributes) override {
     if (name == "row") {
@@ -515,7 +551,8 @@ class SheetReader : public XmlReader {
   }
 
   void Text(std::string_view text) override {
-    std::string* target = in_value_ ? &value_ : (in_inline_text_ ? &inline_ : nullptr);
+    std::string* target =
+        in_value_ ? &value_ : (in_inline_text_ ? &inline_ : nullptr);
     if (target == nullptr) return;
     if (target->size() + text.size() > kMaxCellTextBytes) {
       Fail(row_, "komórka " + Quoted(reference_) + " ma ponad " +
@@ -530,13 +567,15 @@ class SheetReader : public XmlReader {
     int64_t number = row_ + 1;
     if (r != nullptr) {
       const auto given = SmallNumber(r);
-      if (!given) Fail(row_ + 1, "numer wiersza " + Quoted(r) + " jest niepoprawny");
+      if (!given)
+        Fail(row_ + 1, "numer wiersza " + Quoted(r) + " jest niepoprawny");
       number = *given;
     }
     if (number <= row_ || number > kMaxSheetRows) {
       Fail(static_cast<int32_t>(std::min<int64_t>(number, kMaxSheetRows)),
-           "wiersze arkusza nie idą po kolei (wiersz " + std::to_string(number) + " po wierszu " +
-               std::to_string(row_) + ")");
+           "wiersze arkusza nie idą po kolei (wiersz " +
+               std::to_string(number) + " po wierszu " + std::to_string(row_) +
+               ")");
     }
     row_ = static_cast<int32_t>(number);
     in_row_ = true;
@@ -549,7 +588,8 @@ class SheetReader : public XmlReader {
     reference_ = r == nullptr ? "" : r;
     if (r != nullptr) {
       const auto column = ColumnOfReference(r);
-      if (!column) Fail(row_, "adres komórki " + Quoted(r) + " jest niepoprawny");
+      if (!column)
+        Fail(row_, "adres komórki " + Quoted(r) + " jest niepoprawny");
       column_ = *column;
     } else {
       ++column_;
@@ -570,8 +610,8 @@ class SheetReader : public XmlReader {
     if (type_ == "s") {
       const auto index = SmallNumber(value_);
       if (!index || static_cast<std::size_t>(*index) >= strings_.size()) {
-        Fail(row_, "komórka " + Quoted(reference_) + " wskazuje tekst nr " + Quoted(value_) +
-                       ", którego skoroszyt nie ma");
+        Fail(row_, "komórka " + Quoted(reference_) + " wskazuje tekst nr " +
+                       Quoted(value_) + ", którego skoroszyt nie ma");
       }
       cell.kind = TallyCell::Kind::kText;
       cell.text = strings_[static_cast<std::size_t>(*index)];
@@ -586,19 +626,22 @@ class SheetReader : public XmlReader {
       cell.text = std::move(value_);
       cell.time_format = time_;
     } else {
-      Fail(row_, "komórka " + Quoted(reference_) + " ma nieznany typ " + Quoted(type_));
+      Fail(row_, "komórka " + Quoted(reference_) + " ma nieznany typ " +
+                     Quoted(type_));
     }
     if (cell.text.empty()) cell.kind = TallyCell::Kind::kEmpty;
     const auto column = static_cast<std::size_t>(column_);
     if (column >= cells_.size()) cells_.resize(column + 1);
     if (cells_[column].kind != TallyCell::Kind::kEmpty) {
-      Fail(row_, "komórka " + Quoted(reference_) + " występuje w wierszu dwa razy");
+      Fail(row_,
+           "komórka " + Quoted(reference_) + " występuje w wierszu dwa razy");
     }
     cells_[column] = std::move(cell);
   }
 
   [[noreturn]] void Fail(int32_t row, const std::string& cause) const {
-    throw TallyError(where_ + ", wiersz " + std::to_string(row) + ": " + cause + ".", row);
+    throw TallyError(
+        where_ + ", wiersz " + std::to_string(row) + ": " + cause + ".", row);
   }
 
   TallyRows& rows_;
@@ -642,7 +685,8 @@ TallyContents ReadWorkbook(const Archive& archive, bool read_diameter) {
   RelationshipsReader relationships;
   const std::string relationships_part = RelationshipsPart(workbook);
   if (!archive.Has(relationships_part)) {
-    archive.Fail("w archiwum brak części " + relationships_part + " z listą arkuszy");
+    archive.Fail("w archiwum brak części " + relationships_part +
+                 " z listą arkuszy");
   }
   archive.Parse(relationships_part, relationships);
   WorkbookReader book;
@@ -662,13 +706,15 @@ TallyContents ReadWorkbook(const Archive& archive, bool read_diameter) {
   for (const SheetEntry& sheet : book.sheets) {
     const Relationship* target = relationships.WithId(sheet.relationship);
     if (target == nullptr || !EndsWith(target->type, "/worksheet")) continue;
-    TallyRows rows(TallySource{archive.file(), sheet.name, true}, DecimalMarkRule::kFirstDecides,
-                   read_diameter);
-    SheetReader reader(rows, strings.strings, time_styles,
-                       "Plik " + archive.file() + ", arkusz " + Quoted(sheet.name));
+    TallyRows rows(TallySource{archive.file(), sheet.name, true},
+                   DecimalMarkRule::kFirstDecides, read_diameter);
+    SheetReader reader(
+        rows, strings.strings, time_styles,
+        "Plik " + archive.file() + ", arkusz " + Quoted(sheet.name));
     archive.Parse(ResolveTarget(workbook, target->target), reader);
     if (rows.HeaderFound()) return rows.Finish();
-    if (!best || rows.HeaderScore() > best->HeaderScore()) best.emplace(std::move(rows));
+    if (!best || rows.HeaderScore() > best->HeaderScore())
+      best.emplace(std::move(rows));
   }
   if (!best) archive.Fail("skoroszyt nie ma żadnego arkusza z danymi");
   best->ThrowNoHeader();
@@ -681,8 +727,9 @@ TallyContents ReadXlsxTally(const std::string& path, bool read_diameter) {
   char start[4] = {};
   const std::size_t got = file.Read(start, sizeof start);
   file.Rewind();
-  return ReadWorkbook(Archive(file.Release(), StartsAsZip(std::string_view(start, got)), path),
-                      read_diameter);
+  return ReadWorkbook(
+      Archive(file.Release(), StartsAsZip(std::string_view(start, got)), path),
+      read_diameter);
 }
 
 TallyContents ReadXlsxTally(std::string_view bytes, const std::string& file,

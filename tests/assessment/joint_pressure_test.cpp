@@ -44,7 +44,8 @@ Job TallyJob(std::initializer_list<JointDefect> defects) {
 // Barlow's pressures worked by hand, 2 * SMYS * t * 0.72 / 508:
 //   360, 8.7 -> 8.8781 -> 8.9     360, 7.9 -> 8.0617 -> 8.1
 //   290, 8.7 -> 7.1518 -> 7.2     290, 7.0 -> 5.7543 -> 5.8
-TEST(ComputeJointDesignPressures, EachJointTakesItsThinnestWallAndTheJobItsLowest) {
+TEST(ComputeJointDesignPressures,
+     EachJointTakesItsThinnestWallAndTheJobItsLowest) {
   Job job = TallyJob({{"10", 360, 0, 8.7},
                       {"10", 360, 0, 7.9},
                       {"20", 290, 0, 8.7},
@@ -104,9 +105,9 @@ TEST(ComputeJointDesignPressures, ZeroDiameterFailsAndChangesNothing) {
 // Each joint's MAOP is lowered to its own design pressure, as ApplyMaop
 // lowers the job's; a defect without one is assessed at the job's MAOP.
 TEST(DefectMaop, LowersTheJointsMaopToItsDesignPressure) {
-  Job job = TallyJob({{"10", 360, 8.5, 7.9},   // design 8.1
-                      {"20", 290, 6.0, 8.7},   // design 7.2
-                      {"30", 290, 0, 8.7}});   // no MAOP in the report
+  Job job = TallyJob({{"10", 360, 8.5, 7.9},  // design 8.1
+                      {"20", 290, 6.0, 8.7},  // design 7.2
+                      {"30", 290, 0, 8.7}});  // no MAOP in the report
   ComputeJointDesignPressures(job);
   EXPECT_EQ(DefectMaop(job, job.Defects[1]), 8.1);
   EXPECT_EQ(DefectMaop(job, job.Defects[2]), 6.0);
@@ -132,7 +133,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // A defect of a joint assessed within the tally gets, to the bit, what the
 // same defect gets alone in a job whose own SMYS and MAOP are its joint's.
 TEST(AssessDefects, AssessesEachDefectWithItsJointsSmysAndMaop) {
-  Job job = TallyJob({{"10", 360, 6.5, 8.0}, {"20", 245, 4.0, 8.0}, {"", 0, 0, 8.0}});
+  Job job =
+      TallyJob({{"10", 360, 6.5, 8.0}, {"20", 245, 4.0, 8.0}, {"", 0, 0, 8.0}});
   const double lengths[] = {150, 600, 90};
   const double depths[] = {4, 4, 3.1};
   for (int i = 1; i <= 3; ++i) {

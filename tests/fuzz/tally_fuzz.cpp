@@ -35,14 +35,19 @@ std::string Archive(const std::string (&parts)[][2], std::size_t count) {
   zip_source_keep(buffer);
   zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
   for (std::size_t i = 0; archive != nullptr && i < count; ++i) {
-    zip_source_t* part = zip_source_buffer(archive, parts[i][1].data(), parts[i][1].size(), 0);
-    const zip_int64_t index = zip_file_add(archive, parts[i][0].c_str(), part, 0);
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    zip_source_t* part =
+        zip_source_buffer(archive, parts[i][1].data(), parts[i][1].size(), 0);
+    const zip_int64_t index =
+        zip_file_add(archive, parts[i][0].c_str(), part, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                             ZIP_CM_STORE, 0);
   }
   std::string out;
-  if (archive != nullptr && zip_close(archive) == 0 && zip_source_open(buffer) == 0) {
+  if (archive != nullptr && zip_close(archive) == 0 &&
+      zip_source_open(buffer) == 0) {
     char chunk[4096];
-    for (zip_int64_t got; (got = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) {
+    for (zip_int64_t got;
+         (got = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) {
       out.append(chunk, static_cast<std::size_t>(got));
     }
     zip_source_close(buffer);
@@ -55,18 +60,20 @@ std::string Archive(const std::string (&parts)[][2], std::size_t count) {
 std::string WorkbookAround(std::string_view input) {
   const std::size_t split = input.find("\n--\n");
   const std::string sheet(input.substr(0, split));
-  const std::string strings(split == std::string_view::npos ? "" : input.substr(split + 4));
+  const std::string strings(
+      split == std::string_view::npos ? "" : input.substr(split + 4));
   const std::string rel(kRels);
   const std::string parts[][2] = {
       {"_rels/.rels",
        "<Relationships><Relationship Id=\"r1\" Type=\"" + rel +
            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns:r=\"" + rel +
-                              "\"><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns:r=\"" + rel +
+           "\"><sheets><sheet name=\"S\" r:id=\"r1\"/></sheets></workbook>"},
       {"xl/_rels/workbook.xml.rels",
        "<Relationships><Relationship Id=\"r1\" Type=\"" + rel +
-           "/worksheet\" Target=\"s.xml\"/><Relationship Id=\"r2\" Type=\"" + rel +
-           "/sharedStrings\" Target=\"t.xml\"/></Relationships>"},
+           "/worksheet\" Target=\"s.xml\"/><Relationship Id=\"r2\" Type=\"" +
+           rel + "/sharedStrings\" Target=\"t.xml\"/></Relationships>"},
       {"xl/s.xml", sheet},
       {"xl/t.xml", strings},
   };
@@ -75,13 +82,14 @@ std::string WorkbookAround(std::string_view input) {
 #endif
 
 void CheckLoaded(const tubalis::Job& job) {
-  if (!job.DataLoaded || job.DefectCount < 0 || job.DefectCount > job.Defects.Size()) {
+  if (!job.DataLoaded || job.DefectCount < 0 ||
+      job.DefectCount > job.Defects.Size()) {
     __builtin_trap();
   }
   for (int i = 1; i <= job.DefectCount; ++i) {
     const tubalis::TDefect& d = job.Defects[i];
-    for (double v : {d.Position, d.Clock, d.Length, d.Width, d.Depth, d.Wall, d.JointSmys,
-                     d.JointMaop}) {
+    for (double v : {d.Position, d.Clock, d.Length, d.Width, d.Depth, d.Wall,
+                     d.JointSmys, d.JointMaop}) {
       if (!std::isfinite(v)) __builtin_trap();
     }
     if (d.Nr != i || !(d.Wall > 0)) __builtin_trap();

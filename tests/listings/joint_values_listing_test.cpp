@@ -46,15 +46,18 @@ std::string Line(const std::string& text, int n) {
 TEST(WynListing, JointsThatDifferShowTheLowestSmysAndMaop) {
   const std::string wyn = WynListing(TwoJointJob());
   EXPECT_EQ(Line(wyn, 3),
-            "\x9Crednica 508.0 [mm]  granica plastyczno\x9C" "ci SMYS: 290 [MPa]");
-  EXPECT_EQ(Line(wyn, 4),
-            "ci\x9Cnienie projektowe:  6.60 [MPa]  ci\x9Cnienie operacyjne MAOP:  4.0"
-            " [MPa]");
+            "\x9Crednica 508.0 [mm]  granica plastyczno\x9C"
+            "ci SMYS: 290 [MPa]");
+  EXPECT_EQ(
+      Line(wyn, 4),
+      "ci\x9Cnienie projektowe:  6.60 [MPa]  ci\x9Cnienie operacyjne MAOP:  4.0"
+      " [MPa]");
   const std::string tab = TabListing(TwoJointJob());
   EXPECT_EQ(Line(tab, 3), Line(wyn, 3));
-  EXPECT_EQ(Line(tab, 4),
-            "ci\x9Cnienie projektowe:  6.6 [MPa]  ci\x9Cnienie operacyjne MAOP:  4.0"
-            " [MPa]");
+  EXPECT_EQ(
+      Line(tab, 4),
+      "ci\x9Cnienie projektowe:  6.6 [MPa]  ci\x9Cnienie operacyjne MAOP:  4.0"
+      " [MPa]");
 }
 
 }  // namespace

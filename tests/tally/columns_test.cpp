@@ -24,24 +24,30 @@ using U = TallyUnit;
 const HeaderCase kHeaderCases[] = {
     {"LogDistMetres", "log dist. [m]", F::kDistance, U::kMetre},
     {"LogDistanceFeet", "Log Distance [ft]", F::kDistance, U::kFoot},
-    {"WheelCountFeetWithPoint", "ILI Wheel Count [ft.]", F::kDistance, U::kFoot},
+    {"WheelCountFeetWithPoint", "ILI Wheel Count [ft.]", F::kDistance,
+     U::kFoot},
     {"WheelCount", "wheel count [m]", F::kDistance, U::kMetre},
-    {"AbsDistanceKilometres", "Abs. Distance [km]", F::kDistance, U::kKilometre},
+    {"AbsDistanceKilometres", "Abs. Distance [km]", F::kDistance,
+     U::kKilometre},
     {"Event", "Event", F::kEvent, U::kNone},
     {"EventDescription", "Event Description", F::kEvent, U::kNone},
     {"FeatureType", "FEATURE TYPE", F::kEvent, U::kNone},
     {"FeatureIdentification", "feature identification", F::kEvent, U::kNone},
-    {"AnomalyIdentificationOnTwoLines", "Anomaly\r\nIdentification", F::kEvent, U::kNone},
+    {"AnomalyIdentificationOnTwoLines", "Anomaly\r\nIdentification", F::kEvent,
+     U::kNone},
     {"WtMillimetres", "WT [mm]", F::kWall, U::kMillimetre},
     {"WtInchesWithPoint", "Wt [in.]", F::kWall, U::kInch},
     {"TMillimetres", "t [mm]", F::kWall, U::kMillimetre},
     {"WtNom", "wt nom [mm]", F::kWall, U::kMillimetre},
-    {"NominalThicknessBlanksFolded", "Nominal   Thickness  [in]", F::kWall, U::kInch},
-    {"WallThicknessRoundBrackets", "Wall Thickness (mm)", F::kWall, U::kMillimetre},
+    {"NominalThicknessBlanksFolded", "Nominal   Thickness  [in]", F::kWall,
+     U::kInch},
+    {"WallThicknessRoundBrackets", "Wall Thickness (mm)", F::kWall,
+     U::kMillimetre},
     {"DepthPercent", "Depth [%]", F::kDepth, U::kPercent},
     {"DepthPercentOfWall", "Depth [%WT]", F::kDepth, U::kPercent},
     {"DepthPercentRoundBrackets", "depth (%)", F::kDepth, U::kPercent},
-    {"MetalLossDepthMillimetres", "Metal Loss Depth [mm]", F::kDepth, U::kMillimetre},
+    {"MetalLossDepthMillimetres", "Metal Loss Depth [mm]", F::kDepth,
+     U::kMillimetre},
     {"MaxDepthInches", "max depth [in]", F::kDepth, U::kInch},
     {"LengthMillimetres", "Length [mm]", F::kLength, U::kMillimetre},
     {"WidthInches", "Width [in]", F::kWidth, U::kInch},
@@ -67,7 +73,8 @@ const HeaderCase kHeaderCases[] = {
     {"PolishDistance", "Odległość [m]", F::kDistance, U::kMetre},
     {"CommentsNotRecognised", "Comments", std::nullopt, U::kNone},
     {"DepthCommentNotRecognised", "Depth comment", std::nullopt, U::kNone},
-    {"DistanceToWeldNotRecognised", "Distance to U/S GW [m]", std::nullopt, U::kMetre},
+    {"DistanceToWeldNotRecognised", "Distance to U/S GW [m]", std::nullopt,
+     U::kMetre},
 };
 
 class HeaderRecognition : public ::testing::TestWithParam<HeaderCase> {};
@@ -83,8 +90,11 @@ TEST_P(HeaderRecognition, GivesFieldAndUnit) {
   EXPECT_EQ(ParseUnit(header.unit).value_or(U::kNone), c.unit) << header.unit;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tally, HeaderRecognition, ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tally, HeaderRecognition,
+                         ::testing::ValuesIn(kHeaderCases),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(HeaderRecognition, RoundBracketsAreAUnitOnlyWhenTheyHoldOne) {
   EXPECT_EQ(SplitHeader("Pipe Diameter (O.D.)").name, "pipe diameter (o.d.)");
@@ -126,7 +136,8 @@ const EventCase kEventCases[] = {
     {"Cluster", "Cluster", TallyEvent::kCluster},
     {"MetalLossCluster", "Metal Loss Cluster", TallyEvent::kCluster},
     {"Manufacturing", "Metal Loss Manufacturing", TallyEvent::kOther},
-    {"ManufacturingAnomaly", "Manufacturing anomaly - metal loss", TallyEvent::kOther},
+    {"ManufacturingAnomaly", "Manufacturing anomaly - metal loss",
+     TallyEvent::kOther},
     {"GirthWeld", "Girth Weld", TallyEvent::kGirthWeld},
     {"Girthweld", "GIRTHWELD", TallyEvent::kGirthWeld},
     {"GW", "GW", TallyEvent::kGirthWeld},
@@ -142,8 +153,11 @@ TEST_P(EventClassification, TellsDefectsWeldsAndTheRest) {
   EXPECT_EQ(ClassifyEvent(GetParam().event), GetParam().kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tally, EventClassification, ::testing::ValuesIn(kEventCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tally, EventClassification,
+                         ::testing::ValuesIn(kEventCases),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tubalis

@@ -15,28 +15,15 @@ struct ParseCase {
 };
 
 constexpr ParseCase kParseCases[] = {
-    {"8.7", '.', "8.7"},
-    {"1.5E2", '.', "150"},
-    {"1.5e-2", '.', "0.015"},
-    {"+7", '.', "7"},
-    {"-.5", '.', "-0.5"},
-    {"5.", '.', "5"},
-    {"0012.50", '.', "12.5"},
-    {"12,5", ',', "12.5"},
-    {"0", '.', "0"},
-    {"-0.000", '.', "0"},
-    {"12,5", '.', ""},  // the other mark
-    {"12.5", ',', ""},
-    {"1.2.3", '.', ""},
-    {"1e", '.', ""},
-    {"e5", '.', ""},
-    {".", '.', ""},
-    {"", '.', ""},
-    {"+-5", '.', ""},
-    {" 5", '.', ""},  // blanks are trimmed by the caller, not here
-    {"inf", '.', ""},
-    {"nan", '.', ""},
-    {"0x1A", '.', ""},
+    {"8.7", '.', "8.7"},      {"1.5E2", '.', "150"}, {"1.5e-2", '.', "0.015"},
+    {"+7", '.', "7"},         {"-.5", '.', "-0.5"},  {"5.", '.', "5"},
+    {"0012.50", '.', "12.5"}, {"12,5", ',', "12.5"}, {"0", '.', "0"},
+    {"-0.000", '.', "0"},     {"12,5", '.', ""},  // the other mark
+    {"12.5", ',', ""},        {"1.2.3", '.', ""},    {"1e", '.', ""},
+    {"e5", '.', ""},          {".", '.', ""},        {"", '.', ""},
+    {"+-5", '.', ""},         {" 5", '.', ""},  // blanks are trimmed by the
+                                                // caller, not here
+    {"inf", '.', ""},         {"nan", '.', ""},      {"0x1A", '.', ""},
     {"1 234", '.', ""},
 };
 
@@ -61,10 +48,10 @@ struct ProductCase {
 
 // Products worked by hand: the conversions of the fixtures.
 constexpr ProductCase kProductCases[] = {
-    {"0.344", "25.4", "8.7376"},    // wall, in -> mm
-    {"12.50", "0.3048", "3.81"},    // distance, ft -> m
+    {"0.344", "25.4", "8.7376"},  // wall, in -> mm
+    {"12.50", "0.3048", "3.81"},  // distance, ft -> m
     {"95.5", "0.3048", "29.1084"},
-    {"25", "8.7376", "218.44"},     // per cent of a wall, before / 100
+    {"25", "8.7376", "218.44"},  // per cent of a wall, before / 100
     {"0.145833333333333", "86400", "12599.9999999999712"},  // 3:30 of a day
     {"-2", "0.5", "-1"},
     {"0", "25.4", "0"},
@@ -73,7 +60,8 @@ constexpr ProductCase kProductCases[] = {
 TEST(Decimal, MultipliesExactly) {
   for (const ProductCase& c : kProductCases) {
     SCOPED_TRACE(std::string(c.a) + " x " + c.b);
-    EXPECT_EQ(Decimal::Constant(c.a).Times(Decimal::Constant(c.b)).ToString(), c.product);
+    EXPECT_EQ(Decimal::Constant(c.a).Times(Decimal::Constant(c.b)).ToString(),
+              c.product);
   }
   EXPECT_EQ(Decimal::Constant("218.44").Scaled(-2).ToString(), "2.1844");
   EXPECT_EQ(Decimal::Constant("63").Scaled(-1).ToString(), "6.3");
@@ -83,8 +71,10 @@ TEST(Decimal, MultipliesExactly) {
 TEST(Decimal, ConvertsToTheNearestDouble) {
   EXPECT_EQ(*Decimal::Constant("8.7376").ToDouble(), 8.7376);
   EXPECT_EQ(*Decimal::Constant("0.1").ToDouble(), 0.1);
-  EXPECT_EQ(*Decimal::Constant("358.52737924475478951").ToDouble(), 358.52737924475478951);
-  EXPECT_EQ(*Decimal::Constant("1.7976931348623157e308").ToDouble(), 1.7976931348623157e308);
+  EXPECT_EQ(*Decimal::Constant("358.52737924475478951").ToDouble(),
+            358.52737924475478951);
+  EXPECT_EQ(*Decimal::Constant("1.7976931348623157e308").ToDouble(),
+            1.7976931348623157e308);
   EXPECT_FALSE(Decimal::Constant("1e400").ToDouble().has_value());
   EXPECT_FALSE(Decimal::Constant("1e99999999999").ToDouble().has_value());
   EXPECT_EQ(*Decimal::Constant("1e-400").ToDouble(), 0.0);

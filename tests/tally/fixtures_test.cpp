@@ -38,9 +38,9 @@ struct ExpectedDefect {
 // 1 ft = 0.3048 m, 1 in = 25.4 mm exactly; 1 psi = 0.45359237 kg ×
 // 9.80665 m/s² / (0.0254 m)² = 0.006894757293168361336722673... MPa.
 //   wall 0.344 in = 8.7376 mm, 0.375 in = 9.525 mm
-//   SMYS 52000 psi = 358.52737924475478951 MPa, 42000 psi = 289.57980631307117614
-//   MOP 1000 / 1100 / 900 psi = 6.8947572931683613367 / 7.5842330224851974704 /
-//   6.2052815638515252031 MPa
+//   SMYS 52000 psi = 358.52737924475478951 MPa, 42000 psi =
+//   289.57980631307117614 MOP 1000 / 1100 / 900 psi = 6.8947572931683613367
+//   / 7.5842330224851974704 / 6.2052815638515252031 MPa
 constexpr double kSmys52000Psi = 358.52737924475478951;
 constexpr double kSmys42000Psi = 289.57980631307117614;
 const ExpectedDefect kUsDefects[] = {
@@ -48,14 +48,14 @@ const ExpectedDefect kUsDefects[] = {
     {3, 3.81, 3.5, 38.1, 25.4, 2.1844, 8.7376, " z", "10", false, kSmys52000Psi,
      6.8947572931683613367},
     // 45.75 ft; the vendor's cluster; 40 % of 9.525 mm
-    {6, 13.9446, 6.0, 158.75, 76.2, 3.81, 9.525, " w", "20", true, kSmys52000Psi,
-     7.5842330224851974704},
+    {6, 13.9446, 6.0, 158.75, 76.2, 3.81, 9.525, " w", "20", true,
+     kSmys52000Psi, 7.5842330224851974704},
     // 46.00 ft; 06:15:30 = 22530 s; 12 % of 9.525 mm
     {7, 14.0208, 22530.0 / 3600.0, 19.05, 12.7, 1.143, 9.525, " w", "20", false,
      kSmys52000Psi, 7.5842330224851974704},
     // row 8 (manufacturing) left out; 95.5 ft; 60 % of 8.7376 mm
-    {10, 29.1084, 11.75, 76.2, 50.8, 5.24256, 8.7376, " z", "30", false, kSmys42000Psi,
-     6.2052815638515252031},
+    {10, 29.1084, 11.75, 76.2, 50.8, 5.24256, 8.7376, " z", "30", false,
+     kSmys42000Psi, 6.2052815638515252031},
 };
 
 const ExpectedDefect kPofDefects[] = {
@@ -123,7 +123,9 @@ TEST_P(UsUnitsTally, ReadsDefectsWeldsAndCarriedValues) {
 INSTANTIATE_TEST_SUITE_P(CsvAndItsXlsx, UsUnitsTally,
                          ::testing::Values("us_units.csv", "us_units.xlsx"),
                          [](const auto& info) {
-                           return std::string(info.param).substr(9) == "csv" ? "Csv" : "Xlsx";
+                           return std::string(info.param).substr(9) == "csv"
+                                      ? "Csv"
+                                      : "Xlsx";
                          });
 
 TEST(PofMetricTally, ReadsDefectsWeldsAndCarriedValues) {
@@ -155,7 +157,9 @@ TEST(PofMetricTally, IsAssessedAndListed) {
   EXPECT_NE(wyn.find("SMYS: 360 [MPa]"), std::string::npos);
   EXPECT_NE(wyn.find("MAOP:  5.0 [MPa]"), std::string::npos);
   int lines = 0;
-  for (std::size_t at = 0; (at = wyn.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  for (std::size_t at = 0; (at = wyn.find("\r\n", at)) != std::string::npos;
+       at += 2)
+    ++lines;
   EXPECT_EQ(lines, 6 + 5);
 }
 

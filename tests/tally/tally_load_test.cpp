@@ -1,8 +1,6 @@
 // What a tally's load does to the job: only a complete reading reaches it,
 // the table grows past 1000 defects, and a text file loaded after a tally
 // carries nothing of it.
-#include "tally/tally.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "job/data_file.h"
+#include "tally/tally.h"
 #include "tally_testing.h"
 
 namespace tubalis {
@@ -28,7 +27,9 @@ std::unique_ptr<Job> PofJob() {
 }
 
 std::string TallyOfLengths(int count) {
-  std::string text = "log dist. [m],event,WT [mm],depth [mm],length [mm],OD [mm]\n0,GW,8.7,,,508\n";
+  std::string text =
+      "log dist. [m],event,WT [mm],depth [mm],length [mm],OD "
+      "[mm]\n0,GW,8.7,,,508\n";
   for (int i = 1; i <= count; ++i) {
     text += std::to_string(i) + ",Metal Loss,,1," + std::to_string(i) + ",\n";
   }
@@ -101,7 +102,9 @@ TEST(IsTallyFile, GoesByTheExtensionInAnyCase) {
 
 class TallyFiles : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const {
+    return (dir_ / name).string();
+  }
   void SetUp() override {
     dir_ = std::filesystem::path(::testing::TempDir()) /
            ("tally_" + std::to_string(::getpid()));
@@ -118,7 +121,8 @@ TEST_F(TallyFiles, RandomBytesAreRefusedWithOneMessage) {
   std::string bytes(50u << 20, '\0');
   for (std::size_t i = 0; i < bytes.size(); i += 8) {
     const uint64_t word = random();
-    for (std::size_t k = 0; k < 8; ++k) bytes[i + k] = static_cast<char>(word >> (8 * k));
+    for (std::size_t k = 0; k < 8; ++k)
+      bytes[i + k] = static_cast<char>(word >> (8 * k));
   }
   for (const char* name : {"losowe.csv", "losowe.xlsx"}) {
     SCOPED_TRACE(name);
@@ -141,15 +145,18 @@ TEST_F(TallyFiles, RandomBytesAreRefusedWithOneMessage) {
 TEST_F(TallyFiles, RefusesWhatIsNoTallyFile) {
   Job job;
   const std::string missing = Path("brak.csv");
-  EXPECT_STREQ([&] {
-    try {
-      LoadTallyFile(job, missing);
-    } catch (const TallyError& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  }().c_str(),
-               ("Nie można otworzyć pliku " + missing + ": No such file or directory.").c_str());
+  EXPECT_STREQ(
+      [&] {
+        try {
+          LoadTallyFile(job, missing);
+        } catch (const TallyError& e) {
+          return std::string(e.what());
+        }
+        return std::string();
+      }()
+          .c_str(),
+      ("Nie można otworzyć pliku " + missing + ": No such file or directory.")
+          .c_str());
   std::filesystem::create_directories(Path("katalog.csv"));
   EXPECT_THROW(LoadTallyFile(job, Path("katalog.csv")), TallyError);
   EXPECT_THROW(LoadTallyFile(job, Path("rura.txt")), TallyError);

@@ -21,13 +21,15 @@ inline std::string TallyData(const std::string& name) {
 }
 
 // A fresh job on the heap, loaded from a CSV text; throws TallyError.
-inline std::unique_ptr<Job> LoadCsv(const std::string& text, const TallyOptions& options = {}) {
+inline std::unique_ptr<Job> LoadCsv(const std::string& text,
+                                    const TallyOptions& options = {}) {
   auto job = std::make_unique<Job>();
   LoadTallyBytes(*job, text, TallyFormat::kCsv, "raport.csv", options);
   return job;
 }
 
-inline std::unique_ptr<Job> LoadXlsx(const std::string& bytes, const TallyOptions& options = {}) {
+inline std::unique_ptr<Job> LoadXlsx(const std::string& bytes,
+                                     const TallyOptions& options = {}) {
   auto job = std::make_unique<Job>();
   LoadTallyBytes(*job, bytes, TallyFormat::kXlsx, "raport.xlsx", options);
   return job;
@@ -37,7 +39,8 @@ inline std::unique_ptr<Job> LoadXlsx(const std::string& bytes, const TallyOption
 inline TallyError LoadError(const std::string& bytes, TallyFormat format,
                             const TallyOptions& options = {}) {
   auto job = std::make_unique<Job>();
-  const std::string name = format == TallyFormat::kCsv ? "raport.csv" : "raport.xlsx";
+  const std::string name =
+      format == TallyFormat::kCsv ? "raport.csv" : "raport.xlsx";
   try {
     LoadTallyBytes(*job, bytes, format, name, options);
   } catch (const TallyError& e) {
@@ -48,7 +51,8 @@ inline TallyError LoadError(const std::string& bytes, TallyFormat format,
   return TallyError("");
 }
 
-inline TallyError CsvError(const std::string& text, const TallyOptions& options = {}) {
+inline TallyError CsvError(const std::string& text,
+                           const TallyOptions& options = {}) {
   return LoadError(text, TallyFormat::kCsv, options);
 }
 
@@ -62,14 +66,16 @@ inline std::string ZipArchive(const std::map<std::string, std::string>& parts) {
   zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
   EXPECT_NE(archive, nullptr);
   for (const auto& [name, bytes] : parts) {
-    zip_source_t* part = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    zip_source_t* part =
+        zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
     EXPECT_GE(zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8), 0);
   }
   EXPECT_EQ(zip_close(archive), 0);
   std::string out;
   EXPECT_EQ(zip_source_open(buffer), 0);
   char chunk[4096];
-  for (zip_int64_t got; (got = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) {
+  for (zip_int64_t got;
+       (got = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) {
     out.append(chunk, static_cast<std::size_t>(got));
   }
   zip_source_close(buffer);
@@ -78,7 +84,8 @@ inline std::string ZipArchive(const std::map<std::string, std::string>& parts) {
   return out;
 }
 
-constexpr char kMainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char kMainNs[] =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr char kRelNs[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -93,34 +100,40 @@ inline std::map<std::string, std::string> WorkbookParts(
       "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/"
       "package/2006/content-types\"/>";
   parts["_rels/.rels"] =
-      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
-      "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + rel +
-      "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  std::string book = "<?xml version=\"1.0\"?><workbook xmlns=\"" + std::string(kMainNs) +
-                     "\" xmlns:r=\"" + rel + "\"><sheets>";
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/"
+      "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" +
+      rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  std::string book = "<?xml version=\"1.0\"?><workbook xmlns=\"" +
+                     std::string(kMainNs) + "\" xmlns:r=\"" + rel +
+                     "\"><sheets>";
   std::string links =
-      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+      "<?xml version=\"1.0\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/"
       "package/2006/relationships\">";
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     const std::string n = std::to_string(i + 1);
-    book += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n +
-            "\"/>";
+    book += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n +
+            "\" r:id=\"rId" + n + "\"/>";
     links += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel +
              "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-    parts["xl/worksheets/sheet" + n + ".xml"] = "<?xml version=\"1.0\"?><worksheet xmlns=\"" +
-                                                std::string(kMainNs) + "\"><sheetData>" +
-                                                sheets[i].second + "</sheetData></worksheet>";
+    parts["xl/worksheets/sheet" + n + ".xml"] =
+        "<?xml version=\"1.0\"?><worksheet xmlns=\"" + std::string(kMainNs) +
+        "\"><sheetData>" + sheets[i].second + "</sheetData></worksheet>";
   }
   if (!shared_strings.empty()) {
     links += "<Relationship Id=\"rIdS\" Type=\"" + rel +
              "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
     parts["xl/sharedStrings.xml"] = "<?xml version=\"1.0\"?><sst xmlns=\"" +
-                                    std::string(kMainNs) + "\">" + shared_strings + "</sst>";
+                                    std::string(kMainNs) + "\">" +
+                                    shared_strings + "</sst>";
   }
   if (!styles.empty()) {
-    links += "<Relationship Id=\"rIdT\" Type=\"" + rel + "/styles\" Target=\"/xl/styles.xml\"/>";
+    links += "<Relationship Id=\"rIdT\" Type=\"" + rel +
+             "/styles\" Target=\"/xl/styles.xml\"/>";
     parts["xl/styles.xml"] = "<?xml version=\"1.0\"?><styleSheet xmlns=\"" +
-                             std::string(kMainNs) + "\">" + styles + "</styleSheet>";
+                             std::string(kMainNs) + "\">" + styles +
+                             "</styleSheet>";
   }
   parts["xl/workbook.xml"] = book + "</sheets></workbook>";
   parts["xl/_rels/workbook.xml.rels"] = links + "</Relationships>";
@@ -129,12 +142,14 @@ inline std::map<std::string, std::string> WorkbookParts(
 
 // An inline-string cell and a number cell.
 inline std::string Text(const std::string& ref, const std::string& text) {
-  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text +
+         "</t></is></c>";
 }
 inline std::string Number(const std::string& ref, const std::string& value,
                           const std::string& style = "") {
-  return "<c r=\"" + ref + "\"" + (style.empty() ? "" : " s=\"" + style + "\"") + "><v>" +
-         value + "</v></c>";
+  return "<c r=\"" + ref + "\"" +
+         (style.empty() ? "" : " s=\"" + style + "\"") + "><v>" + value +
+         "</v></c>";
 }
 inline std::string Row(int number, const std::string& cells) {
   return "<row r=\"" + std::to_string(number) + "\">" + cells + "</row>";
