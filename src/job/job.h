@@ -36,9 +36,10 @@ struct TDefect {
   bool IsShort = false;
 
   // The tally's row: a CSV record's ordinal or a sheet's row number, the
-  // header's row counting as 1 in a CSV file.
+  // header's row counting as 1 in a CSV file. Every field from here on has an
+  // initializer, so that a record listed up to IsShort needs no more.
   int32_t SourceRow = 0;
-  std::string Joint;           // vendor's joint number, Windows-1250; "" = none
+  std::string Joint{};         // vendor's joint number, Windows-1250; "" = none
   bool VendorCluster = false;  // a group the vendor combined from others
   double JointSmys = 0;        // MPa, the report's SMYS; 0 = the job's Smys
   double JointMaop = 0;        // MPa, the report's operating pressure; 0 = none
