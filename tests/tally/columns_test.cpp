@@ -92,8 +92,8 @@ TEST_P(HeaderRecognition, GivesFieldAndUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Tally, HeaderRecognition,
                          ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
+                         [](const auto& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST(HeaderRecognition, RoundBracketsAreAUnitOnlyWhenTheyHoldOne) {
@@ -154,9 +154,8 @@ TEST_P(EventClassification, TellsDefectsWeldsAndTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, EventClassification,
-                         ::testing::ValuesIn(kEventCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
+                         ::testing::ValuesIn(kEventCases), [](const auto& row) {
+                           return std::string(row.param.name);
                          });
 
 }  // namespace

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"CommaCr", ',', "\r"},
                       FormCase{"SemicolonCrLf", ';', "\r\n"},
                       FormCase{"TabLf", '\t', "\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 const std::string kHeader =
     "log dist. [m],event,WT [mm],depth [%],length [mm],Joint Number\n";
@@ -238,8 +238,8 @@ TEST_P(CsvCells, ReadClockAndSurface) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, CsvCells, ::testing::ValuesIn(kCellCases),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
+                         [](const auto& row) {
+                           return std::string(row.param.name);
                          });
 
 struct RefusalCase {
@@ -339,8 +339,8 @@ TEST_P(CsvRefusals, NameTheFileRowAndColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, CsvRefusals, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
+                         [](const auto& row) {
+                           return std::string(row.param.name);
                          });
 
 TEST(CsvTally, TheCallersDiameterAppliesWhateverTheReportSays) {

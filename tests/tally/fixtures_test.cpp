@@ -122,8 +122,8 @@ TEST_P(UsUnitsTally, ReadsDefectsWeldsAndCarriedValues) {
 
 INSTANTIATE_TEST_SUITE_P(CsvAndItsXlsx, UsUnitsTally,
                          ::testing::Values("us_units.csv", "us_units.xlsx"),
-                         [](const auto& info) {
-                           return std::string(info.param).substr(9) == "csv"
+                         [](const auto& row) {
+                           return std::string(row.param).substr(9) == "csv"
                                       ? "Csv"
                                       : "Xlsx";
                          });

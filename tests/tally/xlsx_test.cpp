@@ -245,8 +245,8 @@ TEST_P(XlsxRefusals, NameTheFileAndWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Tally, XlsxRefusals,
                          ::testing::ValuesIn(kXlsxRefusals),
-                         [](const auto& info) {
-                           return std::string(info.param.name);
+                         [](const auto& row) {
+                           return std::string(row.param.name);
                          });
 
 }  // namespace
