@@ -67,8 +67,9 @@ double DefectSmys(const Job& job, const TDefect& defect) {
 
 double DefectMaop(const Job& job, const TDefect& defect) {
   if (!job.UseJointMaop || !(defect.JointMaop > 0)) return job.Maop;
-  return defect.JointMaop > defect.JointDesignPressure ? defect.JointDesignPressure
-                                                       : defect.JointMaop;
+  return defect.JointMaop > defect.JointDesignPressure
+             ? defect.JointDesignPressure
+             : defect.JointMaop;
 }
 
 namespace {
@@ -102,11 +103,13 @@ bool MaopDiffersBetweenJoints(const Job& job) {
 }
 
 double LowestSmys(const Job& job) {
-  return job.UseJointSmys ? LowestOverDefects(job, DefectSmys, job.Smys) : job.Smys;
+  return job.UseJointSmys ? LowestOverDefects(job, DefectSmys, job.Smys)
+                          : job.Smys;
 }
 
 double LowestMaop(const Job& job) {
-  return job.UseJointMaop ? LowestOverDefects(job, DefectMaop, job.Maop) : job.Maop;
+  return job.UseJointMaop ? LowestOverDefects(job, DefectMaop, job.Maop)
+                          : job.Maop;
 }
 
 void ComputeJointDesignPressures(Job& job) {
@@ -117,7 +120,8 @@ void ComputeJointDesignPressures(Job& job) {
   // Each defect's own design pressure first; rounding is monotonic, so the
   // lowest rounded value of a joint is the rounded value at its thinnest
   // wall, as ComputeDesignPressure finds it for the job.
-  std::vector<double> own(static_cast<std::size_t>(std::max(job.DefectCount, 0)));
+  std::vector<double> own(
+      static_cast<std::size_t>(std::max(job.DefectCount, 0)));
   CheckedArithmetic("ciśnienie projektowe", [&job, &own] {
     for (int i = 1; i <= job.DefectCount; ++i) {
       const TDefect& defect = job.Defects[i];

@@ -311,6 +311,13 @@ std::string ChartFileName(const std::string& data_file_name, int digit) {
          "f";
 }
 
+std::string ChartFileName(const Job& job, int digit) {
+  if (IsTallyJob(job)) {
+    return StemWith(job.DataFileName, std::to_string(digit) + ".wmf");
+  }
+  return ChartFileName(job.DataFileName, digit);
+}
+
 Metafile RecordDefectChart(const Job& job, const TChartSpec& spec,
                            char decimal) {
   assert(spec.Selects && spec.ValueOf && spec.MarkOf);
@@ -345,7 +352,7 @@ void DrawDefectChart(const Job& job, const TChartSpec& spec, char decimal,
                      ChartView* view) {
   if (view != nullptr) view->Clear();
   const Metafile metafile = RecordDefectChart(job, spec, decimal);
-  metafile.SaveToFile(ChartFileName(job.DataFileName, spec.FileDigit));
+  metafile.SaveToFile(ChartFileName(job, spec.FileDigit));
   if (view != nullptr) view->Show(metafile);
 }
 

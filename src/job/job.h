@@ -121,6 +121,12 @@ struct Job {
   bool UseJointMaop = false;
 };
 
+// Whether the job was read from a vendor's tally (CSV or XLSX) rather than
+// from a text data file.
+inline bool IsTallyJob(const Job& job) {
+  return job.SourceFormat == "csv" || job.SourceFormat == "xlsx";
+}
+
 }  // namespace tubalis
 
 #endif  // TUBALIS_JOB_JOB_H_

@@ -164,12 +164,10 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   }
 }
 
-// The listing is named after the data file, its last three characters
-// replaced by `extension`.
-void WriteListing(const std::string& data_file, const char* extension,
+void WriteListing(const Job& job, const char* extension,
                   std::string_view bytes) {
-  const std::string path = ReplaceLastChars(data_file, 3, extension);
-  CheckNotDataFile(data_file, path);
+  const std::string path = ListingFileName(job, extension);
+  CheckNotDataFile(job.DataFileName, path);
   WriteWholeFile(path, bytes);
 }
 
@@ -199,9 +197,16 @@ std::string TabListing(const Job& job) {
   return out;
 }
 
+std::string ListingFileName(const Job& job, const char* extension) {
+  if (IsTallyJob(job)) {
+    return StemWith(job.DataFileName, std::string(".") + extension);
+  }
+  return ReplaceLastChars(job.DataFileName, 3, extension);
+}
+
 void WriteResultFiles(const Job& job) {
-  WriteListing(job.DataFileName, "wyn", WynListing(job));
-  WriteListing(job.DataFileName, "tab", TabListing(job));
+  WriteListing(job, "wyn", WynListing(job));
+  WriteListing(job, "tab", TabListing(job));
 }
 
 }  // namespace tubalis

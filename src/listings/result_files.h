@@ -26,9 +26,15 @@ std::string WynListing(const Job& job);
 //   "7\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t6.99\t0.998\r\n"
 std::string TabListing(const Job& job);
 
-// Writes WynListing to DataFileName with its last three characters replaced
-// by "wyn" and closes it, then TabListing to the name ending in "tab"
-// (rura.txt -> rura.wyn, rura.tab). Files are created or truncated. The
+// The listing's file name: DataFileName with its last three characters
+// replaced by `extension` for a text data file (rura.txt -> rura.wyn), the
+// tally's name without its extension and "." `extension` for a vendor's
+// tally (raport.xlsx -> raport.wyn).
+std::string ListingFileName(const Job& job, const char* extension);
+
+// Writes WynListing to ListingFileName(job, "wyn") and closes it, then
+// TabListing to ListingFileName(job, "tab") (rura.txt -> rura.wyn,
+// rura.tab). Files are created or truncated. The
 // first failure to create, write or close a file throws IoError naming the
 // file and the system's reason; nothing is written after it (a partly
 // written `wyn` may remain; `tab` is then not begun).

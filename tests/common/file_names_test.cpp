@@ -52,5 +52,14 @@ TEST(ReplaceLastChars, MatchesTable) {
   }
 }
 
+TEST(StemWith, ReplacesTheExtensionOfTheFileNameOnly) {
+  EXPECT_EQ(StemWith("/dane/raport.xlsx", ".wyn"), "/dane/raport.wyn");
+  EXPECT_EQ(StemWith("/dane/raport.csv", "1.wmf"), "/dane/raport1.wmf");
+  EXPECT_EQ(StemWith("/dane/raport.v2.csv", ".tab"), "/dane/raport.v2.tab");
+  EXPECT_EQ(StemWith("/dane.x/raport", ".tab"), "/dane.x/raport.tab");
+  EXPECT_EQ(StemWith("raport.csv", ".wyn"), "raport.wyn");
+  EXPECT_EQ(StemWith("/dane/żółw.xlsx", "2.wmf"), "/dane/żółw2.wmf");
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -1,5 +1,6 @@
-// The listings of a tally whose joints differ in SMYS and MAOP keep their
-// layout and show the lowest of each in the header.
+// The listings of a vendor's tally: named after the tally without its
+// extension, and, when its joints differ in SMYS and MAOP, with the same
+// layout showing the lowest of each in the header.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,20 @@ TEST(WynListing, JointsThatDifferShowTheLowestSmysAndMaop) {
       Line(tab, 4),
       "ci\x9Cnienie projektowe:  6.6 [MPa]  ci\x9Cnienie operacyjne MAOP:  4.0"
       " [MPa]");
+}
+
+TEST(ListingFileName, ATallyGivesItsNameWithoutTheExtension) {
+  Job job;
+  job.DataFileName = "/dane/raport.xlsx";
+  job.SourceFormat = "xlsx";
+  EXPECT_EQ(ListingFileName(job, "wyn"), "/dane/raport.wyn");
+  job.DataFileName = "/dane/raport.CSV";
+  job.SourceFormat = "csv";
+  EXPECT_EQ(ListingFileName(job, "tab"), "/dane/raport.tab");
+  // A text data file keeps its rule: the last three characters replaced.
+  job.DataFileName = "/dane/rura.dane";
+  job.SourceFormat = "txt";
+  EXPECT_EQ(ListingFileName(job, "wyn"), "/dane/rura.dwyn");
 }
 
 }  // namespace
