@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libuemf-dev libcli11-dev nlohmann-json3-dev fonts-liberation
+  libcsv-dev libzip-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwmf-bin fonts-urw-base35 desktop-file-utils dpkg-dev file locales
 )

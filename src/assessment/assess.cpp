@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assessment/b31g_constants.h"
+#include "assessment/pressure.h"
 #include "common/fp_check.h"
 
 // Arithmetic: every formula below is evaluated in long double (the x87
@@ -26,10 +27,11 @@ constexpr double kUnboundedLength = std::numeric_limits<double>::max();
 // (DBL_MAX plus half its last place).
 constexpr long double kDoubleOverflow = 0x1p1024L - 0x1p970L;
 
-// Barlow's pressure at the defect's own wall [MPa], not rounded.
+// Barlow's pressure at the defect's own wall [MPa], not rounded, with the
+// SMYS of the defect's joint (the job's, unless a tally gives one per joint).
 double DefectPressure(const Job& job, const TDefect& defect) {
-  return static_cast<double>(2.0L * job.Smys * defect.Wall * kDesignFactor *
-                             kTemperatureFactor / job.Diameter);
+  return static_cast<double>(2.0L * DefectSmys(job, defect) * defect.Wall *
+                             kDesignFactor * kTemperatureFactor / job.Diameter);
 }
 
 // A = 0.893 * L / sqrt(D * t), the B31G length factor.
@@ -103,7 +105,7 @@ class DefectAssessment {
       : job_(job),
         defect_(defect),
         outcome_(outcome),
-        maop_(job.Maop),
+        maop_(DefectMaop(job, defect)),
         r_(DepthRatio(defect)),
         p_(DefectPressure(job, defect)),
         a_(LengthFactor(job, defect)) {

@@ -8,7 +8,9 @@
 namespace tubalis {
 
 // Writes the results of defects 1..DefectCount, in that order, from
-// Diameter, Smys and Maop and each defect's Length, Depth and Wall.
+// Diameter, Smys and Maop and each defect's Length, Depth and Wall. A
+// tally's defect with its joint's SMYS or MAOP is assessed with those
+// (DefectSmys, DefectMaop in pressure.h) instead.
 // Every defect gets IsShort, SafePressure and Reduction; a short one gets
 // LStar, a long one LongReduction (a long defect whose pressure exceeds MAOP
 // in the middle band gets both); LMax is written only for a depth ratio

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "assessment/b31g_constants.h"
+#include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/file_names.h"
 #include "common/number_forms.h"
@@ -112,8 +113,10 @@ std::string Prefixed(std::string text, const char* blanks) {
   return text.size() == 1 ? blanks + text : text;
 }
 
+// A tally's job may hold more than the text file's 1000 defects; the count
+// is only kept within the slots that exist.
 int LoadedCount(const Job& job) {
-  return std::clamp<int>(job.DefectCount, 0, kMaxDefects);
+  return std::clamp<int>(job.DefectCount, 0, job.Defects.Size());
 }
 
 // A defect with a non-finite coordinate has no place on a chart; it is left
@@ -193,6 +196,8 @@ void DrawHorizontalAxis(Canvas& canvas, const TChartAxis& h, char decimal) {
   canvas.TextOut(x / 2, kPlotBottom + 16, "d/t");
 }
 
+// SMYS and MAOP as the listings give them: a tally's lowest over its
+// defects when its joints differ.
 void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
                 char decimal) {
   static const std::string kSmys = Utf8ToCp1250("granica plastyczności SMYS: ");
@@ -206,7 +211,7 @@ void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
       spec.HeaderX1, 25,
       job.DiameterLabel + "  " + FormatGeneral(job.Diameter, decimal) + "[mm]");
   canvas.TextOut(spec.HeaderX2, 25,
-                 kSmys + FormatGeneral(job.Smys, decimal) + "[MPa]");
+                 kSmys + FormatGeneral(LowestSmys(job), decimal) + "[MPa]");
   canvas.TextOut(
       spec.HeaderX1, 45,
       kDesign +
@@ -214,7 +219,7 @@ void DrawHeader(Canvas& canvas, const Job& job, const TChartSpec& spec,
                       {.precision = 5, .digits = 1, .decimal = decimal}) +
           "[MPa]");
   canvas.TextOut(spec.HeaderX2, 45,
-                 kMaop + FormatGeneral(job.Maop, decimal) + "[MPa]");
+                 kMaop + FormatGeneral(LowestMaop(job), decimal) + "[MPa]");
 }
 
 // Points lie inside the frame on every fitted axis; only the last-resort
@@ -309,6 +314,13 @@ std::string ChartFileName(const std::string& data_file_name, int digit) {
          "f";
 }
 
+std::string ChartFileName(const Job& job, int digit) {
+  if (IsTallyJob(job)) {
+    return StemWith(job.DataFileName, std::to_string(digit) + ".wmf");
+  }
+  return ChartFileName(job.DataFileName, digit);
+}
+
 Metafile RecordDefectChart(const Job& job, const TChartSpec& spec,
                            char decimal) {
   assert(spec.Selects && spec.ValueOf && spec.MarkOf);
@@ -343,7 +355,7 @@ void DrawDefectChart(const Job& job, const TChartSpec& spec, char decimal,
                      ChartView* view) {
   if (view != nullptr) view->Clear();
   const Metafile metafile = RecordDefectChart(job, spec, decimal);
-  metafile.SaveToFile(ChartFileName(job.DataFileName, spec.FileDigit));
+  metafile.SaveToFile(ChartFileName(job, spec.FileDigit));
   if (view != nullptr) view->Show(metafile);
 }
 

@@ -80,6 +80,11 @@ TChartAxis ChartAxis(const std::optional<Extent>& extent, int length,
 //   ChartFileName("x.text", 1)             -> "x.1.wmf"
 std::string ChartFileName(const std::string& data_file_name, int digit);
 
+// The chart file of the job: ChartFileName(DataFileName, digit) for a text
+// data file; for a vendor's tally its name without the extension, the digit
+// and ".wmf" ("/d/raport.xlsx", 1 -> "/d/raport1.wmf").
+std::string ChartFileName(const Job& job, int digit);
+
 // Records the chart of `job` as `spec` describes it: frame, axes with their
 // labels and grid lines, the overlay, the six header texts and one circle
 // per selected defect among 1..DefectCount. Number texts use `decimal`.
@@ -87,7 +92,7 @@ Metafile RecordDefectChart(const Job& job, const TChartSpec& spec,
                            char decimal);
 
 // Clears the view (if any), records the chart, saves it to
-// ChartFileName(job.DataFileName, spec.FileDigit) and shows it in the view.
+// ChartFileName(job, spec.FileDigit) and shows it in the view.
 // Failures (IoError "Cannot create file <path>", ...) propagate; the view
 // then shows only its cleared rectangle.
 void DrawDefectChart(const Job& job, const TChartSpec& spec, char decimal,

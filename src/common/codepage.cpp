@@ -122,6 +122,30 @@ std::string Utf8ToCp1250(std::string_view utf8) {
   return result;
 }
 
+std::string Utf8ToCp1250Replacing(std::string_view utf8) {
+  bool ascii = true;
+  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(utf8);
+  // One character at a time, so that a refused one costs only itself.
+  Converter converter("WINDOWS-1250", "UTF-8");
+  std::string result;
+  char32_t code;
+  for (size_t pos = 0; pos < utf8.size();) {
+    const size_t length = SequenceLength(utf8, pos, &code);
+    if (length == 0) {
+      result += '?';
+      ++pos;
+      continue;
+    }
+    const char* in = utf8.data() + pos;
+    size_t in_left = length;
+    std::string one;
+    result += converter.Convert(&in, &in_left, one) == 0 ? one : "?";
+    pos += length;
+  }
+  return result;
+}
+
 std::string Cp1250ToUtf8(std::string_view cp1250) {
   Converter converter("UTF-8", "WINDOWS-1250");
   std::string result;

@@ -27,6 +27,22 @@ class DataFileError : public Error {
   int line_;
 };
 
+// A vendor's tally (CSV or XLSX report) could not be read: the file cannot
+// be opened, is no CSV or XLSX, lacks a needed column, or a cell cannot be
+// read. `row` is the report's row (a CSV record's ordinal or a sheet's row
+// number) and `column` its 1-based column, each 0 when none applies.
+class TallyError : public Error {
+ public:
+  TallyError(const std::string& message, int row = 0, int column = 0)
+      : Error(message), row_(row), column_(column) {}
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+ private:
+  int row_;
+  int column_;
+};
+
 // Division by zero, an invalid operation (0/0, square root of a negative
 // number) or an overflow: the action ends instead of carrying inf or NaN.
 class ArithmeticError : public Error {

@@ -45,6 +45,16 @@ std::string ReplaceLastChars(std::string_view path, int count,
   return result;
 }
 
+std::string StemWith(std::string_view path, std::string_view suffix) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool has_extension = dot != std::string_view::npos &&
+                             (slash == std::string_view::npos || dot > slash);
+  std::string result(has_extension ? path.substr(0, dot) : path);
+  result += suffix;
+  return result;
+}
+
 void CheckNotDataFile(const std::string& data_file,
                       const std::string& result_path) {
   if (result_path == data_file) {

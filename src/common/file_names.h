@@ -19,6 +19,14 @@ namespace tubalis {
 std::string ReplaceLastChars(std::string_view path, int count,
                              std::string_view replacement);
 
+// `path` without the extension of its file name (the last dot and what
+// follows it), then `suffix`: how the results of a vendor's tally are named
+// after it, whatever the length of its extension.
+//   StemWith("/dane/raport.xlsx", ".wyn") -> "/dane/raport.wyn"
+//   StemWith("/dane/raport.csv", "1.wmf") -> "/dane/raport1.wmf"
+//   StemWith("/dane.x/raport", ".tab")    -> "/dane.x/raport.tab"
+std::string StemWith(std::string_view path, std::string_view suffix);
+
 // A listing never overwrites the data it was computed from: a data file
 // named like a listing (rura.wyn gives rura.wyn again) would otherwise be
 // lost. A chart name is one character longer than the data file's, so the

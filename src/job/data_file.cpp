@@ -357,6 +357,7 @@ void ReadHeader(Reader& reader, Job& job, const LoadObserver& observer) {
 // Each value goes into its slot as soon as it is read, so a failure leaves
 // the slots before it (and part of the failing one) filled from this file.
 void ReadDefectLine(Reader& reader, TDefect& defect) {
+  ClearTallyFields(defect);
   defect.Nr = reader.ReadDefectNr();
   defect.Position = reader.ReadDefectReal(kPositionField);
   // The one character that ends the position number, then the code letter.
@@ -371,6 +372,12 @@ void ReadDefectLine(Reader& reader, TDefect& defect) {
 
 void ReadJob(Job& job, std::string_view bytes, const std::string& source,
              const LoadObserver& observer) {
+  // Nothing of a tally loaded before may speak for this file: its welds and
+  // per-joint values are dropped before the first value is stored.
+  job.SourceFormat = "txt";
+  job.Welds.clear();
+  job.UseJointSmys = false;
+  job.UseJointMaop = false;
   Reader reader(bytes, source);
   ReadHeader(reader, job, observer);
   int32_t count = 0;

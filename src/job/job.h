@@ -3,19 +3,22 @@
 #ifndef TUBALIS_JOB_JOB_H_
 #define TUBALIS_JOB_JOB_H_
 
-#include <array>
 #include <cassert>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tubalis {
 
-// Capacity of the defect table; slots are numbered 1 to kMaxDefects.
+// Most defects a text data file may hold; a vendor's tally may hold more.
 constexpr int kMaxDefects = 1000;
 
 // One metal-loss finding: the eight values read from its line of the data
 // file, completed by the assessment. Lengths in mm, position in m, clock in
 // hours, pressures in MPa.
+//
+// The fields from SourceRow on come from a vendor's tally only; a text data
+// file leaves them as they are at program start (0, empty, false).
 struct TDefect {
   int32_t Nr = 0;
   double Position = 0;
@@ -31,22 +34,65 @@ struct TDefect {
   double LStar = 0;
   double LongReduction = 0;
   bool IsShort = false;
+
+  // The tally's row: a CSV record's ordinal or a sheet's row number, the
+  // header's row counting as 1 in a CSV file. Every field from here on has an
+  // initializer, so that a record listed up to IsShort needs no more.
+  int32_t SourceRow = 0;
+  std::string Joint{};         // vendor's joint number, Windows-1250; "" = none
+  bool VendorCluster = false;  // a group the vendor combined from others
+  double JointSmys = 0;        // MPa, the report's SMYS; 0 = the job's Smys
+  double JointMaop = 0;        // MPa, the report's operating pressure; 0 = none
+  double JointDesignPressure = 0;  // MPa, of the defect's joint (derived)
+  double VendorErf = 0;            // the vendor's repair factor; 0 = none
+  double VendorSafePressure = 0;   // MPa, the vendor's safe pressure; 0 = none
 };
 
-// The 1000 slots, numbered from 1 as the data file counts its defects.
+// Puts the tally fields of `defect` back to their start values, so that a
+// text file's defect never carries a joint or a row of an earlier tally.
+inline void ClearTallyFields(TDefect& defect) {
+  defect.SourceRow = 0;
+  defect.Joint.clear();
+  defect.VendorCluster = false;
+  defect.JointSmys = 0;
+  defect.JointMaop = 0;
+  defect.JointDesignPressure = 0;
+  defect.VendorErf = 0;
+  defect.VendorSafePressure = 0;
+}
+
+// The defect slots, numbered from 1 as the data file counts its defects.
+// There are always at least kMaxDefects slots; a tally adds more. Slots are
+// never removed, so those above a shorter job keep an earlier job's records.
 class DefectTable {
  public:
+  DefectTable() : slots_(kMaxDefects) {}
+
   TDefect& operator[](int nr) {
-    assert(nr >= 1 && nr <= kMaxDefects);
-    return slots_[nr - 1];
+    assert(nr >= 1 && nr <= Size());
+    return slots_[static_cast<std::size_t>(nr - 1)];
   }
   const TDefect& operator[](int nr) const {
-    assert(nr >= 1 && nr <= kMaxDefects);
-    return slots_[nr - 1];
+    assert(nr >= 1 && nr <= Size());
+    return slots_[static_cast<std::size_t>(nr - 1)];
+  }
+
+  // Number of slots, kMaxDefects or more.
+  int Size() const { return static_cast<int>(slots_.size()); }
+
+  // Makes slots 1..count exist; a table already that large is unchanged.
+  void Grow(int count) {
+    if (count > Size()) slots_.resize(static_cast<std::size_t>(count));
   }
 
  private:
-  std::array<TDefect, kMaxDefects> slots_{};
+  std::vector<TDefect> slots_;
+};
+
+// A girth weld of a vendor's tally: where a joint begins.
+struct TWeld {
+  double Position = 0;  // m
+  std::string Joint;    // vendor's joint number, Windows-1250; "" = none
 };
 
 // One instance lives as long as the window (or one batch run) and is passed
@@ -63,7 +109,23 @@ struct Job {
   double Smys = 0;            // MPa
   double DesignPressure = 0;  // MPa, a multiple of 0.1
   double Maop = 0;            // MPa, never above DesignPressure
+
+  // Where the job came from: "txt" (the data file), "csv" or "xlsx" (a
+  // vendor's tally); empty before the first load.
+  std::string SourceFormat;
+  std::vector<TWeld> Welds;  // a tally's girth welds in the report's order
+  // A tally that gives SMYS or operating pressure per joint sets these; a
+  // value the user enters for the whole job clears them again, and from then
+  // on Smys and Maop apply to every defect.
+  bool UseJointSmys = false;
+  bool UseJointMaop = false;
 };
+
+// Whether the job was read from a vendor's tally (CSV or XLSX) rather than
+// from a text data file.
+inline bool IsTallyJob(const Job& job) {
+  return job.SourceFormat == "csv" || job.SourceFormat == "xlsx";
+}
 
 }  // namespace tubalis
 

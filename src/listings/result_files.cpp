@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/error.h"
 #include "common/file_names.h"
@@ -65,23 +66,26 @@ void AppendLine(std::string& out, std::string_view line) {
   out += kLineEnd;
 }
 
-// Lines 1 to 3, alike in both listings.
+// Lines 1 to 3, alike in both listings. A tally whose joints differ in SMYS
+// keeps the line's one number: the lowest SMYS of its defects, as the
+// design pressure beside it is the lowest of theirs.
 void AppendTitleLines(const Job& job, std::string& out) {
   AppendLine(out, job.TitleLine1);
   AppendLine(out, job.TitleLine2);
   AppendLine(out, job.DiameterLabel + WriteFixed(job.Diameter, 6, 1) +
-                      Texts().smys_intro + WriteFixed(job.Smys, 3, 0) +
+                      Texts().smys_intro + WriteFixed(LowestSmys(job), 3, 0) +
                       " [MPa]");
 }
 
-// Line 4; the listings differ only in the design pressure's form.
+// Line 4; the listings differ only in the design pressure's form. MAOP, as
+// SMYS, is the lowest of the defects' when the joints differ.
 void AppendPressureLine(const Job& job, int pressure_width,
                         int pressure_decimals, std::string& out) {
   AppendLine(
       out,
       Texts().design_intro +
           WriteFixed(job.DesignPressure, pressure_width, pressure_decimals) +
-          Texts().maop_intro + WriteFixed(job.Maop, 4, 1) + " [MPa]");
+          Texts().maop_intro + WriteFixed(LowestMaop(job), 4, 1) + " [MPa]");
 }
 
 void AppendWynDefect(const TDefect& defect, std::string& out) {
@@ -190,17 +194,16 @@ void WriteFile(const std::string& path, const ByteProducer& produce) {
 
 }  // namespace
 
-void WriteBesideDataFile(const std::string& data_file,
-                         std::string_view extension,
+void WriteBesideDataFile(const Job& job, std::string_view extension,
                          const ByteProducer& produce) {
-  const std::string path = ReplaceLastChars(data_file, 3, extension);
-  CheckNotDataFile(data_file, path);
+  const std::string path = ListingFileName(job, extension);
+  CheckNotDataFile(job.DataFileName, path);
   WriteFile(path, produce);
 }
 
-void WriteBesideDataFile(const std::string& data_file,
-                         std::string_view extension, std::string_view bytes) {
-  WriteBesideDataFile(data_file, extension,
+void WriteBesideDataFile(const Job& job, std::string_view extension,
+                         std::string_view bytes) {
+  WriteBesideDataFile(job, extension,
                       [&](const ByteSink& sink) { sink(bytes); });
 }
 
@@ -228,9 +231,16 @@ std::string TabListing(const Job& job) {
   return out;
 }
 
+std::string ListingFileName(const Job& job, std::string_view extension) {
+  if (IsTallyJob(job)) {
+    return StemWith(job.DataFileName, "." + std::string(extension));
+  }
+  return ReplaceLastChars(job.DataFileName, 3, extension);
+}
+
 void WriteResultFiles(const Job& job) {
-  WriteBesideDataFile(job.DataFileName, "wyn", WynListing(job));
-  WriteBesideDataFile(job.DataFileName, "tab", TabListing(job));
+  WriteBesideDataFile(job, "wyn", WynListing(job));
+  WriteBesideDataFile(job, "tab", TabListing(job));
 }
 
 }  // namespace tubalis

@@ -28,22 +28,28 @@ std::string WynListing(const Job& job);
 //   "7\t81.500\t z\t3.5\t150.0\t40.0\t4.0\t8.0\t6.99\t0.998\r\n"
 std::string TabListing(const Job& job);
 
-// Writes WynListing to DataFileName with its last three characters replaced
-// by "wyn" and closes it, then TabListing to the name ending in "tab"
-// (rura.txt -> rura.wyn, rura.tab). Files are created or truncated. The
+// The listing's file name: DataFileName with its last three characters
+// replaced by `extension` for a text data file (rura.txt -> rura.wyn), the
+// tally's name without its extension and "." `extension` for a vendor's
+// tally (raport.xlsx -> raport.wyn).
+std::string ListingFileName(const Job& job, std::string_view extension);
+
+// Writes WynListing to ListingFileName(job, "wyn") and closes it, then
+// TabListing to ListingFileName(job, "tab") (rura.txt -> rura.wyn,
+// rura.tab). Files are created or truncated. The
 // first failure to create, write or close a file throws IoError naming the
 // file and the system's reason; nothing is written after it (a partly
 // written `wyn` may remain; `tab` is then not begun).
 void WriteResultFiles(const Job& job);
 
-// Writes `bytes` to the file named after the data file, its last three
-// characters replaced by `extension` (rura.txt, "json" -> rura.json), as
+// Writes `bytes` to ListingFileName(job, extension) (rura.txt, "json" ->
+// rura.json; raport.csv, "json" -> raport.json), as
 // WriteResultFiles writes each listing: created or truncated, closed before
 // returning. Throws IoError when that name is the data file's own, or
 // naming the file and the system's reason when it cannot be created,
 // written or closed.
-void WriteBesideDataFile(const std::string& data_file,
-                         std::string_view extension, std::string_view bytes);
+void WriteBesideDataFile(const Job& job, std::string_view extension,
+                         std::string_view bytes);
 
 // The same with the bytes made while the file is written: produce(sink)
 // hands them to sink piece by piece, in order, so that a large file is
@@ -51,8 +57,7 @@ void WriteBesideDataFile(const std::string& data_file,
 // is closed, what was written stays) and passes on.
 using ByteSink = std::function<void(std::string_view)>;
 using ByteProducer = std::function<void(const ByteSink&)>;
-void WriteBesideDataFile(const std::string& data_file,
-                         std::string_view extension,
+void WriteBesideDataFile(const Job& job, std::string_view extension,
                          const ByteProducer& produce);
 
 }  // namespace tubalis

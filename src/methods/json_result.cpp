@@ -200,7 +200,7 @@ std::string JobResultText(const Job& job, const std::vector<MethodSet>& sets,
 
 void WriteJsonResult(const Job& job, const std::vector<MethodSet>& sets,
                      std::optional<double> user_smts) {
-  WriteBesideDataFile(job.DataFileName, "json", [&](const ByteSink& sink) {
+  WriteBesideDataFile(job, "json", [&](const ByteSink& sink) {
     EmitJobResultText(job, sets, user_smts, sink);
   });
 }

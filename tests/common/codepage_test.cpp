@@ -78,6 +78,24 @@ TEST_P(Letter, Cp1250ToUtf8MatchesTable) {
 INSTANTIATE_TEST_SUITE_P(Codepage, Letter, testing::ValuesIn(kLetterCases),
                          RowName<LetterCase>);
 
+TEST(Codepage, ReplacingConversionAgreesWithTheTable) {
+  for (const LetterCase& c : kLetterCases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8ToCp1250Replacing(c.utf8), c.cp1250);
+  }
+}
+
+// What the strict conversion refuses becomes one "?" per character or per
+// stray byte, and the text around it is kept.
+TEST(Codepage, ReplacingConversionMarksWhatItCannotWrite) {
+  EXPECT_EQ(Utf8ToCp1250Replacing("raport_日本.csv"), "raport_??.csv");
+  EXPECT_EQ(Utf8ToCp1250Replacing("Łódź ā"), "\xA3\xF3" "d\x9F ?");
+  EXPECT_EQ(Utf8ToCp1250Replacing("a\xFF" "b"), "a?b");
+  EXPECT_EQ(Utf8ToCp1250Replacing("\xC3"), "?");              // cut sequence
+  EXPECT_EQ(Utf8ToCp1250Replacing("\xC0\xAF"), "??");          // overlong "/"
+  EXPECT_EQ(Utf8ToCp1250Replacing("x\U0001F600y"), "x?y");
+}
+
 TEST(Codepage, EveryAssignedByteRoundTrips) {
   for (int byte = 0; byte < 256; ++byte) {
     if (byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 ||

@@ -69,5 +69,14 @@ TEST_P(Name, MatchesTable) {
 INSTANTIATE_TEST_SUITE_P(ReplaceLastChars, Name, testing::ValuesIn(kNameCases),
                          RowName<NameCase>);
 
+TEST(StemWith, ReplacesTheExtensionOfTheFileNameOnly) {
+  EXPECT_EQ(StemWith("/dane/raport.xlsx", ".wyn"), "/dane/raport.wyn");
+  EXPECT_EQ(StemWith("/dane/raport.csv", "1.wmf"), "/dane/raport1.wmf");
+  EXPECT_EQ(StemWith("/dane/raport.v2.csv", ".tab"), "/dane/raport.v2.tab");
+  EXPECT_EQ(StemWith("/dane.x/raport", ".tab"), "/dane.x/raport.tab");
+  EXPECT_EQ(StemWith("raport.csv", ".wyn"), "raport.wyn");
+  EXPECT_EQ(StemWith("/dane/żółw.xlsx", "2.wmf"), "/dane/żółw2.wmf");
+}
+
 }  // namespace
 }  // namespace tubalis

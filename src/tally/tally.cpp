@@ -1,0 +1,120 @@
+#include "tally/tally.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/codepage.h"
+#include "common/error.h"
+#include "tally/byte_source.h"
+#include "tally/csv_tally.h"
+#include "tally/xlsx_tally.h"
+
+namespace tubalis {
+namespace {
+
+// "średnica" in Windows-1250: the label the text files carry, 8 bytes.
+constexpr char kDiameterLabel[] =
+    "\x9C"
+    "rednica";
+
+std::string LowerExtension(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return "";
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+double JobDiameter(const TallyContents& contents, const std::string& path,
+                   const TallyOptions& options) {
+  if (options.diameter) {
+    if (!std::isfinite(*options.diameter) || !(*options.diameter > 0)) {
+      throw TallyError("Średnica rury podana dla raportu " + path +
+                       " musi być liczbą dodatnią (w mm).");
+    }
+    return *options.diameter;
+  }
+  if (!contents.diameter) {
+    throw TallyError(
+        "Raport " + path +
+        " nie podaje średnicy rury (brak kolumny „OD” lub jej wartości): "
+        "podaj średnicę zewnętrzną w mm.");
+  }
+  return *contents.diameter;
+}
+
+// Only a complete reading reaches the job.
+void Commit(Job& job, TallyContents contents, const std::string& path,
+            TallyFormat format, const TallyOptions& options) {
+  const double diameter = JobDiameter(contents, path, options);
+  const int count = static_cast<int>(contents.defects.size());
+  job.TitleLine1 = Utf8ToCp1250Replacing(FileName(path));
+  job.TitleLine2 =
+      Utf8ToCp1250("Wady odczytane z raportu: " + std::to_string(count));
+  job.DiameterLabel = kDiameterLabel;
+  job.Diameter = diameter;
+  job.Defects.Grow(count);
+  for (int i = 0; i < count; ++i) {
+    job.Defects[i + 1] =
+        std::move(contents.defects[static_cast<std::size_t>(i)]);
+  }
+  job.Welds = std::move(contents.welds);
+  job.SourceFormat = format == TallyFormat::kCsv ? "csv" : "xlsx";
+  job.UseJointSmys = contents.joint_smys;
+  job.UseJointMaop = contents.joint_pressure;
+  job.DefectCount = count;
+  job.DataLoaded = true;
+}
+
+}  // namespace
+
+bool IsTallyFile(const std::string& path) {
+  const std::string extension = LowerExtension(path);
+  return extension == "csv" || extension == "xlsx";
+}
+
+void LoadTallyFile(Job& job, const std::string& path,
+                   const TallyOptions& options) {
+  job.DataFileName = path;
+  job.DataLoaded = false;
+  const std::string extension = LowerExtension(path);
+  const bool read_diameter = !options.diameter.has_value();
+  if (extension == "csv") {
+    FileBytes bytes(path);
+    Commit(job, ReadCsvTally(bytes, path, read_diameter), path,
+           TallyFormat::kCsv, options);
+  } else if (extension == "xlsx") {
+    Commit(job, ReadXlsxTally(path, read_diameter), path, TallyFormat::kXlsx,
+           options);
+  } else {
+    throw TallyError(
+        "Plik " + path +
+        " nie jest raportem inspekcji: raport ma rozszerzenie .csv lub .xlsx.");
+  }
+}
+
+void LoadTallyBytes(Job& job, std::string_view bytes, TallyFormat format,
+                    const std::string& name, const TallyOptions& options) {
+  job.DataFileName = name;
+  job.DataLoaded = false;
+  const bool read_diameter = !options.diameter.has_value();
+  if (format == TallyFormat::kCsv) {
+    MemoryBytes source(bytes);
+    Commit(job, ReadCsvTally(source, name, read_diameter), name, format,
+           options);
+  } else {
+    Commit(job, ReadXlsxTally(bytes, name, read_diameter), name, format,
+           options);
+  }
+}
+
+}  // namespace tubalis

@@ -1,0 +1,186 @@
+// The reading of a tally's rows, shared by the CSV and the XLSX reader:
+// finding the header row, telling the columns and their units, and turning
+// each row into a defect, a girth weld or nothing.
+//
+// Rows:
+//   - The header is the first row, among the first kHeaderSearchRows rows
+//     that hold anything, naming distance, event, depth, length and wall.
+//     A row right behind it that holds only units ("[m]", "mm", "%") gives
+//     the units its columns lack.
+//   - Event names containing "metal loss", "corrosion" or "cluster" (any
+//     case; "ubytek" and "korozj" too) are defects, unless they also say
+//     "manufactur" (mill anomalies, left out). A "cluster" row is a defect
+//     marked as the vendor's cluster. "Girth weld", "girthweld", "GW",
+//     "weld", "circumferential weld", "spoina obwodowa" or "spoina" (the whole
+//     event) is a girth weld. Every other row (valves, bends, tees, ...) only
+//     gives the values carried forward.
+//   - Wall, SMYS, operating pressure and the joint number are carried
+//     forward from the last row that gave them (any kind of row); a girth
+//     weld starts a joint, so its joint number, even an empty one, replaces
+//     the carried one.
+//   - Depth: a depth in a length unit wins over one in %; a depth in % is
+//     taken of the row's wall (its own or the carried one).
+//   - Numbers: [+|-] digits [mark digits] [E [+|-] digits]. In a file
+//     separated by commas the mark is the point; otherwise the first number
+//     written with a point or a comma decides, and the other mark is refused
+//     from then on. Empty cells and "-", "--", "—", "n/a", "na" are empty.
+//   - Clock: "h:mm" or "h:mm:ss", hours as a number, or (XLSX) a number
+//     formatted as a time of day, a fraction of a day rounded to the second.
+#ifndef TUBALIS_TALLY_TALLY_ROWS_H_
+#define TUBALIS_TALLY_TALLY_ROWS_H_
+
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "job/job.h"
+#include "tally/columns.h"
+#include "tally/decimal.h"
+
+namespace tubalis {
+
+constexpr int kHeaderSearchRows = 50;
+// The table's numbers are 32-bit; a million defects is far beyond any run.
+constexpr int kMaxTallyDefects = 1'000'000;
+
+struct TallyCell {
+  enum class Kind { kEmpty, kText, kNumber };
+  Kind kind = Kind::kEmpty;
+  std::string text;          // UTF-8; for kNumber the number as stored
+  bool time_format = false;  // kNumber shown as a time of day (XLSX)
+};
+
+// Where messages point.
+struct TallySource {
+  std::string file;             // the path as given
+  std::string sheet;            // XLSX sheet name (UTF-8), "" for CSV
+  bool column_letters = false;  // "kolumna G" (XLSX) or "kolumna 7" (CSV)
+};
+
+enum class DecimalMarkRule {
+  kPoint,         // a CSV file separated by commas; XLSX numbers
+  kFirstDecides,  // a CSV file separated by semicolons or tabs, XLSX texts
+};
+
+// What a tally holds, before it goes into the job.
+struct TallyContents {
+  std::vector<TDefect> defects;  // Nr, Position ... Wall and the tally fields
+  std::vector<TWeld> welds;
+  std::optional<double> diameter;  // mm, when the report gives one
+  bool joint_smys = false;         // some defect has the report's SMYS
+  bool joint_pressure = false;     // some defect has the report's pressure
+  std::string sheet;               // the sheet read (XLSX)
+};
+
+// The column of a field in the header, with its unit.
+struct TallyColumn {
+  int index = -1;  // 0-based; -1 = no such column
+  TallyUnit unit = TallyUnit::kNone;
+  bool unit_known = true;  // false: the unit text is not one known here
+  std::string unit_text;
+  std::string header;  // the cell as written (UTF-8)
+  int rank = INT_MAX;
+};
+
+class TallyRows {
+ public:
+  TallyRows(TallySource source, DecimalMarkRule mark_rule, bool read_diameter);
+
+  // One row of the file, its 1-based number and its cells by 0-based column.
+  // Returns false when no further row is wanted: no header was found among
+  // the first rows. Throws TallyError for a row that cannot be read.
+  bool Row(int32_t number, const std::vector<TallyCell>& cells);
+
+  bool HeaderFound() const { return header_row_ != 0; }
+
+  // How many of the five needed fields the best header candidate names;
+  // 5 once the header is found. Compares readings of one file by different
+  // separators or sheets.
+  int HeaderScore() const { return best_.score; }
+
+  // Throws the TallyError that names the missing columns of the best
+  // candidate and lists the headers read.
+  [[noreturn]] void ThrowNoHeader() const;
+
+  // The contents read; call once all rows are fed and the header found.
+  TallyContents Finish();
+
+ private:
+  struct Candidate {
+    int score = -1;
+    int32_t row = 0;
+    std::vector<std::string> headers;  // non-empty cells, UTF-8
+    std::array<bool, kTallyFieldCount> named{};
+  };
+
+  bool SearchHeader(int32_t number, const std::vector<TallyCell>& cells);
+  void TakeHeader(int32_t number, const std::vector<TallyCell>& cells);
+  bool TakeUnitsRow(const std::vector<TallyCell>& cells);
+  void CheckUnits() const;
+  void ReadDataRow(int32_t number, const std::vector<TallyCell>& cells);
+  void ReadCarried(int32_t number, const std::vector<TallyCell>& cells);
+  void ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
+                  bool cluster);
+  void ReadWeld(int32_t number, const std::vector<TallyCell>& cells);
+
+  // The cell of a field's column in a row, nullptr when the field has no
+  // column or the cell is empty (or a placeholder such as "n/a").
+  const TallyCell* CellOf(const TallyColumn& column,
+                          const std::vector<TallyCell>& cells) const;
+  std::optional<Decimal> NumberOf(int32_t number, const TallyColumn& column,
+                                  const std::vector<TallyCell>& cells);
+  Decimal NumberIn(int32_t number, const TallyColumn& column,
+                   const TallyCell& cell);
+  // The value converted to the job's unit (m, mm, MPa), as a double.
+  double ToJobDouble(int32_t number, const TallyColumn& column,
+                     const Decimal& value) const;
+  Decimal ToJobUnit(const TallyColumn& column, const Decimal& value) const;
+  double ReadClock(int32_t number, const TallyColumn& column,
+                   const TallyCell& cell);
+  std::string ReadSide(int32_t number,
+                       const std::vector<TallyCell>& cells) const;
+
+  [[noreturn]] void Fail(int32_t number, const TallyColumn& column,
+                         const std::string& cause) const;
+  [[noreturn]] void FailRow(int32_t number, const std::string& cause) const;
+  std::string Where(int32_t number) const;
+  std::string ColumnName(const TallyColumn& column) const;
+  const TallyColumn& Column(TallyField field) const {
+    return columns_[static_cast<std::size_t>(field)];
+  }
+
+  TallySource source_;
+  char mark_ = 0;  // the file's decimal mark once decided
+  bool read_diameter_;
+  int rows_seen_ = 0;
+  Candidate best_;
+  int32_t header_row_ = 0;
+  bool units_checked_ = false;
+  std::array<TallyColumn, kTallyFieldCount> columns_{};
+  TallyColumn depth_percent_;  // columns_[kDepth] holds the depth in length
+
+  // Carried forward.
+  std::optional<Decimal> wall_mm_;
+  double smys_ = 0;
+  double pressure_ = 0;
+  std::string joint_;  // Windows-1250
+  std::optional<Decimal> diameter_mm_;
+  int32_t diameter_row_ = 0;
+
+  TallyContents contents_;
+};
+
+// The kind of a row by its event text.
+enum class TallyEvent { kOther, kMetalLoss, kCluster, kGirthWeld };
+//   "Metal Loss" / "CORROSION" -> kMetalLoss, "Metal loss cluster" ->
+//   kCluster, "Metal Loss - Manufacturing" -> kOther, "Girth Weld" ->
+//   kGirthWeld, "Valve" -> kOther
+TallyEvent ClassifyEvent(std::string_view utf8);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_TALLY_TALLY_ROWS_H_
