@@ -607,7 +607,9 @@ class SheetReader : public XmlReader {
   void EndCell() {
     in_cell_ = false;
     TallyCell cell;
-    if (type_ == "s") {
+    if (type_ == "inlineStr" ? inline_.empty() : value_.empty()) {
+      // A cell with only a format, or a formula without its value: empty.
+    } else if (type_ == "s") {
       const auto index = SmallNumber(value_);
       if (!index || static_cast<std::size_t>(*index) >= strings_.size()) {
         Fail(row_, "komórka " + Quoted(reference_) + " wskazuje tekst nr " +
