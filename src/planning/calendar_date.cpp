@@ -1,5 +1,6 @@
 #include "planning/calendar_date.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,8 @@ using std::chrono::year_month_day;
 
 constexpr year_month_day kLastDay{std::chrono::year{9999},
                                   std::chrono::December, std::chrono::day{31}};
+// More days than lie between 0001-01-01 and 9999-12-31 (3 652 058).
+constexpr double kBeyondEveryDate = 4e6;
 
 [[noreturn]] void ThrowNotADate(std::string_view text) {
   throw InputError("„" + std::string(text) +
@@ -56,6 +59,7 @@ std::string CalendarDate::ToString() const {
 }
 
 std::optional<CalendarDate> CalendarDate::PlusDays(long long days) const {
+  assert(days >= 0);
   const long long room =
       (sys_days(kLastDay) - sys_days(ymd_)).count();
   if (days > room) return std::nullopt;
@@ -71,7 +75,7 @@ std::optional<CalendarDate> DateAfterYears(const CalendarDate& start,
   }
   // Compared as a double first: a life of 1e300 years has no day count.
   const double days = std::floor(years * kDaysPerYear);
-  if (days > 3.7e6) return std::nullopt;  // beyond any span up to 9999
+  if (days > kBeyondEveryDate) return std::nullopt;
   return start.PlusDays(static_cast<long long>(days));
 }
 

@@ -142,12 +142,15 @@ std::vector<std::size_t> AxialOrder(std::span<const PlanDefect> members) {
 ClusterShape ShapeOfCluster(std::span<const PlanDefect> members) {
   const std::vector<Extent> extents = ExtentsInAxialOrder(members);
   ClusterShape shape;
-  shape.position_m = members[AxialOrder(members).front()].position_m;
+  shape.position_m = members.front().position_m;
   shape.wall_mm = members.front().wall_mm;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    shape.length_mm = std::max(shape.length_mm, extents[i].to_mm);
-    shape.depth_mm = std::max(shape.depth_mm, members[i].depth_mm);
-    shape.wall_mm = std::min(shape.wall_mm, members[i].wall_mm);
+  for (const PlanDefect& m : members) {
+    shape.position_m = std::min(shape.position_m, m.position_m);
+    shape.depth_mm = std::max(shape.depth_mm, m.depth_mm);
+    shape.wall_mm = std::min(shape.wall_mm, m.wall_mm);
+  }
+  for (const Extent& e : extents) {
+    shape.length_mm = std::max(shape.length_mm, e.to_mm);
   }
   return shape;
 }

@@ -130,6 +130,14 @@ RemainingLife ComputeRemainingLife(double depth_mm, double rate_mm_per_year,
                      " MPa nie pozwalają wyznaczyć pozostałego czasu "
                      "eksploatacji.");
   }
+  for (const LifeMethod& method : methods) {
+    // A limit that is not a number would never be reached.
+    if (!std::isfinite(method.depth_limit_mm)) {
+      throw InputError("Głębokość graniczna metody " +
+                       FormatGeneral(method.depth_limit_mm) +
+                       " mm nie jest liczbą.");
+    }
+  }
   RemainingLife life;
   if (methods.empty()) return life;
   life.computed = true;

@@ -55,8 +55,8 @@ struct RemainingLife {
 //   depth 7        -> years 0, kDepthLimit
 //   no methods     -> computed false
 // Throws InputError for a rate that is negative or not a number (see
-// CheckGrowthRate), a depth that is negative or not a number, or a MAOP
-// that is not a positive number; ArithmeticError when a Ps callable returns
+// CheckGrowthRate), a depth that is negative or not a number, a MAOP that
+// is not a positive number, or a depth limit that is not a number; ArithmeticError when a Ps callable returns
 // inf or NaN, or the years to a depth limit exceed the range of a double;
 // an exception from a Ps callable passes through.
 RemainingLife ComputeRemainingLife(double depth_mm, double rate_mm_per_year,

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <numeric>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct PairCase {
   PlanDefect b;
   bool interact;
 };
+
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class DefectsInteractTest : public ::testing::TestWithParam<PairCase> {};
 
@@ -121,8 +124,8 @@ const PairCase kPairCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, DefectsInteractTest, ::testing::ValuesIn(kPairCases),
-    [](const ::testing::TestParamInfo<PairCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<PairCase>& row) {
+      return std::string(row.param.name);
     });
 
 TEST(FindClusters, ChainWhereOnlyNeighboursAreCloseIsOneCluster) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ bool SomeMethodDone(const LifeCase& c, double years) {
   }
   return false;
 }
+
+void PrintTo(const LifeCase& c, std::ostream* os) { *os << c.name; }
 
 class RemainingLifeTest : public ::testing::TestWithParam<LifeCase> {};
 
@@ -166,8 +169,8 @@ const LifeCase kLifeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RemainingLifeTest, ::testing::ValuesIn(kLifeCases),
-    [](const ::testing::TestParamInfo<LifeCase>& info) {
-      return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<LifeCase>& row) {
+      return std::string(row.param.name);
     });
 
 TEST(ComputeRemainingLife, WithoutMethodsIsNotComputed) {
