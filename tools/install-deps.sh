@@ -9,6 +9,7 @@ packages=(
   libuemf-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   libwmf-bin fonts-urw-base35 desktop-file-utils dpkg-dev file locales
+  libxlsxwriter-dev libzip-dev libpugixml-dev libreoffice-calc-nogui
 )
 
 missing=()
