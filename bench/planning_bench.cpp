@@ -67,11 +67,15 @@ void BM_FindClusters(benchmark::State& state, InteractionRule rule) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK_CAPTURE(BM_FindClusters, dnv, InteractionRule::kDnv)
-    ->Args({1000, 50000})->Args({5000, 50000})->Args({20000, 50000})
-    ->Args({5000, 1000})->Args({5000, 100})
+    ->Args({1000, 50000})
+    ->Args({5000, 50000})
+    ->Args({20000, 50000})
+    ->Args({5000, 1000})
+    ->Args({5000, 100})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FindClusters, sixt, InteractionRule::kSixT)
-    ->Args({5000, 50000})->Args({5000, 100})
+    ->Args({5000, 50000})
+    ->Args({5000, 100})
     ->Unit(benchmark::kMicrosecond);
 
 // Runs of one cluster of range(0) members in a row, 120 mm apart.
@@ -91,7 +95,10 @@ void BM_ProfileRuns(benchmark::State& state) {
     benchmark::DoNotOptimize(runs.data());
   }
 }
-BENCHMARK(BM_ProfileRuns)->Arg(10)->Arg(100)->Arg(1000)
+BENCHMARK(BM_ProfileRuns)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
 
 // Remaining life of 5,000 defects by three methods of the shapes of B31G,
@@ -105,9 +112,8 @@ void BM_RemainingLife(benchmark::State& state) {
       const double q = std::sqrt(
           1 + 0.31 * std::pow(d.length_mm / std::sqrt(kDiameter * t), 2));
       const double z = d.length_mm * d.length_mm / (kDiameter * t);
-      const double m = z <= 50
-                           ? std::sqrt(1 + 0.6275 * z - 0.003375 * z * z)
-                           : 0.032 * z + 3.3;
+      const double m = z <= 50 ? std::sqrt(1 + 0.6275 * z - 0.003375 * z * z)
+                               : 0.032 * z + 3.3;
       const LifeMethod methods[] = {
           {[&](double depth) {
              return 0.72 * 2 * 396 * t / kDiameter * (1 - depth / t);
@@ -140,9 +146,8 @@ void BM_WriteWorkbook(benchmark::State& state) {
   Sheet sheet;
   sheet.name = "wyniki";
   for (int c = 0; c < 20; ++c) {
-    sheet.columns.push_back(
-        {"Kolumna " + std::to_string(c) + " [mm]", SheetColumn::Format::kFixed,
-         2});
+    sheet.columns.push_back({"Kolumna " + std::to_string(c) + " [mm]",
+                             SheetColumn::Format::kFixed, 2});
   }
   for (int r = 0; r < 5000; ++r) {
     std::vector<Cell> row;

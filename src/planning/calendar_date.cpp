@@ -60,11 +60,9 @@ std::string CalendarDate::ToString() const {
 
 std::optional<CalendarDate> CalendarDate::PlusDays(long long days) const {
   assert(days >= 0);
-  const long long room =
-      (sys_days(kLastDay) - sys_days(ymd_)).count();
+  const long long room = (sys_days(kLastDay) - sys_days(ymd_)).count();
   if (days > room) return std::nullopt;
-  return CalendarDate(
-      year_month_day(sys_days(ymd_) + std::chrono::days(days)));
+  return CalendarDate(year_month_day(sys_days(ymd_) + std::chrono::days(days)));
 }
 
 std::optional<CalendarDate> DateAfterYears(const CalendarDate& start,

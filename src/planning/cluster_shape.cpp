@@ -186,9 +186,8 @@ std::vector<ProfileRun> ProfileRuns(std::span<const PlanDefect> members) {
       end_mm = std::max(end_mm, extents[last].to_mm);
       area.ExtendTo(end_mm);
       const double span_mm = end_mm - start_mm;
-      const double depth_mm = span_mm > 0
-                                  ? area.MeanDepth(span_mm)
-                                  : ZeroSpanDepth(extents, first, last);
+      const double depth_mm = span_mm > 0 ? area.MeanDepth(span_mm)
+                                          : ZeroSpanDepth(extents, first, last);
       runs.push_back({first, last, start_mm, span_mm, depth_mm});
     }
   }

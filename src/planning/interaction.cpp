@@ -26,9 +26,9 @@ double AxialGapMm(const PlanDefect& a, const PlanDefect& b) {
 
 // Angle between the two centres, taken the short way round: 0 .. 180.
 double CentreSeparationDegrees(const PlanDefect& a, const PlanDefect& b) {
-  const double apart = std::fmod(
-      std::fabs(a.clock_h - b.clock_h) * kDegreesPerClockHour,
-      kFullCircleDegrees);
+  const double apart =
+      std::fmod(std::fabs(a.clock_h - b.clock_h) * kDegreesPerClockHour,
+                kFullCircleDegrees);
   return std::min(apart, kFullCircleDegrees - apart);
 }
 
@@ -142,14 +142,14 @@ void CheckPlanDefect(const PlanDefect& d) {
       d.wall_mm >= 0) {
     return;
   }
-  throw InputError(
-      "Wada nr " + std::to_string(d.number) +
-      " nie może wejść do oceny oddziaływania wad: położenie " +
-      FormatGeneral(d.position_m) + " m, godzina " + FormatGeneral(d.clock_h) +
-      ", długość " + FormatGeneral(d.length_mm) + " mm, szerokość " +
-      FormatGeneral(d.width_mm) + " mm, głębokość " +
-      FormatGeneral(d.depth_mm) + " mm, grubość ścianki " +
-      FormatGeneral(d.wall_mm) + " mm.");
+  throw InputError("Wada nr " + std::to_string(d.number) +
+                   " nie może wejść do oceny oddziaływania wad: położenie " +
+                   FormatGeneral(d.position_m) + " m, godzina " +
+                   FormatGeneral(d.clock_h) + ", długość " +
+                   FormatGeneral(d.length_mm) + " mm, szerokość " +
+                   FormatGeneral(d.width_mm) + " mm, głębokość " +
+                   FormatGeneral(d.depth_mm) + " mm, grubość ścianki " +
+                   FormatGeneral(d.wall_mm) + " mm.");
 }
 
 InteractionRule ParseInteractionRule(std::string_view text) {
@@ -192,9 +192,8 @@ bool DefectsInteract(const PlanDefect& a, const PlanDefect& b,
   return gap_mm < 6.0 * wall_mm;
 }
 
-Clustering FindClusters(std::span<const PlanDefect> defects,
-                        double diameter_mm, InteractionRule rule,
-                        std::span<const double> welds_m) {
+Clustering FindClusters(std::span<const PlanDefect> defects, double diameter_mm,
+                        InteractionRule rule, std::span<const double> welds_m) {
   CheckDiameter(diameter_mm);
   const std::vector<std::size_t> order = ByDistance(defects);
   DisjointSets sets(defects.size());
@@ -213,8 +212,7 @@ Clustering FindClusters(std::span<const PlanDefect> defects,
         // wall's limit, nor across a weld.
         const PlanDefect& b = defects[order[m]];
         if (joints[m] != joints[k]) break;
-        if ((b.position_m - a.position_m) * kMmPerM - a.length_mm >=
-            reach_mm) {
+        if ((b.position_m - a.position_m) * kMmPerM - a.length_mm >= reach_mm) {
           break;
         }
         if (DefectsInteract(a, b, diameter_mm, rule)) {

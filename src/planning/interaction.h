@@ -32,14 +32,14 @@ std::string_view InteractionRuleName(InteractionRule rule);
 
 // One finding as interaction and the cluster geometry see it.
 struct PlanDefect {
-  int number = 0;           // the defect's Nr, named in messages
-  double position_m = 0;    // distance of the upstream end, m
-  double clock_h = 0;       // clock position of the centre, h (12 is 0)
-  double length_mm = 0;     // axial extent
-  double width_mm = 0;      // circumferential extent on the outside surface
+  int number = 0;         // the defect's Nr, named in messages
+  double position_m = 0;  // distance of the upstream end, m
+  double clock_h = 0;     // clock position of the centre, h (12 is 0)
+  double length_mm = 0;   // axial extent
+  double width_mm = 0;    // circumferential extent on the outside surface
   double depth_mm = 0;
   double wall_mm = 0;
-  bool internal = false;    // metal loss on the inside surface
+  bool internal = false;        // metal loss on the inside surface
   bool vendor_cluster = false;  // a vendor's cluster row: members unknown
 };
 
@@ -86,8 +86,8 @@ struct Clustering {
 //   the same with a weld at 100.200 m -> clusters {{0, 1}}, {0, 0, -1}
 // Throws InputError when the diameter is not a positive number, or as
 // CheckPlanDefect for a defect taking part.
-Clustering FindClusters(std::span<const PlanDefect> defects,
-                        double diameter_mm, InteractionRule rule,
+Clustering FindClusters(std::span<const PlanDefect> defects, double diameter_mm,
+                        InteractionRule rule,
                         std::span<const double> welds_m = {});
 
 }  // namespace tubalis

@@ -99,8 +99,7 @@ void CheckGrowthRate(double rate_mm_per_year) {
   }
   if (rate_mm_per_year < 0) {
     throw InputError("Tempo wzrostu głębokości " +
-                     FormatGeneral(rate_mm_per_year) +
-                     " mm/rok jest ujemne.");
+                     FormatGeneral(rate_mm_per_year) + " mm/rok jest ujemne.");
   }
   if (std::isinf(rate_mm_per_year)) {
     throw InputError("Tempo wzrostu głębokości nie może być nieskończone.");
@@ -148,8 +147,8 @@ RemainingLife ComputeRemainingLife(double depth_mm, double rate_mm_per_year,
     if (!years || (life.years && *life.years <= *years)) continue;
     life.years = years;
     life.governing = static_cast<int>(i);
-    life.end = course.AtLimit(*years) ? LifeEnd::kDepthLimit
-                                      : LifeEnd::kPressure;
+    life.end =
+        course.AtLimit(*years) ? LifeEnd::kDepthLimit : LifeEnd::kPressure;
   }
   if (life.years) life.next_inspection_years = *life.years / 2;
   return life;

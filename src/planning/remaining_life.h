@@ -56,9 +56,10 @@ struct RemainingLife {
 //   no methods     -> computed false
 // Throws InputError for a rate that is negative or not a number (see
 // CheckGrowthRate), a depth that is negative or not a number, a MAOP that
-// is not a positive number, or a depth limit that is not a number; ArithmeticError when a Ps callable returns
-// inf or NaN, or the years to a depth limit exceed the range of a double;
-// an exception from a Ps callable passes through.
+// is not a positive number, or a depth limit that is not a number;
+// ArithmeticError when a Ps callable returns inf or NaN, or the years to a
+// depth limit exceed the range of a double; an exception from a Ps callable
+// passes through.
 RemainingLife ComputeRemainingLife(double depth_mm, double rate_mm_per_year,
                                    double maop_mpa,
                                    std::span<const LifeMethod> methods);

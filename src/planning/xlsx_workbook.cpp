@@ -30,8 +30,7 @@ constexpr double kFilterButtonWidth = 3;
 
 [[noreturn]] void ThrowWorkbookError(const std::string& path,
                                      const std::string& reason) {
-  throw IoError("Nie można zapisać skoroszytu „" + path + "”: " + reason +
-                ".");
+  throw IoError("Nie można zapisać skoroszytu „" + path + "”: " + reason + ".");
 }
 
 std::string SystemReason(int error) {
@@ -212,7 +211,10 @@ class SheetWriter {
  public:
   SheetWriter(const std::string& path, const Sheet& sheet, Formats& formats,
               lxw_worksheet* worksheet)
-      : path_(path), sheet_(sheet), formats_(formats), worksheet_(worksheet),
+      : path_(path),
+        sheet_(sheet),
+        formats_(formats),
+        worksheet_(worksheet),
         widths_(sheet.columns.size(), kMinColumnWidth) {}
 
   void Write() {
@@ -224,8 +226,8 @@ class SheetWriter {
  private:
   void Check(lxw_error error) const {
     if (error != LXW_NO_ERROR) {
-      ThrowWorkbookError(path_, "arkusz „" + sheet_.name + "”: " +
-                                    lxw_strerror(error));
+      ThrowWorkbookError(
+          path_, "arkusz „" + sheet_.name + "”: " + lxw_strerror(error));
     }
   }
 
@@ -250,8 +252,9 @@ class SheetWriter {
                                     " ma więcej komórek niż kolumn");
     }
     if (r + 1 >= LXW_ROW_MAX) {
-      ThrowWorkbookError(path_, "arkusz „" + sheet_.name +
-                                    "” ma więcej wierszy, niż mieści skoroszyt");
+      ThrowWorkbookError(path_,
+                         "arkusz „" + sheet_.name +
+                             "” ma więcej wierszy, niż mieści skoroszyt");
     }
     for (std::size_t c = 0; c < row.size(); ++c) WriteCell(r, c, row[c]);
   }
@@ -265,9 +268,10 @@ class SheetWriter {
     } else if (std::holds_alternative<std::monostate>(cell)) {
       return;
     } else {
-      const double value = std::holds_alternative<double>(cell)
-                               ? std::get<double>(cell)
-                               : static_cast<double>(std::get<std::int64_t>(cell));
+      const double value =
+          std::holds_alternative<double>(cell)
+              ? std::get<double>(cell)
+              : static_cast<double>(std::get<std::int64_t>(cell));
       CheckFinite(r, column, value);
       Check(worksheet_write_number(worksheet_, excel_row, excel_column, value,
                                    formats_.Number(column)));
@@ -279,8 +283,12 @@ class SheetWriter {
                  const std::string& text) {
     if (column.format == SheetColumn::Format::kDate) {
       if (const std::optional<CalendarDate> date = ExcelDate(text)) {
-        lxw_datetime when{date->year(), static_cast<int>(date->month()),
-                          static_cast<int>(date->day()), 0, 0, 0.0};
+        lxw_datetime when{date->year(),
+                          static_cast<int>(date->month()),
+                          static_cast<int>(date->day()),
+                          0,
+                          0,
+                          0.0};
         Check(worksheet_write_datetime(worksheet_, row, c, &when,
                                        formats_.date()));
         Widen(c, 10);
@@ -296,8 +304,8 @@ class SheetWriter {
                    double value) const {
     if (std::isfinite(value)) return;
     throw ArithmeticError("Arkusz „" + sheet_.name + "”, wiersz " +
-                          std::to_string(r + 2) + ", kolumna „" +
-                          column.title + "”: wartość " + FormatGeneral(value) +
+                          std::to_string(r + 2) + ", kolumna „" + column.title +
+                          "”: wartość " + FormatGeneral(value) +
                           " nie jest liczbą skończoną.");
   }
 
@@ -309,10 +317,9 @@ class SheetWriter {
                                static_cast<lxw_row_t>(sheet_.rows.size()),
                                last_column));
     for (std::size_t c = 0; c < widths_.size(); ++c) {
-      Check(worksheet_set_column(worksheet_, static_cast<lxw_col_t>(c),
-                                 static_cast<lxw_col_t>(c),
-                                 std::min(widths_[c], kMaxColumnWidth),
-                                 nullptr));
+      Check(worksheet_set_column(
+          worksheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+          std::min(widths_[c], kMaxColumnWidth), nullptr));
     }
   }
 

@@ -26,7 +26,7 @@ struct SheetColumn {
   };
   std::string title;  // Polish, with the unit: "Głębokość [mm]"
   Format format = Format::kText;
-  int decimals = 2;   // kFixed only, 0..15
+  int decimals = 2;  // kFixed only, 0..15
 };
 
 struct Sheet {

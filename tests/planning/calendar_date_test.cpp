@@ -1,10 +1,10 @@
 #include "planning/calendar_date.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "common/error.h"
 
@@ -12,9 +12,9 @@ namespace tubalis {
 namespace {
 
 TEST(CalendarDate, ParsesDaysThatExist) {
-  for (const char* text : {"2024-02-29", "2000-02-29", "2023-02-28",
-                           "2023-12-31", "2024-04-30", "0001-01-01",
-                           "9999-12-31", "1900-03-01"}) {
+  for (const char* text :
+       {"2024-02-29", "2000-02-29", "2023-02-28", "2023-12-31", "2024-04-30",
+        "0001-01-01", "9999-12-31", "1900-03-01"}) {
     SCOPED_TRACE(text);
     EXPECT_EQ(CalendarDate::Parse(text).ToString(), text);
   }
@@ -26,12 +26,12 @@ TEST(CalendarDate, ParsesDaysThatExist) {
 
 TEST(CalendarDate, RefusesTextThatIsNotADate) {
   for (const char* text :
-       {"2023-02-29",   // not a leap year
-        "1900-02-29",   // a century not divisible by 400
-        "2100-02-29", "2024-04-31", "2024-06-31", "2024-13-01", "2024-00-10",
-        "2024-01-00", "2024-01-32", "0000-01-01", "2024-4-1", "2024/04/01",
-        " 2024-04-01", "2024-04-01 ", "", "20240401", "2024-04-0a",
-        "+024-04-01", "2024-04-011", "YYYY-MM-DD"}) {
+       {"2023-02-29",  // not a leap year
+        "1900-02-29",  // a century not divisible by 400
+        "2100-02-29",  "2024-04-31",  "2024-06-31", "2024-13-01", "2024-00-10",
+        "2024-01-00",  "2024-01-32",  "0000-01-01", "2024-4-1",   "2024/04/01",
+        " 2024-04-01", "2024-04-01 ", "",           "20240401",   "2024-04-0a",
+        "+024-04-01",  "2024-04-011", "YYYY-MM-DD"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(CalendarDate::Parse(text), InputError);
   }
@@ -60,10 +60,10 @@ TEST(DateAfterYears, AddsMeanGregorianYearsRoundedDownToADay) {
       {"2023-01-01", 1, "2024-01-01"},       // 365 days
       {"2024-01-01", 1, "2024-12-31"},       // 365 days, a leap year
       {"2024-02-28", 1.0 / 365.2425 * 1.5, "2024-02-29"},
-      {"2020-03-15", 10, "2030-03-15"},      // 3652 days, two leap days
-      {"2023-06-30", 2.5, "2025-12-29"},     // 913 days
-      {"9999-12-30", 0.003, "9999-12-31"},   // 1.09 days
-      {"9999-12-30", 0.006, nullptr},        // 2.19 days
+      {"2020-03-15", 10, "2030-03-15"},     // 3652 days, two leap days
+      {"2023-06-30", 2.5, "2025-12-29"},    // 913 days
+      {"9999-12-30", 0.003, "9999-12-31"},  // 1.09 days
+      {"9999-12-30", 0.006, nullptr},       // 2.19 days
       {"2023-01-01", 1e6, nullptr},
       {"2023-01-01", 1e300, nullptr},
   };

@@ -1,10 +1,10 @@
 #include "planning/cluster_shape.h"
 
-#include <string>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "common/error.h"
 
@@ -61,14 +61,17 @@ TEST(ShapeOfCluster, RefusesAMemberItCannotMeasure) {
 }
 
 TEST(DepthProfile, SameSurfaceOverlapCountsOnceAtTheGreaterDepth) {
-  EXPECT_THAT(DepthProfile(std::vector{Member(0, 125, 2), Member(62.5, 125, 3)}),
-              ElementsAre(StepIs(0, 62.5, 2), StepIs(62.5, 187.5, 3)));
+  EXPECT_THAT(
+      DepthProfile(std::vector{Member(0, 125, 2), Member(62.5, 125, 3)}),
+      ElementsAre(StepIs(0, 62.5, 2), StepIs(62.5, 187.5, 3)));
   // A shallower member inside a deeper one changes nothing.
-  EXPECT_THAT(DepthProfile(std::vector{Member(0, 250, 4), Member(62.5, 62.5, 2)}),
-              ElementsAre(StepIs(0, 250, 4)));
-  EXPECT_THAT(DepthProfile(std::vector{Member(0, 250, 2), Member(62.5, 62.5, 4)}),
-              ElementsAre(StepIs(0, 62.5, 2), StepIs(62.5, 125, 4),
-                          StepIs(125, 250, 2)));
+  EXPECT_THAT(
+      DepthProfile(std::vector{Member(0, 250, 4), Member(62.5, 62.5, 2)}),
+      ElementsAre(StepIs(0, 250, 4)));
+  EXPECT_THAT(
+      DepthProfile(std::vector{Member(0, 250, 2), Member(62.5, 62.5, 4)}),
+      ElementsAre(StepIs(0, 62.5, 2), StepIs(62.5, 125, 4),
+                  StepIs(125, 250, 2)));
 }
 
 TEST(DepthProfile, InternalAndExternalOverlapAddTheirDepths) {
@@ -85,9 +88,10 @@ TEST(DepthProfile, InternalAndExternalOverlapAddTheirDepths) {
 }
 
 TEST(DepthProfile, GapBetweenMembersIsAStepOfNoDepth) {
-  EXPECT_THAT(DepthProfile(std::vector{Member(250, 62.5, 4), Member(0, 125, 2)}),
-              ElementsAre(StepIs(0, 125, 2), StepIs(125, 250, 0),
-                          StepIs(250, 312.5, 4)));
+  EXPECT_THAT(
+      DepthProfile(std::vector{Member(250, 62.5, 4), Member(0, 125, 2)}),
+      ElementsAre(StepIs(0, 125, 2), StepIs(125, 250, 0),
+                  StepIs(250, 312.5, 4)));
 }
 
 TEST(ProfileRuns, EveryContiguousRunAveragesTheProfileOverItsSpan) {
@@ -115,12 +119,12 @@ TEST(ProfileRuns, RunEndsAtTheFurthestDownstreamEndOfItsMembers) {
   const std::vector<ProfileRun> runs = ProfileRuns(std::vector{
       Member(0, 375, 1), Member(62.5, 62.5, 3), Member(250, 62.5, 2)});
   ASSERT_EQ(runs.size(), 6u);
-  EXPECT_THAT(runs[1],
-              RunIs(0, 1, 0, 375,
-                    (62.5 * 1 + 62.5 * 3 + 125 * 1 + 62.5 * 2 + 62.5 * 1) /
-                        375));
-  EXPECT_THAT(runs[4], RunIs(1, 2, 62.5, 250,
-                             (62.5 * 3 + 125 * 1 + 62.5 * 2) / 250));
+  EXPECT_THAT(
+      runs[1],
+      RunIs(0, 1, 0, 375,
+            (62.5 * 1 + 62.5 * 3 + 125 * 1 + 62.5 * 2 + 62.5 * 1) / 375));
+  EXPECT_THAT(runs[4],
+              RunIs(1, 2, 62.5, 250, (62.5 * 3 + 125 * 1 + 62.5 * 2) / 250));
 }
 
 TEST(ProfileRuns, ConstantProfileGivesTheDepthExactly) {
@@ -136,10 +140,9 @@ TEST(ProfileRuns, ConstantProfileGivesTheDepthExactly) {
 }
 
 TEST(ProfileRuns, ZeroSpanTakesItsMembersDepths) {
-  EXPECT_THAT(
-      ProfileRuns(std::vector{Member(0, 0, 2), Member(0, 0, 1, true)}),
-      ElementsAre(RunIs(0, 0, 0, 0, 2), RunIs(0, 1, 0, 0, 3),
-                  RunIs(1, 1, 0, 0, 1)));
+  EXPECT_THAT(ProfileRuns(std::vector{Member(0, 0, 2), Member(0, 0, 1, true)}),
+              ElementsAre(RunIs(0, 0, 0, 0, 2), RunIs(0, 1, 0, 0, 3),
+                          RunIs(1, 1, 0, 0, 1)));
 }
 
 TEST(ProfileRuns, RunsFollowAxialOrderNotInputOrder) {
@@ -164,13 +167,14 @@ TEST(ProfileRuns, RunsFollowAxialOrderNotInputOrder) {
 }
 
 TEST(LowestFailurePressure, TakesTheLowestRunFirstOnTies) {
-  const std::vector<ProfileRun> runs = {
-      {0, 0, 0, 100, 2}, {0, 1, 0, 300, 1.5}, {1, 1, 200, 125, 3},
-      {1, 2, 200, 125, 3}};
+  const std::vector<ProfileRun> runs = {{0, 0, 0, 100, 2},
+                                        {0, 1, 0, 300, 1.5},
+                                        {1, 1, 200, 125, 3},
+                                        {1, 2, 200, 125, 3}};
   int calls = 0;
   // Deeper and longer fails lower, as every method has it.
-  const LowestRun lowest = LowestFailurePressure(
-      runs, [&](double span_mm, double depth_mm) {
+  const LowestRun lowest =
+      LowestFailurePressure(runs, [&](double span_mm, double depth_mm) {
         ++calls;
         return 20 - depth_mm * 2 - span_mm / 1000;
       });

@@ -1,15 +1,15 @@
 #include "planning/interaction.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <numbers>
 #include <numeric>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "common/error.h"
 
@@ -65,8 +65,8 @@ const PairCase kPairCases[] = {
     // 185 mm downstream of the first's.
     {"DnvGap120Interacts", InteractionRule::kDnv, At(100.000, 3),
      At(100.170, 3), true},
-    {"DnvGap135DoesNot", InteractionRule::kDnv, At(100.000, 3),
-     At(100.185, 3), false},
+    {"DnvGap135DoesNot", InteractionRule::kDnv, At(100.000, 3), At(100.185, 3),
+     false},
     {"DnvGap127JustBelowLimit", InteractionRule::kDnv, At(100.000, 3),
      At(100.1774, 3), true},
     {"DnvGap128JustAboveLimit", InteractionRule::kDnv, At(100.000, 3),
@@ -78,8 +78,8 @@ const PairCase kPairCases[] = {
      At(101.130, 3), false},
     // t is the thinner wall: 130 mm passes 2 sqrt(508 * 12) = 156.1 but not
     // 2 sqrt(508 * 8) = 127.5.
-    {"DnvThinnerWallGoverns", InteractionRule::kDnv,
-     At(100.000, 3, 50, 0, 8), At(100.180, 3, 50, 0, 12), false},
+    {"DnvThinnerWallGoverns", InteractionRule::kDnv, At(100.000, 3, 50, 0, 8),
+     At(100.180, 3, 50, 0, 12), false},
     {"DnvThickerWallsBothReach", InteractionRule::kDnv,
      At(100.000, 3, 50, 0, 12), At(100.180, 3, 50, 0, 12), true},
     // Arcs: centres 90 degrees apart, each arc 44 or 45 degrees wide, so the
@@ -114,19 +114,19 @@ const PairCase kPairCases[] = {
      At(100.000, ClockAtArc(47)), true},
     {"SixTArcGap49DoesNot", InteractionRule::kSixT, At(100.000, 0),
      At(100.000, ClockAtArc(49)), false},
-    {"SixTArcGapBetweenWidths", InteractionRule::kSixT,
-     At(100.000, 0, 50, 100), At(100.000, ClockAtArc(147), 50, 100), true},
+    {"SixTArcGapBetweenWidths", InteractionRule::kSixT, At(100.000, 0, 50, 100),
+     At(100.000, ClockAtArc(147), 50, 100), true},
     {"SixTDnvCloseIsNotSixTClose", InteractionRule::kSixT, At(100.000, 3),
      At(100.170, 3), false},
     {"NoneEvenOverlapping", InteractionRule::kNone, At(100.000, 3, 300),
      At(100.100, 3), false},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, DefectsInteractTest, ::testing::ValuesIn(kPairCases),
-    [](const ::testing::TestParamInfo<PairCase>& row) {
-      return std::string(row.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Pairs, DefectsInteractTest,
+                         ::testing::ValuesIn(kPairCases),
+                         [](const ::testing::TestParamInfo<PairCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(FindClusters, ChainWhereOnlyNeighboursAreCloseIsOneCluster) {
   // Neighbours 120 mm apart, the ends of the chain 290 mm.
@@ -141,12 +141,13 @@ TEST(FindClusters, ChainWhereOnlyNeighboursAreCloseIsOneCluster) {
 }
 
 TEST(FindClusters, GroupsInDistanceOrderWhateverTheInputOrder) {
-  const std::vector<PlanDefect> defects = {
-      At(200.170, 3), At(100.000, 3), At(300.000, 3), At(200.000, 3),
-      At(100.170, 3)};
+  const std::vector<PlanDefect> defects = {At(200.170, 3), At(100.000, 3),
+                                           At(300.000, 3), At(200.000, 3),
+                                           At(100.170, 3)};
   const Clustering result =
       FindClusters(defects, kDiameter, InteractionRule::kDnv);
-  EXPECT_THAT(result.clusters, ElementsAre(ElementsAre(1, 4), ElementsAre(3, 0)));
+  EXPECT_THAT(result.clusters,
+              ElementsAre(ElementsAre(1, 4), ElementsAre(3, 0)));
   EXPECT_THAT(result.cluster_of, ElementsAre(1, 0, -1, 1, 0));
 }
 
@@ -177,8 +178,7 @@ TEST(FindClusters, VendorClusterRowsTakeNoPart) {
 }
 
 TEST(FindClusters, NoneLeavesEveryDefectAlone) {
-  const std::vector<PlanDefect> defects = {At(100.000, 3, 300),
-                                           At(100.100, 3)};
+  const std::vector<PlanDefect> defects = {At(100.000, 3, 300), At(100.100, 3)};
   const Clustering result =
       FindClusters(defects, kDiameter, InteractionRule::kNone);
   EXPECT_TRUE(result.clusters.empty());
@@ -263,13 +263,11 @@ TEST(FindClusters, SweepMatchesComparingEveryPair) {
   std::uniform_real_distribution<double> clock(0.0, 12.0);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double walls[] = {6.3, 8.0, 12.5, 17.5};
-  for (InteractionRule rule :
-       {InteractionRule::kDnv, InteractionRule::kSixT}) {
+  for (InteractionRule rule : {InteractionRule::kDnv, InteractionRule::kSixT}) {
     std::vector<PlanDefect> defects;
     for (int i = 0; i < 1500; ++i) {
       PlanDefect d = At(position(rng), clock(rng),
-                        unit(rng) < 0.02 ? 3000 * unit(rng)
-                                            : 200 * unit(rng),
+                        unit(rng) < 0.02 ? 3000 * unit(rng) : 200 * unit(rng),
                         300 * unit(rng), walls[rng() % 4]);
       d.vendor_cluster = unit(rng) < 0.05;
       defects.push_back(d);

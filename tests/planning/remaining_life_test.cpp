@@ -1,14 +1,14 @@
 #include "planning/remaining_life.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "common/error.h"
 
@@ -25,7 +25,9 @@ constexpr double kSmts = 460;
 constexpr double kL = 200;
 
 // B31G for a long defect (A > 4): Ps = 0.72 * 2 (1.1 SMYS) t / D (1 - d/t).
-double LongB31g(double d) { return 0.72 * 2 * 1.1 * kSmys * kT / kD * (1 - d / kT); }
+double LongB31g(double d) {
+  return 0.72 * 2 * 1.1 * kSmys * kT / kD * (1 - d / kT);
+}
 
 double ModifiedB31g(double d) {
   const double z = kL * kL / (kD * kT);
@@ -91,8 +93,8 @@ class RemainingLifeTest : public ::testing::TestWithParam<LifeCase> {};
 TEST_P(RemainingLifeTest, EndsWhenTheFirstMethodReachesMaopOrItsLimit) {
   const LifeCase& c = GetParam();
   const std::vector<LifeMethod> methods = Methods(c);
-  const RemainingLife life = ComputeRemainingLife(c.depth_mm, c.rate, c.maop,
-                                                  methods);
+  const RemainingLife life =
+      ComputeRemainingLife(c.depth_mm, c.rate, c.maop, methods);
   ASSERT_TRUE(life.computed);
   EXPECT_EQ(life.governing, c.governing);
   EXPECT_EQ(life.end, c.end);
@@ -115,7 +117,8 @@ TEST_P(RemainingLifeTest, EndsWhenTheFirstMethodReachesMaopOrItsLimit) {
   // At Y the governing method is done: Ps at MAOP to 1e-9, or its depth at
   // the limit; just before Y no method is.
   const double depth = c.depth_mm + c.rate * y;
-  const MethodCase& governing = c.methods[static_cast<std::size_t>(c.governing)];
+  const MethodCase& governing =
+      c.methods[static_cast<std::size_t>(c.governing)];
   if (c.end == LifeEnd::kPressure) {
     EXPECT_NEAR(governing.ps(depth), c.maop, 1e-9 * c.maop);
     EXPECT_LE(governing.ps(depth), c.maop);
@@ -132,6 +135,7 @@ const double kLongB31gDepthAtMaop =
     kT * (1 - 7 / (0.72 * 2 * 1.1 * kSmys * kT / kD));
 const double kLongB31gYears = (kLongB31gDepthAtMaop - 1.0) / 0.4;
 
+// clang-format off
 const LifeCase kLifeCases[] = {
     {"LongB31gMatchesClosedForm", 1.0, 0.4, 7.0, {{LongB31g, 6.4}},
      kLongB31gYears, 0, LifeEnd::kPressure},
@@ -150,8 +154,8 @@ const LifeCase kLifeCases[] = {
      {{LongB31g, 6.4}, {Untouchable, 1.5}}, 1.25, 1, LifeEnd::kDepthLimit},
     {"VeryLongLife", 1.0, 1e-6, 7.0, {{ModifiedB31g, 6.4}}, kByRule, 0,
      LifeEnd::kPressure},
-    {"LifeOfAFractionOfASecond", kLongB31gDepthAtMaop - 1e-9, 0.4, 7.0, {{LongB31g, 6.4}}, kByRule,
-     0, LifeEnd::kPressure},
+    {"LifeOfAFractionOfASecond", kLongB31gDepthAtMaop - 1e-9, 0.4, 7.0,
+     {{LongB31g, 6.4}}, kByRule, 0, LifeEnd::kPressure},
     {"AlreadyBelowMaop", 3.0, 0.4, 7.0, {{LongB31g, 6.4}}, 0.0, 0,
      LifeEnd::kPressure},
     {"AtMaopExactly", 3.0, 0.4, 7.0,
@@ -166,12 +170,13 @@ const LifeCase kLifeCases[] = {
     {"ZeroRateAlreadyBelowMaop", 3.0, 0.0, 7.0, {{LongB31g, 6.4}}, 0.0, 0,
      LifeEnd::kPressure},
 };
+// clang-format on
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemainingLifeTest, ::testing::ValuesIn(kLifeCases),
-    [](const ::testing::TestParamInfo<LifeCase>& row) {
-      return std::string(row.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, RemainingLifeTest,
+                         ::testing::ValuesIn(kLifeCases),
+                         [](const ::testing::TestParamInfo<LifeCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(ComputeRemainingLife, WithoutMethodsIsNotComputed) {
   const RemainingLife life = ComputeRemainingLife(1.0, 0.4, 7.0, {});
@@ -182,8 +187,8 @@ TEST(ComputeRemainingLife, WithoutMethodsIsNotComputed) {
 
 TEST(ComputeRemainingLife, RefusesWhatItCannotGrow) {
   const std::vector<LifeMethod> methods = {{LongB31g, 6.4}};
-  for (double rate : {-0.1, -1e-300, std::nan(""),
-                      std::numeric_limits<double>::infinity()}) {
+  for (double rate :
+       {-0.1, -1e-300, std::nan(""), std::numeric_limits<double>::infinity()}) {
     SCOPED_TRACE(rate);
     EXPECT_THROW(ComputeRemainingLife(1.0, rate, 7.0, methods), InputError);
   }
@@ -204,10 +209,18 @@ struct RateCase {
 
 TEST(ParseGrowthRate, TakesNonNegativeDecimalNumbers) {
   const RateCase cases[] = {
-      {"0.4", 0.4}, {"0", 0.0},      {"1", 1.0},         {"2e-1", 0.2},
-      {".5", 0.5},  {"-0.1", std::nullopt}, {"abc", std::nullopt},
-      {"0.4x", std::nullopt},        {"", std::nullopt}, {" 0.4", std::nullopt},
-      {"0,4", std::nullopt},         {"nan", std::nullopt},
+      {"0.4", 0.4},
+      {"0", 0.0},
+      {"1", 1.0},
+      {"2e-1", 0.2},
+      {".5", 0.5},
+      {"-0.1", std::nullopt},
+      {"abc", std::nullopt},
+      {"0.4x", std::nullopt},
+      {"", std::nullopt},
+      {" 0.4", std::nullopt},
+      {"0,4", std::nullopt},
+      {"nan", std::nullopt},
       {"inf", std::nullopt},
   };
   for (const RateCase& c : cases) {

@@ -1,10 +1,10 @@
 #include "planning/repair_plan.h"
 
-#include <optional>
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 namespace tubalis {
 namespace {
@@ -44,7 +44,7 @@ TEST(RepairOrder, UnlimitedAfterEveryFiniteLifeHowEverLong) {
 TEST(RepairOrder, MissingErfAfterTheOthersAndFullTiesKeepInputOrder) {
   const std::vector<PlanLine> lines = {
       Finite(1, std::nullopt), Finite(1, 0.8), Finite(1, 0.8),
-      Finite(1, std::nullopt), NotComputed(), NotComputed()};
+      Finite(1, std::nullopt), NotComputed(),  NotComputed()};
   EXPECT_THAT(RepairOrder(lines), ElementsAre(1, 2, 0, 3, 4, 5));
   EXPECT_TRUE(RepairOrder({}).empty());
 }

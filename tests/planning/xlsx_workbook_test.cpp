@@ -1,5 +1,7 @@
 #include "planning/xlsx_workbook.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,13 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include "common/error.h"
 
@@ -159,8 +158,7 @@ TEST(WriteWorkbook, LibreOfficeReadsBackTheSameNumbersAndTexts) {
   const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
   const std::vector<Sheet> sheets = SampleSheets();
   WriteWorkbook(workbook.string(), sheets);
-  ASSERT_TRUE(ConvertWithLibreOffice(workbook, kEverySheetAsCsv,
-                                     folder.path()))
+  ASSERT_TRUE(ConvertWithLibreOffice(workbook, kEverySheetAsCsv, folder.path()))
       << "soffice failed or is missing (tools/install-deps.sh installs "
          "libreoffice-calc-nogui); see "
       << (folder.path() / "soffice.log");
@@ -169,9 +167,9 @@ TEST(WriteWorkbook, LibreOfficeReadsBackTheSameNumbersAndTexts) {
   ASSERT_EQ(results.size(), 4u);
   EXPECT_THAT(results[0], ElementsAre("Nr", "Położenie [m]", "Głębokość [mm]",
                                       "ERF [-]", "Data naprawy", "Uwagi"));
-  EXPECT_THAT(results[1], ElementsAre("1", "306.83", "2.8125", "1.39",
-                                      "2031-07-09",
-                                      "zażółć gęślą jaźń, \"cytat\""));
+  EXPECT_THAT(results[1],
+              ElementsAre("1", "306.83", "2.8125", "1.39", "2031-07-09",
+                          "zażółć gęślą jaźń, \"cytat\""));
   EXPECT_EQ(Number(results[2][1]), 98765.432);
   EXPECT_EQ(Number(results[2][2]), 0.1);
   EXPECT_EQ(Number(results[2][3]), 0.998);
@@ -224,13 +222,14 @@ TEST(WriteWorkbook, LibreOfficeShowsTheFormatsAndTheFilters) {
       << "soffice failed or is missing; see "
       << (folder.path() / "soffice.log");
   pugi::xml_document document;
-  ASSERT_TRUE(document.load_file((folder.path() / "out/rura-wyniki.fods").c_str()));
-  const pugi::xml_node spreadsheet =
-      document.child("office:document").child("office:body").child(
-          "office:spreadsheet");
+  ASSERT_TRUE(
+      document.load_file((folder.path() / "out/rura-wyniki.fods").c_str()));
+  const pugi::xml_node spreadsheet = document.child("office:document")
+                                         .child("office:body")
+                                         .child("office:spreadsheet");
 
-  const pugi::xml_node results =
-      spreadsheet.find_child_by_attribute("table:table", "table:name", "wyniki");
+  const pugi::xml_node results = spreadsheet.find_child_by_attribute(
+      "table:table", "table:name", "wyniki");
   const std::map<std::string, std::string> shown = ShownCells(results);
   EXPECT_EQ(shown.at("A2"), "1");
   EXPECT_EQ(shown.at("B2"), "306.830");
@@ -243,8 +242,8 @@ TEST(WriteWorkbook, LibreOfficeShowsTheFormatsAndTheFilters) {
 
   // An autofilter over the titles and every row of each sheet.
   std::vector<std::string> filtered;
-  for (pugi::xml_node range :
-       spreadsheet.child("table:database-ranges").children("table:database-range")) {
+  for (pugi::xml_node range : spreadsheet.child("table:database-ranges")
+                                  .children("table:database-range")) {
     if (range.attribute("table:display-filter-buttons").as_bool()) {
       filtered.push_back(range.attribute("table:target-range-address").value());
     }
@@ -341,10 +340,9 @@ TEST(WriteWorkbook, MissingOrReadOnlyFolderIsAClearError) {
     GTEST_SKIP() << "root writes into read-only folders";
   }
   fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(
-      WriteWorkbook((folder.path() / "rura-wyniki.xlsx").string(),
-                    SampleSheets()),
-      IoError);
+  EXPECT_THROW(WriteWorkbook((folder.path() / "rura-wyniki.xlsx").string(),
+                             SampleSheets()),
+               IoError);
 }
 
 TEST(WriteWorkbook, NumberThatIsNotFiniteKeepsTheEarlierWorkbook) {
@@ -388,7 +386,8 @@ TEST(WriteWorkbook, RefusesSheetsTheFormatCannotHold) {
   refused(sheets, "niedozwolona nazwa arkusza „wyniki”");
   sheets = SampleSheets();
   sheets[1].rows[0].push_back(1.0);
-  refused(sheets, "arkusz „plan napraw”, wiersz 2 ma więcej komórek niż kolumn");
+  refused(sheets,
+          "arkusz „plan napraw”, wiersz 2 ma więcej komórek niż kolumn");
   EXPECT_TRUE(folder.Names().empty());
 }
 
