@@ -10,6 +10,7 @@ packages=(
   libcsv-dev libzip-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwmf-bin fonts-urw-base35 desktop-file-utils dpkg-dev file locales
+  libpugixml-dev libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,0 +1,167 @@
+// Integrity planning on a tally-sized run: interaction of 5,000 defects
+// (must grow with the close pairs, not with the square of the count), the
+// DNV runs of a large cluster, remaining lives and the workbook.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "planning/cluster_shape.h"
+#include "planning/interaction.h"
+#include "planning/remaining_life.h"
+#include "planning/xlsx_workbook.h"
+
+namespace tubalis {
+namespace {
+
+constexpr double kDiameter = 508;
+
+// `count` defects over `length_m` of pipe, most in colonies of a few metres
+// as corrosion comes, walls of 8 to 12.7 mm, welds every 12 m.
+std::vector<PlanDefect> SyntheticRun(int count, double length_m) {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double walls[] = {8.0, 8.8, 10.0, 12.7};
+  std::vector<PlanDefect> defects;
+  double colony_m = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i % 8 == 0) colony_m = unit(rng) * length_m;
+    PlanDefect d;
+    d.number = i + 1;
+    d.position_m = colony_m + unit(rng) * 3.0;
+    d.clock_h = unit(rng) * 12;
+    d.length_mm = 10 + unit(rng) * 590;
+    d.width_mm = 10 + unit(rng) * 290;
+    d.wall_mm = walls[rng() % 4];
+    d.depth_mm = d.wall_mm * (0.05 + 0.6 * unit(rng));
+    d.internal = unit(rng) < 0.2;
+    defects.push_back(d);
+  }
+  return defects;
+}
+
+std::vector<double> Welds(double length_m) {
+  std::vector<double> welds;
+  for (double w = 12.0; w < length_m; w += 12.0) welds.push_back(w);
+  return welds;
+}
+
+// range(0): defect count; range(1): metres of pipe they lie on.
+void BM_FindClusters(benchmark::State& state, InteractionRule rule) {
+  const auto length_m = static_cast<double>(state.range(1));
+  const std::vector<PlanDefect> defects =
+      SyntheticRun(static_cast<int>(state.range(0)), length_m);
+  const std::vector<double> welds = Welds(length_m);
+  std::size_t clusters = 0;
+  for (auto _ : state) {
+    const Clustering result = FindClusters(defects, kDiameter, rule, welds);
+    clusters = result.clusters.size();
+    benchmark::DoNotOptimize(result.cluster_of.data());
+  }
+  state.counters["clusters"] = static_cast<double>(clusters);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK_CAPTURE(BM_FindClusters, dnv, InteractionRule::kDnv)
+    ->Args({1000, 50000})
+    ->Args({5000, 50000})
+    ->Args({20000, 50000})
+    ->Args({5000, 1000})
+    ->Args({5000, 100})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FindClusters, sixt, InteractionRule::kSixT)
+    ->Args({5000, 50000})
+    ->Args({5000, 100})
+    ->Unit(benchmark::kMicrosecond);
+
+// Runs of one cluster of range(0) members in a row, 120 mm apart.
+void BM_ProfileRuns(benchmark::State& state) {
+  std::vector<PlanDefect> members;
+  for (int i = 0; i < state.range(0); ++i) {
+    PlanDefect d;
+    d.position_m = 100.0 + 0.17 * i;
+    d.length_mm = 50;
+    d.depth_mm = 1 + (i % 5) * 0.5;
+    d.wall_mm = 8;
+    d.internal = i % 3 == 0;
+    members.push_back(d);
+  }
+  for (auto _ : state) {
+    const std::vector<ProfileRun> runs = ProfileRuns(members);
+    benchmark::DoNotOptimize(runs.data());
+  }
+}
+BENCHMARK(BM_ProfileRuns)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+
+// Remaining life of 5,000 defects by three methods of the shapes of B31G,
+// Modified B31G and DNV, at 0.4 mm/year.
+void BM_RemainingLife(benchmark::State& state) {
+  const std::vector<PlanDefect> defects = SyntheticRun(5000, 50000);
+  for (auto _ : state) {
+    double total = 0;
+    for (const PlanDefect& d : defects) {
+      const double t = d.wall_mm;
+      const double q = std::sqrt(
+          1 + 0.31 * std::pow(d.length_mm / std::sqrt(kDiameter * t), 2));
+      const double z = d.length_mm * d.length_mm / (kDiameter * t);
+      const double m = z <= 50 ? std::sqrt(1 + 0.6275 * z - 0.003375 * z * z)
+                               : 0.032 * z + 3.3;
+      const LifeMethod methods[] = {
+          {[&](double depth) {
+             return 0.72 * 2 * 396 * t / kDiameter * (1 - depth / t);
+           },
+           0.8 * t},
+          {[&](double depth) {
+             const double x = depth / t;
+             return 0.72 * 2 * 429 * t / kDiameter * (1 - 0.85 * x) /
+                    (1 - 0.85 * x / m);
+           },
+           0.8 * t},
+          {[&](double depth) {
+             const double x = depth / t;
+             return 0.648 * 2 * t * 460 / (kDiameter - t) * (1 - x) /
+                    (1 - x / q);
+           },
+           0.85 * t},
+      };
+      const RemainingLife life =
+          ComputeRemainingLife(d.depth_mm, 0.4, 5.0, methods);
+      if (life.years) total += *life.years;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_RemainingLife)->Unit(benchmark::kMillisecond);
+
+// A sheet of 5,000 rows and 20 number columns written to a file.
+void BM_WriteWorkbook(benchmark::State& state) {
+  Sheet sheet;
+  sheet.name = "wyniki";
+  for (int c = 0; c < 20; ++c) {
+    sheet.columns.push_back({"Kolumna " + std::to_string(c) + " [mm]",
+                             SheetColumn::Format::kFixed, 2});
+  }
+  for (int r = 0; r < 5000; ++r) {
+    std::vector<Cell> row;
+    for (int c = 0; c < 20; ++c) row.emplace_back(r * 0.37 + c * 1.1);
+    sheet.rows.push_back(std::move(row));
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("tubalis-bench-" + std::to_string(::getpid()) + ".xlsx"))
+          .string();
+  for (auto _ : state) WriteWorkbook(path, {&sheet, 1});
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteWorkbook)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tubalis

@@ -1,0 +1,62 @@
+// A calendar day (proleptic Gregorian, years 1 to 9999) written YYYY-MM-DD,
+// and the repair date a remaining life in years leads to.
+#ifndef TUBALIS_PLANNING_CALENDAR_DATE_H_
+#define TUBALIS_PLANNING_CALENDAR_DATE_H_
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tubalis {
+
+class CalendarDate {
+ public:
+  // Exactly four digits, '-', two digits, '-', two digits, naming a day
+  // that exists (leap years: every fourth, not centuries unless divisible
+  // by 400).
+  //   "2024-02-29" -> 2024-02-29
+  //   "2000-02-29" -> 2000-02-29
+  //   "2023-02-29", "1900-02-29", "2024-04-31", "2024-13-01",
+  //   "0000-01-01", "2024-4-1", "2024/04/01", " 2024-04-01", ""
+  //     -> throw InputError "„2023-02-29” nie jest datą w postaci
+  //        RRRR-MM-DD."
+  static CalendarDate Parse(std::string_view text);
+
+  // Parse(text).ToString() == text for every valid text.
+  std::string ToString() const;
+
+  int year() const { return static_cast<int>(ymd_.year()); }
+  unsigned month() const { return static_cast<unsigned>(ymd_.month()); }
+  unsigned day() const { return static_cast<unsigned>(ymd_.day()); }
+
+  // `days` (>= 0) later; nullopt when that falls after 9999-12-31.
+  //   2024-02-28 + 1 -> 2024-02-29;  2023-12-31 + 1 -> 2024-01-01
+  std::optional<CalendarDate> PlusDays(long long days) const;
+
+  friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
+
+ private:
+  explicit CalendarDate(std::chrono::year_month_day ymd) : ymd_(ymd) {}
+  std::chrono::year_month_day ymd_;
+};
+
+// Length of the mean Gregorian year in days.
+constexpr double kDaysPerYear = 365.2425;
+
+// The day `years` (finite, >= 0) after `start`: years * 365.2425 days,
+// rounded down to a whole day, so the date never falls after the moment the
+// years end. nullopt when it falls after 9999-12-31.
+//   2023-01-01 + 1    -> 2024-01-01  (365 days)
+//   2024-01-01 + 1    -> 2024-12-31  (365 days in a leap year)
+//   2020-03-15 + 10   -> 2030-03-15  (3652 days, two leap days between)
+//   2023-01-01 + 0.5  -> 2023-07-02  (182 days)
+//   2023-01-01 + 0.002 -> 2023-01-01 (0.73 day)
+//   2023-01-01 + 1e6  -> nullopt
+// Throws InputError for negative or non-finite years.
+std::optional<CalendarDate> DateAfterYears(const CalendarDate& start,
+                                           double years);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_PLANNING_CALENDAR_DATE_H_

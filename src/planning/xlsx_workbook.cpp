@@ -1,0 +1,369 @@
+#include "planning/xlsx_workbook.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "common/error.h"
+#include "common/number_forms.h"
+#include "planning/calendar_date.h"
+
+namespace tubalis {
+namespace {
+
+constexpr int kMaxDecimals = 15;
+constexpr double kMinColumnWidth = 8;
+constexpr double kMaxColumnWidth = 60;
+// Room for the autofilter's drop-down button beside a title.
+constexpr double kFilterButtonWidth = 3;
+
+[[noreturn]] void ThrowWorkbookError(const std::string& path,
+                                     const std::string& reason) {
+  throw IoError("Nie można zapisać skoroszytu „" + path + "”: " + reason + ".");
+}
+
+std::string SystemReason(int error) {
+  return std::generic_category().message(error);
+}
+
+// A file beside the workbook that takes its contents until they are
+// complete; removed unless renamed onto the workbook. Created in the same
+// folder so that the rename cannot cross file systems, with O_EXCL so that
+// two writers never share one.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& final_path) {
+    const std::filesystem::path target(final_path);
+    const std::string name = target.filename().string();
+    if (name.empty()) ThrowWorkbookError(final_path, "to nie jest nazwa pliku");
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path candidate =
+          target.parent_path() /
+          ("." + name + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + ".tmp");
+      const int fd = ::open(candidate.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        ::close(fd);
+        path_ = candidate.string();
+        return;
+      }
+      if (errno != EEXIST) ThrowWorkbookError(final_path, SystemReason(errno));
+    }
+    ThrowWorkbookError(final_path, SystemReason(EEXIST));
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  const std::string& path() const { return path_; }
+
+  // A directory standing at `final_path` fails here (EISDIR).
+  void RenameTo(const std::string& final_path) {
+    if (::rename(path_.c_str(), final_path.c_str()) != 0) {
+      ThrowWorkbookError(final_path, SystemReason(errno));
+    }
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+// libxlsxwriter prints every number with "%.16G", which follows the
+// thread's LC_NUMERIC: under a Polish locale (the window sets the user's)
+// 2.81 would be written "2,81" and every reader would take the cell for
+// broken. The C locale is set for this thread alone while the workbook is
+// built and written.
+class CNumbersInThisThread {
+ public:
+  CNumbersInThisThread() {
+    // Messages and the rest keep the user's language; only numbers change.
+    const locale_t current = ::duplocale(::uselocale(static_cast<locale_t>(0)));
+    if (current != static_cast<locale_t>(0)) {
+      numbers_ = ::newlocale(LC_NUMERIC_MASK, "C", current);
+      if (numbers_ == static_cast<locale_t>(0)) ::freelocale(current);
+    }
+    if (numbers_ == static_cast<locale_t>(0)) {
+      throw Error("Nie można ustawić zapisu liczb z kropką dziesiętną.");
+    }
+    previous_ = ::uselocale(numbers_);
+  }
+  CNumbersInThisThread(const CNumbersInThisThread&) = delete;
+  CNumbersInThisThread& operator=(const CNumbersInThisThread&) = delete;
+  ~CNumbersInThisThread() {
+    ::uselocale(previous_);
+    ::freelocale(numbers_);
+  }
+
+ private:
+  locale_t numbers_ = static_cast<locale_t>(0);
+  locale_t previous_ = static_cast<locale_t>(0);
+};
+
+struct WorkbookFree {
+  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
+
+// Characters a text takes on screen: UTF-8 sequences counted once.
+double TextWidth(const std::string& text) {
+  return static_cast<double>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+int Decimals(const SheetColumn& column) {
+  return std::clamp(column.decimals, 0, kMaxDecimals);
+}
+
+double NumberWidth(double value, const SheetColumn& column) {
+  char text[400];
+  switch (column.format) {
+    case SheetColumn::Format::kInteger:
+      return std::snprintf(text, sizeof text, "%.0f", value);
+    case SheetColumn::Format::kFixed:
+      return std::snprintf(text, sizeof text, "%.*f", Decimals(column), value);
+    case SheetColumn::Format::kText:
+    case SheetColumn::Format::kDate:
+      break;
+  }
+  // Excel's General form shows at most 11 characters in a wide column.
+  return std::min(11, std::snprintf(text, sizeof text, "%.10g", value));
+}
+
+// The day a date column's text names, when Excel can hold it as a date.
+std::optional<CalendarDate> ExcelDate(const std::string& text) {
+  try {
+    const CalendarDate date = CalendarDate::Parse(text);
+    if (date.year() >= 1900) return date;
+  } catch (const InputError&) {
+  }
+  return std::nullopt;
+}
+
+// The formats a workbook's cells take, made once per workbook.
+class Formats {
+ public:
+  explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {
+    title_ = workbook_add_format(workbook);
+    format_set_bold(title_);
+    format_set_text_wrap(title_);
+    format_set_align(title_, LXW_ALIGN_VERTICAL_TOP);
+    integer_ = workbook_add_format(workbook);
+    format_set_num_format(integer_, "0");
+    date_ = workbook_add_format(workbook);
+    format_set_num_format(date_, "yyyy-mm-dd");
+  }
+
+  lxw_format* title() const { return title_; }
+  lxw_format* date() const { return date_; }
+
+  // Format of a number in `column`; nullptr is Excel's General.
+  lxw_format* Number(const SheetColumn& column) {
+    switch (column.format) {
+      case SheetColumn::Format::kInteger:
+        return integer_;
+      case SheetColumn::Format::kFixed:
+        return Fixed(Decimals(column));
+      case SheetColumn::Format::kText:
+      case SheetColumn::Format::kDate:
+        break;
+    }
+    return nullptr;
+  }
+
+ private:
+  lxw_format* Fixed(int decimals) {
+    lxw_format*& format = fixed_[static_cast<std::size_t>(decimals)];
+    if (format == nullptr) {
+      format = workbook_add_format(workbook_);
+      const std::string code =
+          decimals == 0 ? "0" : "0." + std::string(decimals, '0');
+      format_set_num_format(format, code.c_str());
+    }
+    return format;
+  }
+
+  lxw_workbook* workbook_;
+  lxw_format* title_;
+  lxw_format* integer_;
+  lxw_format* date_;
+  std::array<lxw_format*, kMaxDecimals + 1> fixed_{};
+};
+
+// Writes one sheet's cells and layout; every library call is checked.
+class SheetWriter {
+ public:
+  SheetWriter(const std::string& path, const Sheet& sheet, Formats& formats,
+              lxw_worksheet* worksheet)
+      : path_(path),
+        sheet_(sheet),
+        formats_(formats),
+        worksheet_(worksheet),
+        widths_(sheet.columns.size(), kMinColumnWidth) {}
+
+  void Write() {
+    WriteTitles();
+    for (std::size_t r = 0; r < sheet_.rows.size(); ++r) WriteRow(r);
+    SetLayout();
+  }
+
+ private:
+  void Check(lxw_error error) const {
+    if (error != LXW_NO_ERROR) {
+      ThrowWorkbookError(
+          path_, "arkusz „" + sheet_.name + "”: " + lxw_strerror(error));
+    }
+  }
+
+  void Widen(std::size_t column, double width) {
+    widths_[column] = std::max(widths_[column], width + 1);
+  }
+
+  void WriteTitles() {
+    for (std::size_t c = 0; c < sheet_.columns.size(); ++c) {
+      const std::string& title = sheet_.columns[c].title;
+      Check(worksheet_write_string(worksheet_, 0, static_cast<lxw_col_t>(c),
+                                   title.c_str(), formats_.title()));
+      Widen(c, TextWidth(title) + kFilterButtonWidth);
+    }
+  }
+
+  void WriteRow(std::size_t r) {
+    const std::vector<Cell>& row = sheet_.rows[r];
+    if (row.size() > sheet_.columns.size()) {
+      ThrowWorkbookError(path_, "arkusz „" + sheet_.name + "”, wiersz " +
+                                    std::to_string(r + 2) +
+                                    " ma więcej komórek niż kolumn");
+    }
+    if (r + 1 >= LXW_ROW_MAX) {
+      ThrowWorkbookError(path_,
+                         "arkusz „" + sheet_.name +
+                             "” ma więcej wierszy, niż mieści skoroszyt");
+    }
+    for (std::size_t c = 0; c < row.size(); ++c) WriteCell(r, c, row[c]);
+  }
+
+  void WriteCell(std::size_t r, std::size_t c, const Cell& cell) {
+    const auto excel_row = static_cast<lxw_row_t>(r + 1);
+    const auto excel_column = static_cast<lxw_col_t>(c);
+    const SheetColumn& column = sheet_.columns[c];
+    if (const auto* text = std::get_if<std::string>(&cell)) {
+      WriteText(excel_row, excel_column, column, *text);
+    } else if (std::holds_alternative<std::monostate>(cell)) {
+      return;
+    } else {
+      const double value =
+          std::holds_alternative<double>(cell)
+              ? std::get<double>(cell)
+              : static_cast<double>(std::get<std::int64_t>(cell));
+      CheckFinite(r, column, value);
+      Check(worksheet_write_number(worksheet_, excel_row, excel_column, value,
+                                   formats_.Number(column)));
+      Widen(c, NumberWidth(value, column));
+    }
+  }
+
+  void WriteText(lxw_row_t row, lxw_col_t c, const SheetColumn& column,
+                 const std::string& text) {
+    if (column.format == SheetColumn::Format::kDate) {
+      if (const std::optional<CalendarDate> date = ExcelDate(text)) {
+        lxw_datetime when{date->year(),
+                          static_cast<int>(date->month()),
+                          static_cast<int>(date->day()),
+                          0,
+                          0,
+                          0.0};
+        Check(worksheet_write_datetime(worksheet_, row, c, &when,
+                                       formats_.date()));
+        Widen(c, 10);
+        return;
+      }
+    }
+    Check(worksheet_write_string(worksheet_, row, c, text.c_str(), nullptr));
+    Widen(c, TextWidth(text));
+  }
+
+  // Excel has no inf or NaN; a wrong number must not pass as a blank.
+  void CheckFinite(std::size_t r, const SheetColumn& column,
+                   double value) const {
+    if (std::isfinite(value)) return;
+    throw ArithmeticError("Arkusz „" + sheet_.name + "”, wiersz " +
+                          std::to_string(r + 2) + ", kolumna „" + column.title +
+                          "”: wartość " + FormatGeneral(value) +
+                          " nie jest liczbą skończoną.");
+  }
+
+  void SetLayout() {
+    if (sheet_.columns.empty()) return;
+    worksheet_freeze_panes(worksheet_, 1, 0);
+    const auto last_column = static_cast<lxw_col_t>(sheet_.columns.size() - 1);
+    Check(worksheet_autofilter(worksheet_, 0, 0,
+                               static_cast<lxw_row_t>(sheet_.rows.size()),
+                               last_column));
+    for (std::size_t c = 0; c < widths_.size(); ++c) {
+      Check(worksheet_set_column(
+          worksheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+          std::min(widths_[c], kMaxColumnWidth), nullptr));
+    }
+  }
+
+  const std::string& path_;
+  const Sheet& sheet_;
+  Formats& formats_;
+  lxw_worksheet* worksheet_;
+  std::vector<double> widths_;
+};
+
+lxw_worksheet* AddSheet(const std::string& path, lxw_workbook* workbook,
+                        const Sheet& sheet) {
+  if (sheet.columns.size() > LXW_COL_MAX) {
+    ThrowWorkbookError(path, "arkusz „" + sheet.name + "” ma za wiele kolumn");
+  }
+  const lxw_error error =
+      workbook_validate_sheet_name(workbook, sheet.name.c_str());
+  if (error != LXW_NO_ERROR) {
+    ThrowWorkbookError(path, "niedozwolona nazwa arkusza „" + sheet.name +
+                                 "” (" + lxw_strerror(error) + ")");
+  }
+  lxw_worksheet* worksheet =
+      workbook_add_worksheet(workbook, sheet.name.c_str());
+  if (worksheet == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));
+  return worksheet;
+}
+
+}  // namespace
+
+void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
+  if (sheets.empty()) ThrowWorkbookError(path, "skoroszyt nie ma arkuszy");
+  const CNumbersInThisThread c_numbers;
+  TemporaryFile temporary(path);
+  WorkbookPtr workbook(workbook_new(temporary.path().c_str()));
+  if (workbook == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));
+  Formats formats(workbook.get());
+  for (const Sheet& sheet : sheets) {
+    SheetWriter(path, sheet, formats, AddSheet(path, workbook.get(), sheet))
+        .Write();
+  }
+  // workbook_close assembles the file and frees the workbook, failed or not.
+  const lxw_error closed = workbook_close(workbook.release());
+  if (closed != LXW_NO_ERROR) ThrowWorkbookError(path, lxw_strerror(closed));
+  temporary.RenameTo(path);
+}
+
+}  // namespace tubalis

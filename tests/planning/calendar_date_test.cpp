@@ -1,0 +1,90 @@
+#include "planning/calendar_date.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "common/error.h"
+
+namespace tubalis {
+namespace {
+
+TEST(CalendarDate, ParsesDaysThatExist) {
+  for (const char* text :
+       {"2024-02-29", "2000-02-29", "2023-02-28", "2023-12-31", "2024-04-30",
+        "0001-01-01", "9999-12-31", "1900-03-01"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(CalendarDate::Parse(text).ToString(), text);
+  }
+  const CalendarDate date = CalendarDate::Parse("2031-07-09");
+  EXPECT_EQ(date.year(), 2031);
+  EXPECT_EQ(date.month(), 7u);
+  EXPECT_EQ(date.day(), 9u);
+}
+
+TEST(CalendarDate, RefusesTextThatIsNotADate) {
+  for (const char* text :
+       {"2023-02-29",  // not a leap year
+        "1900-02-29",  // a century not divisible by 400
+        "2100-02-29",  "2024-04-31",  "2024-06-31", "2024-13-01", "2024-00-10",
+        "2024-01-00",  "2024-01-32",  "0000-01-01", "2024-4-1",   "2024/04/01",
+        " 2024-04-01", "2024-04-01 ", "",           "20240401",   "2024-04-0a",
+        "+024-04-01",  "2024-04-011", "YYYY-MM-DD"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(CalendarDate::Parse(text), InputError);
+  }
+  try {
+    CalendarDate::Parse("2023-02-29");
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), "„2023-02-29” nie jest datą w postaci RRRR-MM-DD.");
+  }
+}
+
+struct AfterCase {
+  const char* start;
+  double years;
+  const char* expected;  // nullptr: after 9999-12-31
+};
+
+// Days counted by hand: years * 365.2425 rounded down, then walked on the
+// calendar.
+TEST(DateAfterYears, AddsMeanGregorianYearsRoundedDownToADay) {
+  const AfterCase cases[] = {
+      {"2023-01-01", 0, "2023-01-01"},
+      {"2023-01-01", 0.002, "2023-01-01"},   // 0.73 day
+      {"2023-01-01", 0.0028, "2023-01-02"},  // 1.02 days
+      {"2023-01-01", 0.5, "2023-07-02"},     // 182 days
+      {"2023-01-01", 1, "2024-01-01"},       // 365 days
+      {"2024-01-01", 1, "2024-12-31"},       // 365 days, a leap year
+      {"2024-02-28", 1.0 / 365.2425 * 1.5, "2024-02-29"},
+      {"2020-03-15", 10, "2030-03-15"},     // 3652 days, two leap days
+      {"2023-06-30", 2.5, "2025-12-29"},    // 913 days
+      {"9999-12-30", 0.003, "9999-12-31"},  // 1.09 days
+      {"9999-12-30", 0.006, nullptr},       // 2.19 days
+      {"2023-01-01", 1e6, nullptr},
+      {"2023-01-01", 1e300, nullptr},
+  };
+  for (const AfterCase& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " + " + std::to_string(c.years));
+    const std::optional<CalendarDate> date =
+        DateAfterYears(CalendarDate::Parse(c.start), c.years);
+    if (c.expected == nullptr) {
+      EXPECT_EQ(date, std::nullopt);
+    } else {
+      ASSERT_TRUE(date.has_value());
+      EXPECT_EQ(date->ToString(), c.expected);
+    }
+  }
+}
+
+TEST(DateAfterYears, RefusesYearsThatAreNoSpan) {
+  const CalendarDate start = CalendarDate::Parse("2023-01-01");
+  EXPECT_THROW(DateAfterYears(start, -1), InputError);
+  EXPECT_THROW(DateAfterYears(start, std::nan("")), InputError);
+}
+
+}  // namespace
+}  // namespace tubalis

@@ -1,0 +1,395 @@
+#include "planning/xlsx_workbook.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+namespace tubalis {
+namespace {
+
+namespace fs = std::filesystem;
+using Format = SheetColumn::Format;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A folder of its own for each test, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tubalis-xlsx-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchFolder() {
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(path_);
+  }
+  const fs::path& path() const { return path_; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// One part of the XLSX package ("xl/worksheets/sheet1.xml"), read with
+// libzip.
+std::string ReadPart(const fs::path& workbook, const char* part) {
+  int error = 0;
+  zip_t* archive = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return "cannot open " + workbook.string();
+  std::string text;
+  if (zip_file_t* file = zip_fopen(archive, part, 0)) {
+    char buffer[4096];
+    zip_int64_t n;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    zip_fclose(file);
+  }
+  zip_close(archive);
+  return text;
+}
+
+// Rows of a CSV file as LibreOffice writes it: fields split at commas,
+// quoted fields with doubled quotes inside.
+std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ',' && !quoted) {
+        fields.emplace_back();
+      } else {
+        fields.back() += c;
+      }
+    }
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+double Number(const std::string& text) {
+  double value = NAN;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size())
+      << "not a number: " << text;
+  return value;
+}
+
+// Converts `workbook` with LibreOffice in a profile of the test's own, so
+// that tests running side by side never share one.
+bool ConvertWithLibreOffice(const fs::path& workbook, const std::string& to,
+                            const fs::path& folder) {
+  const std::string command =
+      "LC_ALL=C.UTF-8 soffice --headless -env:UserInstallation=file://" +
+      (folder / "lo-profile").string() + " --convert-to '" + to +
+      "' --outdir '" + (folder / "out").string() + "' '" + workbook.string() +
+      "' >'" + (folder / "soffice.log").string() + "' 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Every sheet to its own CSV file "<stem>-<sheet>.csv": UTF-8, the stored
+// values rather than as shown (LibreOffice 7.2 and later).
+constexpr char kEverySheetAsCsv[] =
+    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
+    "false,-1";
+
+std::vector<Sheet> SampleSheets() {
+  Sheet results;
+  results.name = "wyniki";
+  results.columns = {{"Nr", Format::kInteger},
+                     {"Położenie [m]", Format::kFixed, 3},
+                     {"Głębokość [mm]", Format::kFixed, 2},
+                     {"ERF [-]", Format::kFixed, 3},
+                     {"Data naprawy", Format::kDate},
+                     {"Uwagi", Format::kText}};
+  results.rows = {
+      {std::int64_t{1}, 306.83, 2.8125, 1.39, std::string("2031-07-09"),
+       std::string("zażółć gęślą jaźń, \"cytat\"")},
+      {std::int64_t{12}, 98765.432, 0.1, 0.998, std::string("bez terminu"),
+       Cell{}},
+      {std::int64_t{1000}, 0.0, 7.0 / 3.0, 12.5, Cell{}, 2.5e-7},
+  };
+  Sheet plan;
+  plan.name = "plan napraw";
+  plan.columns = {{"Pozostały czas [lata]", Format::kFixed, 1},
+                  {"Wady", Format::kText}};
+  plan.rows = {{4.25, std::string("3, 4")}, {1e6, std::string("7")}};
+  return {results, plan};
+}
+
+TEST(WriteWorkbook, LibreOfficeReadsBackTheSameNumbersAndTexts) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  const std::vector<Sheet> sheets = SampleSheets();
+  WriteWorkbook(workbook.string(), sheets);
+  ASSERT_TRUE(ConvertWithLibreOffice(workbook, kEverySheetAsCsv, folder.path()))
+      << "soffice failed or is missing (tools/install-deps.sh installs "
+         "libreoffice-calc-nogui); see "
+      << (folder.path() / "soffice.log");
+
+  const auto results = ReadCsv(folder.path() / "out/rura-wyniki-wyniki.csv");
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_THAT(results[0], ElementsAre("Nr", "Położenie [m]", "Głębokość [mm]",
+                                      "ERF [-]", "Data naprawy", "Uwagi"));
+  EXPECT_THAT(results[1],
+              ElementsAre("1", "306.83", "2.8125", "1.39", "2031-07-09",
+                          "zażółć gęślą jaźń, \"cytat\""));
+  EXPECT_EQ(Number(results[2][1]), 98765.432);
+  EXPECT_EQ(Number(results[2][2]), 0.1);
+  EXPECT_EQ(Number(results[2][3]), 0.998);
+  EXPECT_EQ(results[2][4], "bez terminu");
+  EXPECT_EQ(results[2][5], "");
+  EXPECT_EQ(Number(results[3][0]), 1000);
+  EXPECT_EQ(Number(results[3][1]), 0.0);
+  // LibreOffice gives 15 significant digits back.
+  EXPECT_NEAR(Number(results[3][2]), 7.0 / 3.0, 1e-14);
+  EXPECT_EQ(Number(results[3][3]), 12.5);
+  EXPECT_EQ(results[3][4], "");
+  EXPECT_EQ(Number(results[3][5]), 2.5e-7);
+
+  const auto plan = ReadCsv(folder.path() / "out/rura-wyniki-plan napraw.csv");
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_THAT(plan[0], ElementsAre("Pozostały czas [lata]", "Wady"));
+  EXPECT_EQ(Number(plan[1][0]), 4.25);
+  EXPECT_EQ(plan[1][1], "3, 4");
+  EXPECT_EQ(Number(plan[2][0]), 1e6);
+}
+
+// The cells of one sheet of a flat OpenDocument file as LibreOffice shows
+// them, by "B2"-style reference.
+std::map<std::string, std::string> ShownCells(const pugi::xml_node& table) {
+  std::map<std::string, std::string> shown;
+  int row = 0;
+  for (pugi::xml_node r : table.children("table:table-row")) {
+    ++row;
+    int column = 0;
+    for (pugi::xml_node c : r.children("table:table-cell")) {
+      const int repeated =
+          std::max(1, c.attribute("table:number-columns-repeated").as_int());
+      const std::string text = c.child("text:p").text().get();
+      for (int k = 0; k < repeated && column < 26; ++k, ++column) {
+        if (!text.empty()) {
+          shown[std::string(1, static_cast<char>('A' + column)) +
+                std::to_string(row)] = text;
+        }
+      }
+    }
+  }
+  return shown;
+}
+
+TEST(WriteWorkbook, LibreOfficeShowsTheFormatsAndTheFilters) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  WriteWorkbook(workbook.string(), SampleSheets());
+  ASSERT_TRUE(ConvertWithLibreOffice(workbook, "fods", folder.path()))
+      << "soffice failed or is missing; see "
+      << (folder.path() / "soffice.log");
+  pugi::xml_document document;
+  ASSERT_TRUE(
+      document.load_file((folder.path() / "out/rura-wyniki.fods").c_str()));
+  const pugi::xml_node spreadsheet = document.child("office:document")
+                                         .child("office:body")
+                                         .child("office:spreadsheet");
+
+  const pugi::xml_node results = spreadsheet.find_child_by_attribute(
+      "table:table", "table:name", "wyniki");
+  const std::map<std::string, std::string> shown = ShownCells(results);
+  EXPECT_EQ(shown.at("A2"), "1");
+  EXPECT_EQ(shown.at("B2"), "306.830");
+  EXPECT_EQ(shown.at("C2"), "2.81");
+  EXPECT_EQ(shown.at("D2"), "1.390");
+  EXPECT_EQ(shown.at("E2"), "2031-07-09");
+  EXPECT_EQ(shown.at("B3"), "98765.432");
+  EXPECT_EQ(shown.at("C4"), "2.33");
+  EXPECT_EQ(shown.at("D4"), "12.500");
+
+  // An autofilter over the titles and every row of each sheet.
+  std::vector<std::string> filtered;
+  for (pugi::xml_node range : spreadsheet.child("table:database-ranges")
+                                  .children("table:database-range")) {
+    if (range.attribute("table:display-filter-buttons").as_bool()) {
+      filtered.push_back(range.attribute("table:target-range-address").value());
+    }
+  }
+  EXPECT_THAT(filtered, ElementsAre("wyniki.A1:wyniki.F4",
+                                    "'plan napraw'.A1:'plan napraw'.B3"));
+}
+
+TEST(WriteWorkbook, FreezesTheTitleRowAndWidensColumnsToTheirTitles) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  WriteWorkbook(workbook.string(), SampleSheets());
+  pugi::xml_document sheet;
+  ASSERT_TRUE(sheet.load_string(
+      ReadPart(workbook, "xl/worksheets/sheet1.xml").c_str()));
+  const pugi::xml_node worksheet = sheet.child("worksheet");
+  const pugi::xml_node pane =
+      worksheet.child("sheetViews").child("sheetView").child("pane");
+  EXPECT_STREQ(pane.attribute("state").value(), "frozen");
+  EXPECT_EQ(pane.attribute("ySplit").as_int(), 1);
+  EXPECT_TRUE(pane.attribute("xSplit").empty());
+  // "Głębokość [mm]" is 14 characters, its filter button needs a few more;
+  // "Uwagi" is narrower than its longest text (27 characters).
+  std::vector<double> widths;
+  for (pugi::xml_node col : worksheet.child("cols").children("col")) {
+    widths.push_back(col.attribute("width").as_double());
+  }
+  ASSERT_EQ(widths.size(), 6u);
+  EXPECT_GE(widths[2], 17);
+  EXPECT_GE(widths[5], 27);
+  for (double width : widths) EXPECT_LE(width, 61);
+}
+
+TEST(WriteWorkbook, WritesPointDecimalsUnderAPolishLocale) {
+  ASSERT_NE(std::setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr)
+      << "the pl_PL.UTF-8 locale is missing (tools/install-deps.sh)";
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%.1f", 2.5);
+  const std::string polish = shown;
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  WriteWorkbook(workbook.string(), SampleSheets());
+  std::snprintf(shown, sizeof shown, "%.1f", 2.5);
+  const std::string after = shown;
+  std::setlocale(LC_ALL, "C");
+  ASSERT_EQ(polish, "2,5") << "the test needs a decimal comma to mean much";
+  EXPECT_EQ(after, "2,5") << "the caller's locale must come back";
+  const std::string cells = ReadPart(workbook, "xl/worksheets/sheet1.xml");
+  EXPECT_THAT(cells, HasSubstr("<v>2.8125</v>"));
+  EXPECT_THAT(cells, HasSubstr("<v>306.83</v>"));
+  EXPECT_THAT(cells, Not(HasSubstr(",8125")));
+}
+
+TEST(WriteWorkbook, ReplacesAnEarlierWorkbookAndLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  WriteWorkbook(workbook.string(), SampleSheets());
+  std::vector<Sheet> second = SampleSheets();
+  std::get<double>(second[0].rows[0][2]) = 4.5;
+  WriteWorkbook(workbook.string(), second);
+  EXPECT_THAT(ReadPart(workbook, "xl/worksheets/sheet1.xml"),
+              HasSubstr("<v>4.5</v>"));
+  EXPECT_THAT(folder.Names(), ElementsAre("rura-wyniki.xlsx"));
+}
+
+TEST(WriteWorkbook, DirectoryStandingAtTheNameIsAClearError) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  fs::create_directory(workbook);
+  try {
+    WriteWorkbook(workbook.string(), SampleSheets());
+    FAIL() << "written over a directory";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Nie można zapisać skoroszytu „" +
+                                         workbook.string() +
+                                         "”: Is a directory.");
+  }
+  EXPECT_TRUE(fs::is_directory(workbook));
+  EXPECT_THAT(folder.Names(), ElementsAre("rura-wyniki.xlsx"));
+}
+
+TEST(WriteWorkbook, MissingOrReadOnlyFolderIsAClearError) {
+  ScratchFolder folder;
+  const fs::path missing = folder.path() / "brak" / "rura-wyniki.xlsx";
+  try {
+    WriteWorkbook(missing.string(), SampleSheets());
+    FAIL() << "written into a missing folder";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "Nie można zapisać skoroszytu „" +
+                                         missing.string() +
+                                         "”: No such file or directory.");
+  }
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "root writes into read-only folders";
+  }
+  fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_THROW(WriteWorkbook((folder.path() / "rura-wyniki.xlsx").string(),
+                             SampleSheets()),
+               IoError);
+}
+
+TEST(WriteWorkbook, NumberThatIsNotFiniteKeepsTheEarlierWorkbook) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "rura-wyniki.xlsx";
+  WriteWorkbook(workbook.string(), SampleSheets());
+  std::vector<Sheet> broken = SampleSheets();
+  broken[0].rows[1][3] = NAN;
+  try {
+    WriteWorkbook(workbook.string(), broken);
+    FAIL() << "NaN written";
+  } catch (const ArithmeticError& e) {
+    EXPECT_STREQ(e.what(),
+                 "Arkusz „wyniki”, wiersz 3, kolumna „ERF [-]”: wartość NAN "
+                 "nie jest liczbą skończoną.");
+  }
+  EXPECT_THAT(ReadPart(workbook, "xl/worksheets/sheet1.xml"),
+              HasSubstr("<v>2.8125</v>"));
+  EXPECT_THAT(folder.Names(), ElementsAre("rura-wyniki.xlsx"));
+}
+
+TEST(WriteWorkbook, RefusesSheetsTheFormatCannotHold) {
+  ScratchFolder folder;
+  const std::string path = (folder.path() / "rura-wyniki.xlsx").string();
+  auto refused = [&](std::vector<Sheet> sheets, const char* reason) {
+    SCOPED_TRACE(reason);
+    try {
+      WriteWorkbook(path, sheets);
+      ADD_FAILURE() << "written";
+    } catch (const IoError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(reason));
+    }
+  };
+  refused({}, "skoroszyt nie ma arkuszy");
+  std::vector<Sheet> sheets = SampleSheets();
+  sheets[1].name = "plan[1]";
+  refused(sheets, "niedozwolona nazwa arkusza „plan[1]”");
+  sheets[1].name = std::string(32, 'a');
+  refused(sheets, "niedozwolona nazwa arkusza");
+  sheets[1].name = "wyniki";
+  refused(sheets, "niedozwolona nazwa arkusza „wyniki”");
+  sheets = SampleSheets();
+  sheets[1].rows[0].push_back(1.0);
+  refused(sheets,
+          "arkusz „plan napraw”, wiersz 2 ma więcej komórek niż kolumn");
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+}  // namespace
+}  // namespace tubalis
