@@ -1,0 +1,58 @@
+// Comparison of two runs of one line: two tallies of 5,000 anomalies with
+// their girth welds, and two text-like runs without welds, drawn by the
+// tests' synthetic generator. Target: well under a second per comparison.
+// The counters give the matching's precision and recall against the truth,
+// and those of a plain greedy nearest match on the same alignment.
+#include <benchmark/benchmark.h>
+
+#include "compare/compare.h"
+#include "synthetic_runs.h"
+
+namespace tubalis {
+namespace {
+
+SyntheticPair Pair(bool welds, int anomalies, uint64_t seed) {
+  SyntheticOptions options;
+  options.seed = seed;
+  options.welds = welds;
+  // About 1.08 anomalies per joint are drawn.
+  options.joints = anomalies * 100 / 108;
+  return MakeSyntheticPair(options);
+}
+
+void Report(benchmark::State& state, const SyntheticPair& pair,
+            const Comparison& comparison) {
+  const MatchQuality ours = ScoreMatches(pair, comparison.result.matches);
+  const MatchQuality greedy = ScoreMatches(
+      pair, GreedyNearestMatches(pair.previous, pair.current, comparison.map,
+                                 comparison.model));
+  state.counters["anomalies"] =
+      static_cast<double>(pair.previous.anomalies.size());
+  state.counters["precision"] = ours.Precision();
+  state.counters["recall"] = ours.Recall();
+  state.counters["greedy_precision"] = greedy.Precision();
+  state.counters["greedy_recall"] = greedy.Recall();
+  state.counters["welds_matched"] =
+      static_cast<double>(comparison.welds.size());
+  state.counters["residual_rms_m"] = comparison.residual_rms_m;
+}
+
+void BM_CompareRuns(benchmark::State& state) {
+  const SyntheticPair pair =
+      Pair(state.range(0) != 0, static_cast<int>(state.range(1)), 7);
+  Comparison comparison;
+  for (auto _ : state) {
+    comparison = CompareRuns(pair.previous, pair.current);
+    benchmark::DoNotOptimize(comparison.result.matches.data());
+  }
+  Report(state, pair, comparison);
+}
+BENCHMARK(BM_CompareRuns)
+    ->ArgNames({"welds", "anomalies"})
+    ->Args({1, 5000})
+    ->Args({0, 5000})
+    ->Args({0, 1000})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tubalis

@@ -1,0 +1,273 @@
+#include "compare/matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "compare/assignment.h"
+
+namespace tubalis {
+
+namespace {
+
+// A quantity this many standard deviations off rules the pair out even
+// when the rest fits perfectly.
+constexpr double kGate = 4;
+
+double ClockGap(double a, double b) {
+  const double d = std::fmod(std::abs(a - b), 12.0);
+  return std::min(d, 12 - d);
+}
+
+// Squared standard deviations, or -1 once past the gate.
+double Term(double difference, double sigma) {
+  const double z = difference / sigma;
+  return std::abs(z) >= kGate ? -1 : z * z;
+}
+
+}  // namespace
+
+double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
+                const OdometerMap& map, const MatchModel& model) {
+  const double inf = std::numeric_limits<double>::infinity();
+  if (previous.internal != current.internal) return inf;
+  const double terms[] = {
+      Term(current.distance_m - map.ToCurrent(previous.distance_m) -
+               model.distance_mean_m,
+           std::hypot(model.distance_sigma_m,
+                      map.Uncertainty(previous.distance_m))),
+      Term(ClockGap(previous.clock_h, current.clock_h), model.clock_sigma_h),
+      Term(current.depth_mm - previous.depth_mm - model.depth_mean_mm,
+           model.depth_sigma_mm),
+      Term(current.length_mm - previous.length_mm - model.length_mean_mm,
+           model.length_sigma_mm),
+      Term(current.width_mm - previous.width_mm - model.width_mean_mm,
+           model.width_sigma_mm),
+  };
+  double cost = 0;
+  for (double t : terms) {
+    if (t < 0) return inf;
+    cost += t;
+  }
+  return cost < model.unpaired_cost ? cost : inf;
+}
+
+double ConfidenceFromGap(double gap) { return 1 - std::exp(-gap / 2); }
+
+namespace {
+
+struct Candidate {
+  int previous;  // index into the previous list of the matcher
+  int current;
+  double cost;
+};
+
+// Exact assignment costs the cube of a group's size; a long stretch of
+// dense corrosion seen through a loose first alignment can link hundreds.
+// Such a group is cut where the anomalies lie furthest apart.
+constexpr size_t kMaxGroup = 240;
+
+class Matcher {
+ public:
+  Matcher(const InspectionRun& previous, const InspectionRun& current,
+          const OdometerMap& map, const MatchModel& model)
+      : previous_(previous), current_(current), map_(map), model_(model) {
+    for (int i = 0; i < static_cast<int>(previous.anomalies.size()); ++i) {
+      if (!previous.anomalies[i].vendor_cluster) prev_.push_back(i);
+    }
+    for (int j = 0; j < static_cast<int>(current.anomalies.size()); ++j) {
+      if (!current.anomalies[j].vendor_cluster) cur_.push_back(j);
+    }
+    std::sort(cur_.begin(), cur_.end(), [&](int a, int b) {
+      return current.anomalies[a].distance_m < current.anomalies[b].distance_m;
+    });
+    for (int i : prev_) {
+      mapped_.push_back(map.ToCurrent(previous.anomalies[i].distance_m) +
+                        model.distance_mean_m);
+    }
+  }
+
+  MatchResult Solve() {
+    FindCandidates();
+    local_.assign(prev_.size() + cur_.size(), -1);
+    std::vector<std::vector<int>> groups = Groups();
+    std::vector<AnomalyMatch> all;
+    for (std::vector<int>& group : groups) {
+      for (std::vector<int>& piece : Split(std::move(group)))
+        Assign(piece, all);
+    }
+    return Result(all);
+  }
+
+ private:
+  double Position(int node) const {
+    const int np = static_cast<int>(prev_.size());
+    return node < np ? mapped_[node]
+                     : current_.anomalies[cur_[node - np]].distance_m;
+  }
+
+  void FindCandidates() {
+    for (int p = 0; p < static_cast<int>(prev_.size()); ++p) {
+      const RunAnomaly& a = previous_.anomalies[prev_[p]];
+      const double reach = kGate * std::hypot(model_.distance_sigma_m,
+                                              map_.Uncertainty(a.distance_m));
+      auto first = std::lower_bound(
+          cur_.begin(), cur_.end(), mapped_[p] - reach, [&](int j, double x) {
+            return current_.anomalies[j].distance_m < x;
+          });
+      for (auto it = first; it != cur_.end(); ++it) {
+        const RunAnomaly& b = current_.anomalies[*it];
+        if (b.distance_m > mapped_[p] + reach) break;
+        const double cost = PairCost(a, b, map_, model_);
+        if (std::isfinite(cost)) {
+          candidates_.push_back({p, static_cast<int>(it - cur_.begin()), cost});
+        }
+      }
+    }
+  }
+
+  // Nodes: previous 0..np-1, current np..np+nc-1; groups are the connected
+  // parts of the candidate graph that hold at least one candidate.
+  std::vector<std::vector<int>> Groups() {
+    const int np = static_cast<int>(prev_.size());
+    std::vector<int> parent(prev_.size() + cur_.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto find = [&](int x) {
+      while (parent[x] != x) x = parent[x] = parent[parent[x]];
+      return x;
+    };
+    for (const Candidate& c : candidates_) {
+      parent[find(c.previous)] = find(np + c.current);
+    }
+    std::vector<int> group_of_root(parent.size(), -1);
+    std::vector<char> placed(parent.size(), 0);
+    std::vector<std::vector<int>> groups;
+    for (const Candidate& c : candidates_) {
+      for (int node : {c.previous, np + c.current}) {
+        if (placed[node]) continue;
+        placed[node] = 1;
+        const int root = find(node);
+        if (group_of_root[root] < 0) {
+          group_of_root[root] = static_cast<int>(groups.size());
+          groups.emplace_back();
+        }
+        groups[group_of_root[root]].push_back(node);
+      }
+    }
+    return groups;
+  }
+
+  std::vector<std::vector<int>> Split(std::vector<int> group) const {
+    std::vector<std::vector<int>> pieces;
+    if (group.size() <= kMaxGroup) {
+      pieces.push_back(std::move(group));
+      return pieces;
+    }
+    std::sort(group.begin(), group.end(),
+              [&](int a, int b) { return Position(a) < Position(b); });
+    const size_t count = (group.size() + kMaxGroup / 2 - 1) / (kMaxGroup / 2);
+    size_t begin = 0;
+    for (size_t k = 1; k <= count; ++k) {
+      size_t end = group.size();
+      if (k < count) {
+        // Cut at the widest gap in the middle half around the even cut.
+        const size_t even = k * group.size() / count;
+        const size_t reach = group.size() / count / 4;
+        end = even;
+        double widest = -1;
+        for (size_t q = std::max(begin + 1, even - reach);
+             q <= even + reach && q < group.size(); ++q) {
+          const double gap = Position(group[q]) - Position(group[q - 1]);
+          if (gap > widest) {
+            widest = gap;
+            end = q;
+          }
+        }
+      }
+      pieces.emplace_back(group.begin() + begin, group.begin() + end);
+      begin = end;
+    }
+    return pieces;
+  }
+
+  void Assign(const std::vector<int>& nodes, std::vector<AnomalyMatch>& out) {
+    const int np = static_cast<int>(prev_.size());
+    std::vector<int> rows, cols;
+    for (int node : nodes) {
+      std::vector<int>& side = node < np ? rows : cols;
+      local_[node] = static_cast<int>(side.size());
+      side.push_back(node);
+    }
+    // The candidate list is grouped by previous anomaly; a candidate whose
+    // current anomaly went to another piece of a cut group is dropped.
+    std::vector<AssignmentEdge> edges;
+    for (int row : rows) {
+      auto first = std::lower_bound(
+          candidates_.begin(), candidates_.end(), row,
+          [](const Candidate& c, int p) { return c.previous < p; });
+      for (auto it = first; it != candidates_.end() && it->previous == row;
+           ++it) {
+        const int col = local_[np + it->current];
+        if (col >= 0) edges.push_back({local_[row], col, it->cost});
+      }
+    }
+    for (const AssignedPair& pair : AssignWithGaps(
+             static_cast<int>(rows.size()), static_cast<int>(cols.size()),
+             edges, model_.unpaired_cost)) {
+      out.push_back({prev_[rows[pair.row]], cur_[cols[pair.col] - np],
+                     pair.cost, ConfidenceFromGap(pair.gap)});
+    }
+    for (int node : nodes) local_[node] = -1;
+  }
+
+  MatchResult Result(const std::vector<AnomalyMatch>& all) const {
+    MatchResult result;
+    std::vector<char> prev_paired(previous_.anomalies.size(), 0);
+    std::vector<char> cur_paired(current_.anomalies.size(), 0);
+    for (const AnomalyMatch& m : all) {
+      if (m.confidence < model_.min_confidence) {
+        result.declined.push_back(m);
+        continue;
+      }
+      result.matches.push_back(m);
+      prev_paired[m.previous] = 1;
+      cur_paired[m.current] = 1;
+    }
+    auto by_current = [](const AnomalyMatch& a, const AnomalyMatch& b) {
+      return a.current < b.current;
+    };
+    std::sort(result.matches.begin(), result.matches.end(), by_current);
+    std::sort(result.declined.begin(), result.declined.end(), by_current);
+    for (int i : prev_) {
+      if (!prev_paired[i]) result.not_found_again.push_back(i);
+    }
+    std::sort(result.not_found_again.begin(), result.not_found_again.end());
+    for (int j = 0; j < static_cast<int>(current_.anomalies.size()); ++j) {
+      if (!cur_paired[j] && !current_.anomalies[j].vendor_cluster) {
+        result.new_anomalies.push_back(j);
+      }
+    }
+    return result;
+  }
+
+  const InspectionRun& previous_;
+  const InspectionRun& current_;
+  const OdometerMap& map_;
+  const MatchModel& model_;
+  std::vector<int> prev_;       // indices into previous_.anomalies
+  std::vector<int> cur_;        // indices into current_.anomalies, by distance
+  std::vector<double> mapped_;  // prev_'s distances on the current odometer
+  std::vector<Candidate> candidates_;  // grouped by previous, increasing
+  std::vector<int> local_;  // a node's index within the piece assigned
+};
+
+}  // namespace
+
+MatchResult MatchAnomalies(const InspectionRun& previous,
+                           const InspectionRun& current, const OdometerMap& map,
+                           const MatchModel& model) {
+  return Matcher(previous, current, map, model).Solve();
+}
+
+}  // namespace tubalis

@@ -1,0 +1,412 @@
+#include "synthetic_runs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace tubalis {
+
+namespace {
+
+class Draw {
+ public:
+  explicit Draw(uint64_t seed) : generator_(seed) {}
+
+  // [0, 1) from the top 53 bits.
+  double Uniform() {
+    return static_cast<double>(generator_() >> 11) * 0x1.0p-53;
+  }
+  double Uniform(double low, double high) {
+    return low + (high - low) * Uniform();
+  }
+  int Index(size_t count) { return static_cast<int>(generator_() % count); }
+  bool Chance(double p) { return Uniform() < p; }
+  // Box-Muller, both values used.
+  double Gaussian(double sigma) {
+    if (spare_valid_) {
+      spare_valid_ = false;
+      return sigma * spare_;
+    }
+    const double u = 1 - Uniform();  // (0, 1]
+    const double v = Uniform();
+    const double r = std::sqrt(-2 * std::log(u));
+    spare_ = r * std::sin(2 * std::numbers::pi * v);
+    spare_valid_ = true;
+    return sigma * r * std::cos(2 * std::numbers::pi * v);
+  }
+  double Exponential(double mean) { return -mean * std::log(1 - Uniform()); }
+  double LogNormal(double median, double sigma_log) {
+    return median * std::exp(Gaussian(sigma_log));
+  }
+
+ private:
+  std::mt19937_64 generator_;
+  double spare_ = 0;
+  bool spare_valid_ = false;
+};
+
+double WrapClock(double h) {
+  h = std::fmod(h, 12.0);
+  return h < 0 ? h + 12 : h;
+}
+
+// One anomaly as it truly is, on the previous run's odometer.
+struct Truth {
+  double distance = 0;
+  double clock = 0;
+  bool internal = false;
+  double depth = 0;
+  double length = 0;
+  double width = 0;
+  double wall = 0;
+  double rate = 0;
+  int patch = -1;  // -1 for an isolated anomaly
+};
+
+struct Patch {
+  double start;
+  double length;
+  double clock;
+  bool internal;
+  double wall;
+};
+
+struct Line {
+  std::vector<double> welds;  // previous odometer, the first at the launcher
+  std::vector<double> walls;  // per joint
+  std::vector<Truth> anomalies;
+  std::vector<Patch> patches;
+};
+
+constexpr double kWalls[] = {6.4, 7.1, 7.9, 8.7, 9.5, 11.1, 12.7};
+
+Line DrawLine(const SyntheticOptions& o, Draw& draw) {
+  Line line;
+  double at = 25;
+  double wall = kWalls[draw.Index(std::size(kWalls))];
+  int stretch = 0;
+  for (int k = 0; k <= o.joints; ++k) {
+    line.welds.push_back(at);
+    if (k == o.joints) break;
+    const double length = draw.Chance(0.03)
+                              ? draw.Uniform(1.5, 6)
+                              : std::clamp(12 + draw.Gaussian(0.7), 10.0, 14.0);
+    if (--stretch < 0) {
+      wall = kWalls[draw.Index(std::size(kWalls))];
+      stretch = 50 + draw.Index(150);
+    }
+    line.walls.push_back(wall);
+    at += length;
+  }
+  for (int k = 0; k < o.joints; ++k) {
+    const double begin = line.welds[k], end = line.welds[k + 1];
+    const double wall_k = line.walls[k];
+    auto size = [&](Truth& t, double depth_mean) {
+      t.depth = wall_k * std::min(0.6, 0.05 + draw.Exponential(depth_mean));
+      t.length = std::clamp(draw.LogNormal(25, 0.6), 5.0, 500.0);
+      t.width = std::clamp(draw.LogNormal(30, 0.6), 5.0, 500.0);
+      t.wall = wall_k;
+      t.rate = draw.Uniform(o.min_rate, o.max_rate);
+    };
+    if (end - begin > 4 && draw.Chance(0.06)) {
+      Patch p;
+      p.length = draw.Uniform(0.5, 3);
+      p.start = draw.Uniform(begin + 0.3, end - 0.3 - p.length);
+      p.clock = draw.Chance(0.5) ? draw.Uniform(4.5, 7.5) : draw.Uniform(0, 12);
+      p.internal = draw.Chance(0.2);
+      p.wall = wall_k;
+      const int count = 10 + draw.Index(11);
+      for (int q = 0; q < count; ++q) {
+        Truth t;
+        t.distance = p.start + draw.Uniform(0, p.length);
+        t.clock = WrapClock(p.clock + draw.Gaussian(0.7));
+        t.internal = p.internal;
+        t.patch = static_cast<int>(line.patches.size());
+        size(t, 0.12);
+        line.anomalies.push_back(t);
+      }
+      line.patches.push_back(p);
+    }
+    for (int q = 0; q < 4; ++q) {
+      if (!draw.Chance(0.05)) continue;
+      Truth t;
+      t.distance = draw.Uniform(begin + 0.1, std::max(begin + 0.1, end - 0.1));
+      t.clock = draw.Uniform(0, 12);
+      t.internal = draw.Chance(0.15);
+      t.patch = -1;
+      size(t, 0.08);
+      line.anomalies.push_back(t);
+    }
+  }
+  return line;
+}
+
+RunAnomaly AsAnomaly(const Truth& t) {
+  RunAnomaly a;
+  a.distance_m = t.distance;
+  a.clock_h = t.clock;
+  a.internal = t.internal;
+  a.depth_mm = t.depth;
+  a.length_mm = t.length;
+  a.width_mm = t.width;
+  a.wall_mm = t.wall;
+  return a;
+}
+
+RunAnomaly VendorCluster(const Line& line, int patch) {
+  const Patch& p = line.patches[patch];
+  RunAnomaly a;
+  a.distance_m = p.start;
+  a.clock_h = p.clock;
+  a.internal = p.internal;
+  a.length_mm = p.length * 1000;
+  a.width_mm = 200;
+  a.wall_mm = p.wall;
+  for (const Truth& t : line.anomalies) {
+    if (t.patch == patch) a.depth_mm = std::max(a.depth_mm, t.depth);
+  }
+  a.vendor_cluster = true;
+  return a;
+}
+
+// A feature of a run before the rows are numbered; `truth` is the index
+// into Line::anomalies (-1 for others).
+struct Feature {
+  bool weld;
+  RunWeld w;
+  RunAnomaly a;
+  int truth;
+};
+
+// Rows as a tally numbers them: in odometer order, the header being 1.
+InspectionRun Numbered(std::vector<Feature>& features, bool with_welds,
+                       std::vector<int>& truth_index) {
+  std::stable_sort(features.begin(), features.end(),
+                   [](const Feature& x, const Feature& y) {
+                     const double dx = x.weld ? x.w.distance_m : x.a.distance_m;
+                     const double dy = y.weld ? y.w.distance_m : y.a.distance_m;
+                     return dx < dy;
+                   });
+  InspectionRun run;
+  int row = 2;
+  for (Feature& f : features) {
+    if (f.weld) {
+      if (!with_welds) continue;
+      f.w.row = row++;
+      run.welds.push_back(f.w);
+      continue;
+    }
+    f.a.row = row++;
+    if (f.truth >= 0) {
+      truth_index[f.truth] = static_cast<int>(run.anomalies.size());
+    }
+    run.anomalies.push_back(f.a);
+  }
+  return run;
+}
+
+}  // namespace
+
+SyntheticPair MakeSyntheticPair(const SyntheticOptions& o) {
+  Draw draw(o.seed);
+  Line line = DrawLine(o, draw);
+  const double phase = draw.Uniform(0, 2 * std::numbers::pi);
+  auto odometer = [&](double x) {
+    return o.offset_m + o.scale * x +
+           o.wave_amplitude_m *
+               std::sin(2 * std::numbers::pi * x / o.wave_length_m + phase);
+  };
+  auto joint_name = [](size_t k) { return std::to_string(10 * (k + 1)); };
+
+  std::vector<Feature> previous, current;
+  std::vector<char> weld_in_current(line.welds.size(), 1);
+  std::vector<char> weld_in_previous(line.welds.size(), 1);
+  std::vector<char> anomaly_in_current(line.anomalies.size(), 1);
+
+  // A replaced pipe: the joint is cut out with a little of each neighbour
+  // and two new pieces welded in.
+  for (int r = 0; r < o.replaced_pipes; ++r) {
+    const int k = 5 + draw.Index(line.welds.size() - 12);
+    const double cut_begin = line.welds[k] - draw.Uniform(0.2, 0.6);
+    const double cut_end = line.welds[k + 1] + draw.Uniform(0.2, 0.6);
+    const double middle =
+        cut_begin + draw.Uniform(0.3, 0.7) * (cut_end - cut_begin);
+    weld_in_current[k] = weld_in_current[k + 1] = 0;
+    for (double at : {cut_begin, middle, cut_end}) {
+      current.push_back({true,
+                         {0, odometer(at + draw.Gaussian(o.weld_noise_m)),
+                          "N" + joint_name(k)},
+                         {},
+                         -1});
+    }
+    for (size_t t = 0; t < line.anomalies.size(); ++t) {
+      const double x = line.anomalies[t].distance;
+      if (x > cut_begin && x < cut_end) anomaly_in_current[t] = 0;
+    }
+  }
+  for (int m = 0; m < o.missed_welds_current; ++m) {
+    weld_in_current[1 + draw.Index(line.welds.size() - 2)] = 0;
+  }
+  for (int m = 0; m < o.missed_welds_previous; ++m) {
+    weld_in_previous[1 + draw.Index(line.welds.size() - 2)] = 0;
+  }
+  for (size_t k = 0; k < line.welds.size(); ++k) {
+    if (weld_in_previous[k]) {
+      previous.push_back({true, {0, line.welds[k], joint_name(k)}, {}, -1});
+    }
+    if (weld_in_current[k]) {
+      current.push_back(
+          {true,
+           {0, odometer(line.welds[k] + draw.Gaussian(o.weld_noise_m)),
+            joint_name(k)},
+           {},
+           -1});
+    }
+  }
+
+  for (size_t t = 0; t < line.anomalies.size(); ++t) {
+    const Truth& truth = line.anomalies[t];
+    previous.push_back({false, {}, AsAnomaly(truth), static_cast<int>(t)});
+    if (!anomaly_in_current[t] || draw.Chance(o.dropped)) continue;
+    RunAnomaly a = AsAnomaly(truth);
+    a.distance_m = odometer(truth.distance + draw.Gaussian(o.position_noise_m));
+    a.clock_h = WrapClock(truth.clock + draw.Gaussian(o.clock_noise_h));
+    a.depth_mm =
+        std::max(0.1, truth.depth + truth.rate * o.years +
+                          draw.Gaussian(o.depth_noise_of_wall * truth.wall));
+    a.length_mm =
+        std::max(3.0, truth.length + draw.Gaussian(o.length_noise_mm));
+    a.width_mm = std::max(3.0, truth.width + draw.Gaussian(o.width_noise_mm));
+    current.push_back({false, {}, a, static_cast<int>(t)});
+  }
+
+  // New anomalies: half among the corrosion already there, half anywhere.
+  const int added = static_cast<int>(
+      std::lround(o.added * static_cast<double>(line.anomalies.size())));
+  for (int n = 0; n < added; ++n) {
+    Truth t;
+    if (!line.patches.empty() && n % 2 == 0) {
+      const Patch& p = line.patches[draw.Index(line.patches.size())];
+      t.distance = p.start + draw.Uniform(0, p.length);
+      t.clock = WrapClock(p.clock + draw.Gaussian(0.7));
+      t.internal = p.internal;
+      t.wall = p.wall;
+    } else {
+      const int k = draw.Index(line.walls.size());
+      t.distance = draw.Uniform(line.welds[k], line.welds[k + 1]);
+      t.clock = draw.Uniform(0, 12);
+      t.internal = draw.Chance(0.15);
+      t.wall = line.walls[k];
+    }
+    t.depth = t.wall * draw.Uniform(0.05, 0.15);
+    t.length = std::clamp(draw.LogNormal(20, 0.5), 5.0, 500.0);
+    t.width = std::clamp(draw.LogNormal(25, 0.5), 5.0, 500.0);
+    RunAnomaly a = AsAnomaly(t);
+    a.distance_m = odometer(t.distance);
+    current.push_back({false, {}, a, -1});
+  }
+
+  for (size_t p = 0; p < line.patches.size(); ++p) {
+    if (draw.Chance(0.5)) {
+      previous.push_back({false, {}, VendorCluster(line, p), -1});
+    }
+    if (draw.Chance(0.5)) {
+      RunAnomaly a = VendorCluster(line, p);
+      a.distance_m = odometer(a.distance_m);
+      current.push_back({false, {}, a, -1});
+    }
+  }
+
+  SyntheticPair pair;
+  std::vector<int> in_previous(line.anomalies.size(), -1);
+  std::vector<int> in_current(line.anomalies.size(), -1);
+  pair.previous = Numbered(previous, o.welds, in_previous);
+  pair.current = Numbered(current, o.welds, in_current);
+  pair.previous.name = "poprzedni.csv";
+  pair.current.name = "obecny.csv";
+  for (size_t t = 0; t < line.anomalies.size(); ++t) {
+    if (in_previous[t] >= 0 && in_current[t] >= 0) {
+      pair.truth.push_back(
+          {in_previous[t], in_current[t], line.anomalies[t].rate});
+    }
+  }
+  return pair;
+}
+
+double MatchQuality::Precision() const {
+  return reported == 0 ? 1 : static_cast<double>(correct) / reported;
+}
+
+double MatchQuality::Recall() const {
+  return truth == 0 ? 1 : static_cast<double>(correct) / truth;
+}
+
+MatchQuality ScoreMatches(const SyntheticPair& pair,
+                          const std::vector<AnomalyMatch>& matches) {
+  std::vector<int> partner(pair.previous.anomalies.size(), -1);
+  for (const TruePair& t : pair.truth) partner[t.previous] = t.current;
+  MatchQuality q;
+  q.truth = static_cast<int>(pair.truth.size());
+  q.reported = static_cast<int>(matches.size());
+  for (const AnomalyMatch& m : matches) {
+    if (partner[m.previous] == m.current) ++q.correct;
+  }
+  return q;
+}
+
+std::vector<AnomalyMatch> GreedyNearestMatches(const InspectionRun& previous,
+                                               const InspectionRun& current,
+                                               const OdometerMap& map,
+                                               const MatchModel& model) {
+  MatchModel nearest = model;
+  nearest.depth_sigma_mm = nearest.length_sigma_mm = nearest.width_sigma_mm =
+      1e300;
+  std::vector<std::pair<double, int>> prev;  // mapped distance, index
+  for (size_t i = 0; i < previous.anomalies.size(); ++i) {
+    const RunAnomaly& a = previous.anomalies[i];
+    if (!a.vendor_cluster) {
+      prev.emplace_back(map.ToCurrent(a.distance_m), static_cast<int>(i));
+    }
+  }
+  std::sort(prev.begin(), prev.end());
+  std::vector<int> order;
+  for (size_t j = 0; j < current.anomalies.size(); ++j) {
+    if (!current.anomalies[j].vendor_cluster) {
+      order.push_back(static_cast<int>(j));
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+    return current.anomalies[x].distance_m < current.anomalies[y].distance_m;
+  });
+  const double reach =
+      4 * nearest.distance_sigma_m + std::abs(nearest.distance_mean_m);
+  std::vector<char> taken(previous.anomalies.size(), 0);
+  std::vector<AnomalyMatch> matches;
+  for (int j : order) {
+    const RunAnomaly& b = current.anomalies[j];
+    auto it = std::lower_bound(prev.begin(), prev.end(),
+                               std::make_pair(b.distance_m - reach, -1));
+    int best = -1;
+    double least = std::numeric_limits<double>::infinity();
+    for (; it != prev.end() && it->first <= b.distance_m + reach; ++it) {
+      if (taken[it->second]) continue;
+      const double cost =
+          PairCost(previous.anomalies[it->second], b, map, nearest);
+      if (cost < least) {
+        least = cost;
+        best = it->second;
+      }
+    }
+    if (best >= 0) {
+      taken[best] = 1;
+      matches.push_back({best, j, least, 1});
+    }
+  }
+  return matches;
+}
+
+}  // namespace tubalis
