@@ -141,6 +141,19 @@ Json JobJson(const Job& job, std::optional<double> user_smts) {
   return out;
 }
 
+Json TopJson(const Job& job, std::optional<double> user_smts,
+             const JsonAdditions& additions) {
+  Json out = JobJson(job, user_smts);
+  if (additions.job) additions.job(out);
+  return out;
+}
+
+void FillDefect(const Job& job, int slot, const MethodSet& set,
+                const JsonAdditions& additions, Json& out) {
+  FillDefectJson(job, slot, set, out);
+  if (additions.defect) additions.defect(slot, out);
+}
+
 // A defect's line is about 1.1 kB.
 constexpr size_t kExpectedDefectBytes = 1200;
 
@@ -153,14 +166,15 @@ Json MethodResultJson(const MethodResult& result) {
 }
 
 Json JobResultJson(const Job& job, const std::vector<MethodSet>& sets,
-                   std::optional<double> user_smts) {
+                   std::optional<double> user_smts,
+                   const JsonAdditions& additions) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
-  Json out = JobJson(job, user_smts);
+  Json out = TopJson(job, user_smts, additions);
   Json& defects = out["defects"] = Json::array();
   defects.get_ref<Json::array_t&>().reserve(sets.size());
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     defects.push_back(Object(15));
-    FillDefectJson(job, slot, sets[slot - 1], defects.back());
+    FillDefect(job, slot, sets[slot - 1], additions, defects.back());
   }
   return out;
 }
@@ -175,13 +189,14 @@ namespace {
 // defect: the document of a large job is never held as objects.
 void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
                        std::optional<double> user_smts,
+                       const JsonAdditions& additions,
                        const std::function<void(std::string_view)>& emit) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
   Json defect = Object(15);
   EmitJsonTextWithArray(
-      JobJson(job, user_smts), "defects", sets.size(),
+      TopJson(job, user_smts, additions), "defects", sets.size(),
       [&](size_t i) -> const Json& {
-        FillDefectJson(job, static_cast<int>(i) + 1, sets[i], defect);
+        FillDefect(job, static_cast<int>(i) + 1, sets[i], additions, defect);
         return defect;
       },
       emit);
@@ -190,18 +205,20 @@ void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
 }  // namespace
 
 std::string JobResultText(const Job& job, const std::vector<MethodSet>& sets,
-                          std::optional<double> user_smts) {
+                          std::optional<double> user_smts,
+                          const JsonAdditions& additions) {
   std::string text;
   text.reserve(kExpectedDefectBytes * (sets.size() + 1));
-  EmitJobResultText(job, sets, user_smts,
+  EmitJobResultText(job, sets, user_smts, additions,
                     [&](std::string_view piece) { text += piece; });
   return text;
 }
 
 void WriteJsonResult(const Job& job, const std::vector<MethodSet>& sets,
-                     std::optional<double> user_smts) {
+                     std::optional<double> user_smts,
+                     const JsonAdditions& additions) {
   WriteBesideDataFile(job, "json", [&](const ByteSink& sink) {
-    EmitJobResultText(job, sets, user_smts, sink);
+    EmitJobResultText(job, sets, user_smts, additions, sink);
   });
 }
 

@@ -3,6 +3,7 @@
 #ifndef TUBALIS_METHODS_JSON_RESULT_H_
 #define TUBALIS_METHODS_JSON_RESULT_H_
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -12,6 +13,16 @@
 #include "methods/methods.h"
 
 namespace tubalis {
+
+// What other parts of the program add to the document, each in its own
+// place: `job` sets members of the top object after the job's own (before
+// "defects"), `defect` sets members of each defect after "governing", by
+// the defect's slot (1-based). A defect hook must set the same keys in the
+// same order for every defect: one object is refilled for each.
+struct JsonAdditions {
+  std::function<void(nlohmann::ordered_json& top)> job;
+  std::function<void(int slot, nlohmann::ordered_json& defect)> defect;
+};
 
 // The document, keys in this order (values only show the form; numbers are
 // the doubles held, null where a value does not exist):
@@ -42,7 +53,8 @@ namespace tubalis {
 // ArithmeticError where ResultsWrittenFor does.
 nlohmann::ordered_json JobResultJson(const Job& job,
                                      const std::vector<MethodSet>& sets,
-                                     std::optional<double> user_smts);
+                                     std::optional<double> user_smts,
+                                     const JsonAdditions& additions = {});
 
 // The same with the methods computed here.
 nlohmann::ordered_json JobResultJson(const Job& job,
@@ -56,14 +68,16 @@ nlohmann::ordered_json MethodResultJson(const MethodResult& result);
 // defect at a time: a job of 1000 defects is about 1.1 MB of text, and as
 // objects it would be several times that.
 std::string JobResultText(const Job& job, const std::vector<MethodSet>& sets,
-                          std::optional<double> user_smts);
+                          std::optional<double> user_smts,
+                          const JsonAdditions& additions = {});
 
 // Writes JobResultText to the data file's name with its last three
 // characters replaced by "json" (rura.txt -> rura.json), as the listings are
 // written; throws IoError as WriteBesideDataFile does. The first form takes
 // the methods already computed, the second computes them.
 void WriteJsonResult(const Job& job, const std::vector<MethodSet>& sets,
-                     std::optional<double> user_smts);
+                     std::optional<double> user_smts,
+                     const JsonAdditions& additions = {});
 void WriteJsonResult(const Job& job, std::optional<double> user_smts);
 
 }  // namespace tubalis

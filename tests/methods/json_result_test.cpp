@@ -93,6 +93,39 @@ TEST(JobResultText, IsTheDocumentsTextMadeDefectByDefect) {
             JsonText(JobResultJson(job, {}, std::nullopt)));
 }
 
+// Later parts of the program add their members through the hooks: the
+// job's after its own, each defect's after "governing", in the streamed text
+// as in the document.
+TEST(JobResultJson, AdditionsFollowTheirOwnersMembers) {
+  const Job job = GoldenJob();
+  const auto sets = AssessJobMethods(job, std::nullopt);
+  JsonAdditions additions;
+  additions.job = [](nlohmann::ordered_json& top) { top["extra"] = 1; };
+  additions.defect = [&](int slot, nlohmann::ordered_json& defect) {
+    defect["slot"] = slot;
+  };
+  const nlohmann::ordered_json document =
+      JobResultJson(job, sets, std::nullopt, additions);
+  auto keys = [](const nlohmann::ordered_json& object) {
+    std::vector<std::string> names;
+    for (const auto& item : object.items()) names.push_back(item.key());
+    return names;
+  };
+  const std::vector<std::string> top = keys(document);
+  ASSERT_EQ(top.size(), 8u);
+  EXPECT_EQ(top[5], "design_pressure_mpa");
+  EXPECT_EQ(top[6], "extra");
+  EXPECT_EQ(top[7], "defects");
+  const auto& defects = document["defects"];
+  ASSERT_EQ(defects.size(), 4u);
+  for (int slot = 1; slot <= 4; ++slot) {
+    EXPECT_EQ(defects[slot - 1]["slot"], slot);
+    EXPECT_EQ(keys(defects[slot - 1]).back(), "slot");
+  }
+  EXPECT_EQ(JobResultText(job, sets, std::nullopt, additions),
+            JsonText(document));
+}
+
 TEST(JobResultJson, UnknownSmtsLeavesDnvNotComputed) {
   Job job = GoldenJob();
   job.Smys = 300;  // no grade within 1 %
