@@ -377,21 +377,25 @@ int64_t RoundHalfEven(long double x) {
         "Błąd arytmetyczny (wartość nieokreślona lub nieskończona) przy "
         "zaokrąglaniu do liczby całkowitej: " + FormatGeneral(x) + ".");
   }
-  // Truncation and the remaining fraction are both exact in long double, so
-  // the rule holds whatever rounding mode the processor is left in.
-  long double whole = std::trunc(x);
-  long double fraction = std::fabs(x - whole);
-  long double step = x < 0 ? -1.0L : 1.0L;
-  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0)) {
-    whole += step;
-  }
-  // -2^63 .. 2^63 - 1; every integer of that size is exact in long double.
-  if (whole >= 0x1p63L || whole < -0x1p63L) {
-    throw ArithmeticError(
+  auto out_of_range = [x] {
+    return ArithmeticError(
         "Błąd arytmetyczny (przekroczenie zakresu) przy zaokrąglaniu liczby " +
         FormatGeneral(x) + " do liczby całkowitej.");
+  };
+  // -2^63 .. 2^63 - 1; every integer of that size is exact in long double.
+  if (x >= 0x1p63L || x < -0x1p63L) throw out_of_range();
+  // The conversion truncates and the remaining fraction is exact in long
+  // double, so the rule holds whatever rounding mode the processor is left
+  // in, without the library calls (truncl, fmodl) that cost the charts a
+  // tenth of their time.
+  int64_t whole = static_cast<int64_t>(x);
+  const long double fraction = std::fabs(x - static_cast<long double>(whole));
+  if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) {
+    // 2^63 - 0.5 rounds to 2^63, one beyond the range.
+    if (whole == std::numeric_limits<int64_t>::max()) throw out_of_range();
+    whole += x < 0 ? -1 : 1;
   }
-  return static_cast<int64_t>(whole);
+  return whole;
 }
 
 }  // namespace tubalis

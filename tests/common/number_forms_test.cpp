@@ -530,6 +530,8 @@ const RoundCase kRoundCases[] = {
     {"TieAtLastFractionBitUp", 0x1p62L + 1.5L, (INT64_C(1) << 62) + 2},
     {"Largest", 0x1p63L - 1, INT64_MAX},
     {"Smallest", -0x1p63L, INT64_MIN},
+    {"TieBelowLargestStaysEven", 0x1p63L - 1.5L, INT64_MAX - 1},
+    {"TieAboveSmallestGoesToIt", -0x1p63L + 0.5L, INT64_MIN},
 };
 
 class RoundHalfEvenTable : public testing::TestWithParam<RoundCase> {};
