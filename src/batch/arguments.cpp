@@ -44,6 +44,8 @@ struct RawOptions {
   std::string smys = "360";
   std::string maop;
   bool maop_given = false;
+  std::string diameter;
+  bool diameter_given = false;
   std::vector<std::string> files;
 };
 
@@ -64,7 +66,14 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
                  "projektowe; wyższe zostaje obniżone do projektowego)")
       ->type_name("MPA")
       ->multi_option_policy(take_last);
-  app.add_option("PLIK", raw.files, "plik danych inspekcji (*.txt)")
+  app.add_option("--diameter", raw.diameter,
+                 "średnica zewnętrzna rury w mm dla raportu inspekcji, "
+                 "który jej nie podaje (zastępuje średnicę z raportu)")
+      ->type_name("MM")
+      ->multi_option_policy(take_last);
+  app.add_option("PLIK", raw.files,
+                 "plik danych inspekcji (*.txt) albo raport inspekcji "
+                 "(*.csv, *.xlsx)")
       ->type_name("");
 }
 
@@ -118,6 +127,13 @@ ParsedArguments Checked(const RawOptions& raw) {
       return Refusal("niepoprawna wartość --maop: '" + raw.maop + "'");
     }
   }
+  if (raw.diameter_given) {
+    options.diameter = ParseMpa(raw.diameter);
+    // A pipe has a diameter: 0 would only fail later, file by file.
+    if (!options.diameter || !(*options.diameter > 0)) {
+      return Refusal("niepoprawna wartość --diameter: '" + raw.diameter + "'");
+    }
+  }
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -169,7 +185,10 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
     return Refused(app, e);
   }
   raw.maop_given = app.count("--maop") > 0;
-  return Checked(raw);
+  raw.diameter_given = app.count("--diameter") > 0;
+  ParsedArguments checked = Checked(raw);
+  if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
+  return checked;
 }
 
 }  // namespace tubalis

@@ -13,7 +13,10 @@ namespace tubalis {
 
 struct BatchOptions {
   double smys = 360.0;         // MPa, the window's starting value
+  bool smys_given = false;     // --smys typed: it then applies to every defect
+                               // of a tally, whatever SMYS its joints have
   std::optional<double> maop;  // MPa; without it MAOP is the design pressure
+  std::optional<double> diameter;  // mm, for a tally that gives none
   std::vector<std::string> files;  // as given, in order, repeats kept
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
@@ -40,6 +43,9 @@ std::optional<double> ParseMpa(std::string_view text);
 // option keeps its last value.
 //   --smys 415 --maop=7,5 a.txt b.txt -> options {415, 7.5, {a.txt, b.txt}}
 //   a.txt                             -> options {360, nullopt, {a.txt}}
+//   --diameter 508 raport.csv         -> options {360, nullopt, 508, {raport.csv}}
+//   --diameter 0 raport.csv -> status 2,
+//                       err "tubalis-batch: niepoprawna wartość --diameter: '0'\n"
 //   --version -> status 0, out "tubalis-batch 1.0.0\n"
 //   --help    -> status 0, out the Polish description of every option
 //   --smys abc a.txt -> status 2,

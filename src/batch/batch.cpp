@@ -13,6 +13,8 @@
 #include "common/file_names.h"
 #include "common/number_forms.h"
 #include "job/data_file.h"
+#include "listings/result_files.h"
+#include "tally/tally.h"
 
 namespace tubalis {
 namespace {
@@ -43,16 +45,39 @@ std::string Summary(const Job& job) {
                      "), z redukcją ciśnienia " + std::to_string(reduced) +
                      ", najmniejsza redukcja " +
                      (reduced ? WriteFixed(lowest, 0, 3) : std::string("-")) +
-                     "; MAOP " + WriteFixed(job.Maop, 0, 1) +
-                     " MPa; zapisano " + BaseName(ReplaceLastChars(name, 3, "wyn")) +
-                     ", " + BaseName(ReplaceLastChars(name, 3, "tab")) + ", " +
-                     BaseName(ChartFileName(name, 1)) + ", " +
-                     BaseName(ChartFileName(name, 2));
+                     "; MAOP " + WriteFixed(LowestMaop(job), 0, 1) +
+                     " MPa; zapisano " + BaseName(ListingFileName(job, "wyn")) +
+                     ", " + BaseName(ListingFileName(job, "tab")) + ", " +
+                     BaseName(ChartFileName(job, 1)) + ", " +
+                     BaseName(ChartFileName(job, 2));
   return line;
+}
+
+// A vendor's tally: SMYS and MAOP typed on the command line apply to every
+// defect alike; without them each joint keeps the report's own values (and
+// a joint the report gives no SMYS takes --smys, 360 by default).
+void ProcessTally(Job& job, const std::string& path,
+                  const BatchOptions& options) {
+  TallyOptions tally;
+  tally.diameter = options.diameter;
+  LoadTallyFile(job, path, tally);
+  job.Smys = options.smys;
+  if (options.smys_given) job.UseJointSmys = false;
+  if (options.maop) job.UseJointMaop = false;
+  ComputeJointDesignPressures(job);
+  job.Maop = job.DesignPressure;
+  if (options.maop) ApplyMaop(job, *options.maop);
+  ComputeHooks hooks;
+  hooks.decimal = options.decimal;
+  RunComputeAction(job, hooks);
 }
 
 void ProcessFile(Job& job, const std::string& path,
                  const BatchOptions& options) {
+  if (IsTallyFile(path)) {
+    ProcessTally(job, path, options);
+    return;
+  }
   LoadDataFile(job, path);
   job.Smys = options.smys;
   ComputeDesignPressure(job);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "assessment/pressure.h"
+
 namespace tubalis {
 namespace {
 
@@ -48,9 +50,13 @@ MethodInput MethodInputFor(const Job& job, const TDefect& defect,
   input.wall = defect.Wall;
   input.depth = defect.Depth;
   input.length = defect.Length;
-  input.smys = job.Smys;
-  input.smts = DefectSmts(job.Smys, user_smts);
-  input.maop = job.Maop;
+  // A tally's joints may be of different grades and pressures: each defect
+  // takes its own joint's SMYS, the SMTS of that grade and its own MAOP.
+  // A text file's job gives Smys and Maop here.
+  const double smys = DefectSmys(job, defect);
+  input.smys = smys;
+  input.smts = DefectSmts(smys, user_smts);
+  input.maop = DefectMaop(job, defect);
   return input;
 }
 

@@ -29,7 +29,10 @@ std::optional<double> GradeSmts(double smys);
 std::optional<double> DefectSmts(double smys, std::optional<double> user_smts);
 
 // The methods' input for `defect` of `job`: Diameter, the defect's Wall,
-// Depth and Length, the job's Smys and Maop, DefectSmts(Smys, user_smts).
+// Depth and Length, DefectSmys and DefectMaop (the job's Smys and Maop for
+// a text file; the joint's values for a tally that gives them),
+// DefectSmts(that SMYS, user_smts).
+//   tally, joint SMYS 290, no --smts -> smys 290, smts 415
 MethodInput MethodInputFor(const Job& job, const TDefect& defect,
                            std::optional<double> user_smts);
 

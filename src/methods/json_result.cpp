@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assessment/assess.h"
+#include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/json_text.h"
 #include "listings/result_files.h"
@@ -104,6 +105,35 @@ void FillMethodJson(const MethodResult& result, Json& out) {
   m.Set("allowable_depth_mm", OrNull(result.allowable_depth));
 }
 
+// A joint number the vendor wrote as a plain integer ("10", "-3") is a
+// number in the file; anything else ("1030A", "0010", "12.5") stays the
+// text the vendor wrote, so that nothing of it is lost.
+Json JointJson(const std::string& joint) {
+  if (joint.empty()) return nullptr;
+  const std::string_view digits =
+      joint.front() == '-' ? std::string_view(joint).substr(1) : joint;
+  const bool integer =
+      !digits.empty() && digits.size() <= 18 &&
+      std::all_of(digits.begin(), digits.end(),
+                  [](char c) { return c >= '0' && c <= '9'; }) &&
+      (digits.size() == 1 || digits.front() != '0') && joint != "-0";
+  if (integer) return std::stoll(joint);
+  return Cp1250ToUtf8(joint);
+}
+
+// Where the defect came from: its row and joint in a vendor's tally (null
+// for a text file) and whether the vendor combined it from others; then the
+// joint's SMYS and MAOP, on every defect of a job whose joints differ in
+// them and on none otherwise, so that every defect has the same keys.
+void FillSourceJson(const Job& job, const TDefect& defect, Members& m) {
+  m.Set("source_row",
+        defect.SourceRow > 0 ? Json(defect.SourceRow) : Json());
+  m.Set("joint", JointJson(defect.Joint));
+  m.Set("vendor_cluster", defect.VendorCluster);
+  if (SmysDiffersBetweenJoints(job)) m.Set("smys_mpa", DefectSmys(job, defect));
+  if (MaopDiffersBetweenJoints(job)) m.Set("maop_mpa", DefectMaop(job, defect));
+}
+
 void FillDefectJson(const Job& job, int slot, const MethodSet& set, Json& out) {
   const TDefect& defect = job.Defects[slot];
   const WrittenResults written = ResultsWrittenFor(job, slot);
@@ -127,17 +157,22 @@ void FillDefectJson(const Job& job, int slot, const MethodSet& set, Json& out) {
   }
   m.Set("governing",
         set.governing ? Json(std::string(MethodKey(*set.governing))) : Json());
+  FillSourceJson(job, defect, m);
 }
 
 // The members before "defects".
 Json JobJson(const Job& job, std::optional<double> user_smts) {
-  Json out = Object(7);
+  Json out = Object(8);
+  // The job's SMYS and MAOP as the listings print them: the lowest over the
+  // joints of a tally that gives them per joint, else the job's own.
+  const double smys = LowestSmys(job);
   out["file"] = FileName(job.DataFileName);
   out["diameter_mm"] = job.Diameter;
-  out["smys_mpa"] = job.Smys;
-  out["smts_mpa"] = OrNull(DefectSmts(job.Smys, user_smts));
-  out["maop_mpa"] = job.Maop;
+  out["smys_mpa"] = smys;
+  out["smts_mpa"] = OrNull(DefectSmts(smys, user_smts));
+  out["maop_mpa"] = LowestMaop(job);
   out["design_pressure_mpa"] = job.DesignPressure;
+  out["format"] = IsTallyJob(job) ? job.SourceFormat : std::string("txt");
   return out;
 }
 
@@ -173,7 +208,7 @@ Json JobResultJson(const Job& job, const std::vector<MethodSet>& sets,
   Json& defects = out["defects"] = Json::array();
   defects.get_ref<Json::array_t&>().reserve(sets.size());
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
-    defects.push_back(Object(15));
+    defects.push_back(Object(20));
     FillDefect(job, slot, sets[slot - 1], additions, defects.back());
   }
   return out;
@@ -192,7 +227,7 @@ void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
                        const JsonAdditions& additions,
                        const std::function<void(std::string_view)>& emit) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
-  Json defect = Object(15);
+  Json defect = Object(20);
   EmitJsonTextWithArray(
       TopJson(job, user_smts, additions), "defects", sets.size(),
       [&](size_t i) -> const Json& {

@@ -16,7 +16,7 @@ namespace tubalis {
 
 // What other parts of the program add to the document, each in its own
 // place: `job` sets members of the top object after the job's own (before
-// "defects"), `defect` sets members of each defect after "governing", by
+// "defects"), `defect` sets members of each defect after its own, by
 // the defect's slot (1-based). A defect hook must set the same keys in the
 // same order for every defect: one object is refilled for each.
 struct JsonAdditions {
@@ -28,7 +28,7 @@ struct JsonAdditions {
 // the doubles held, null where a value does not exist):
 //   {"file": "rura.txt", "diameter_mm": 508.0, "smys_mpa": 360.0,
 //    "smts_mpa": 460.0, "maop_mpa": 8.1, "design_pressure_mpa": 8.1,
-//    "defects": [{"number": 1, "position_m": 306.83, "side": "z",
+//    "format": "txt", "defects": [{"number": 1, "position_m": 306.83, "side": "z",
 //      "clock_h": 4.7, "length_mm": 491.6, "width_mm": 100.3,
 //      "depth_mm": 2.8, "wall_mm": 8.0, "short": false, "reduction": 0.721,
 //      "max_length_mm": 78.8, "l_star": null, "long_reduction": 0.721,
@@ -37,9 +37,12 @@ struct JsonAdditions {
 //        "note": "", "allowable_length_mm": 120.5,
 //        "allowable_length_unlimited": false, "allowable_depth_mm": 2.1},
 //        "modified_b31g": {...}, "dnv_rp_f101": {...}},
-//      "governing": "b31g"}]}
+//      "governing": "b31g", "source_row": null, "joint": null,
+//      "vendor_cluster": false}]}
 // - file: the data file's name without its folder.
-// - smts_mpa: DefectSmts(Smys, user_smts), null when unknown.
+// - smys_mpa, maop_mpa: LowestSmys, LowestMaop (Smys and Maop for a text
+//   file); smts_mpa: DefectSmts(that SMYS, user_smts), null when unknown.
+// - format: "csv" or "xlsx" for a vendor's tally, else "txt".
 // - number: the defect's Nr; side: its code letter without the blank in
 //   front (Windows-1250 converted).
 // - short .. long_reduction: the assessment's IsShort, Reduction, LMax,
@@ -49,6 +52,13 @@ struct JsonAdditions {
 //   null with allowable_length_unlimited true; a method not computed has
 //   null numbers, applicable false and its reason in note.
 // - governing: MethodKey of MethodSet::governing, or null.
+// - source_row: the defect's row in the tally, joint: the vendor's joint
+//   number (a number when written as a plain integer, "10" -> 10, else the
+//   text, "1030A"), both null for a text file; vendor_cluster: whether the
+//   vendor combined the defect from others (false for a text file).
+// - then, on every defect of a tally whose joints differ in SMYS (MAOP),
+//   "smys_mpa" (DefectSmys) and/or "maop_mpa" (DefectMaop); on none
+//   otherwise.
 // `sets` holds one MethodSet per defect (AssessJobMethods). Throws
 // ArithmeticError where ResultsWrittenFor does.
 nlohmann::ordered_json JobResultJson(const Job& job,

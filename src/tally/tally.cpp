@@ -44,7 +44,7 @@ double JobDiameter(const TallyContents& contents, const std::string& path,
     return *options.diameter;
   }
   if (!contents.diameter) {
-    throw TallyError(
+    throw TallyDiameterMissing(
         "Raport " + path +
         " nie podaje średnicy rury (brak kolumny „OD” lub jej wartości): "
         "podaj średnicę zewnętrzną w mm.");

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "job/job.h"
 
 namespace tubalis {
@@ -31,6 +32,14 @@ struct TallyOptions {
 };
 
 enum class TallyFormat { kCsv, kXlsx };
+
+// The TallyError of a report that gives no outside diameter while none was
+// given in TallyOptions: the one refusal the user can answer by typing a
+// value (the window asks for it).
+class TallyDiameterMissing : public TallyError {
+ public:
+  using TallyError::TallyError;
+};
 
 // Whether the path names a tally by its extension, in any case.
 //   "raport.csv" / "RAPORT.XLSX" -> true; "rura.txt" / "raport.xls" -> false
@@ -47,6 +56,7 @@ bool IsTallyFile(const std::string& path);
 //   "Plik /d/raport.csv, wiersz 12, kolumna 7 („Depth [%]”): wartość „12,5”
 //    ma przecinek dziesiętny, a liczby w tym pliku zapisano z kropką."
 //   "Raport /d/raport.csv nie podaje średnicy rury: podaj ją (w mm)."
+//   (that one as TallyDiameterMissing)
 void LoadTallyFile(Job& job, const std::string& path,
                    const TallyOptions& options = {});
 

@@ -15,9 +15,16 @@ class TDialogs {
  public:
   virtual ~TDialogs() = default;
 
-  // The open dialog with the one filter "txt (*.txt)"; no initial folder,
-  // title or default extension. nullopt when the user cancels.
+  // The open dialog with the filters "txt (*.txt)" (chosen at first) and
+  // "Raporty inspekcji (*.csv *.xlsx)"; no initial folder, title or default
+  // extension. nullopt when the user cancels.
   virtual std::optional<QString> ChooseDataFile(QWidget* parent);
+
+  // Asks for the pipe's outside diameter [mm] of the vendor's report
+  // `file`, which gives none: a positive number, or nullopt when the user
+  // cancels.
+  virtual std::optional<double> AskDiameter(QWidget* parent,
+                                            const QString& file);
 
   // A plain box: caption, text, one OK button, no icon.
   virtual void ShowMessage(QWidget* parent, const QString& caption,

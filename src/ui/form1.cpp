@@ -1,6 +1,7 @@
 #include "ui/form1.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include "common/codepage.h"
 #include "common/error.h"
 #include "job/data_file.h"
+#include "tally/tally.h"
 #include "listings/result_grid.h"
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
@@ -91,6 +93,7 @@ TForm1::TForm1(TDialogs* dialogs, QWidget* parent)
   SetupFileGroup();
   SetupFieldGroup();
   SetupPages();
+  SetupJointNotes();
   ConnectHandlers();
   FormCreate();
   FitToControls();
@@ -367,6 +370,11 @@ void TForm1::OpenDataFile() {
     job_->DataLoaded = false;
     return;
   }
+  LeaveJointValues();
+  if (IsTallyFile(QFile::encodeName(*path).toStdString())) {
+    OpenTally(*path);
+    return;
+  }
   LoadObserver observer;
   observer.title_line1_read = [this](const std::string& text) {
     Label3->setText(FromCp1250(text));
@@ -393,6 +401,10 @@ void TForm1::OpenDataFile() {
 }
 
 void TForm1::TakeSmys() {
+  if (IsTallyJob(*job_) && job_->DataLoaded) {
+    TakeTallySmys();
+    return;
+  }
   job_->Smys = FieldValue(MaskEdit2);
   if (!job_->DataLoaded) return;
   ComputeDesignPressure(*job_);
@@ -402,12 +414,149 @@ void TForm1::TakeSmys() {
 
 void TForm1::TakeMaop() {
   if (!job_->DataLoaded) return;
+  if (IsTallyJob(*job_)) {
+    TakeTallyMaop();
+    return;
+  }
   const double entered = FieldValue(MaskEdit1);
   ApplyMaop(*job_, entered);
   // Only a value lowered to the design pressure is written back (the field
   // then changes and this runs once more, finding nothing to change). A
   // value kept as typed leaves the field alone, so that "12,5" can be typed
   // digit by digit into the two places before the separator.
+  if (job_->Maop != entered) {
+    MaskEdit1->SetText(
+        FromCp1250(FormatPressureField(job_->Maop, locale_separator_)));
+  }
+}
+
+// The notes take the place of the "[MPa]" beside each field, reaching to
+// the group's edge, in a smaller type on two lines: the window keeps its
+// size and no control covers another. Made after the pages, so that the
+// keyboard order of the controls before them stays as it is.
+void TForm1::SetupJointNotes() {
+  QFont note_font(QString::fromLatin1(kSansFamily));
+  note_font.setPixelSize(Scaled(11));
+  MaopNote = MakeLabel(GroupBox1, "MaopNote", 200, 16, 49, 30,
+                       QStringLiteral("wg odcinków"));
+  SmysNote = MakeLabel(GroupBox1, "SmysNote", 200, 46, 49, 30,
+                       QStringLiteral("wg odcinków"));
+  for (QLabel* note : {MaopNote, SmysNote}) {
+    note->setFont(note_font);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    note->hide();
+  }
+}
+
+void TForm1::ShowJointNote(QLabel* note, QLabel* unit, bool shown) {
+  note->setVisible(shown);
+  unit->setVisible(!shown);
+}
+
+// Opening another file ends the joints' values of a tally: the SMYS field
+// gets back the value the job held, the notes go.
+void TForm1::LeaveJointValues() {
+  if (!SmysNote->isHidden()) {
+    filling_tally_fields_ = true;
+    MaskEdit2->SetText(FromCp1250(WriteFixed(job_->Smys, 0, 1)).replace(
+        QLatin1Char('.'), QLatin1Char(locale_separator_)));
+    filling_tally_fields_ = false;
+  }
+  ShowJointNote(MaopNote, Label6, false);
+  ShowJointNote(SmysNote, Label8, false);
+}
+
+// A vendor's tally (*.csv, *.xlsx) is read whole or not at all. A report
+// without a diameter asks for one; cancelling leaves the job not loaded.
+// A refused report shows the reader's sentence, which names the file and
+// the row and column at fault.
+void TForm1::OpenTally(const QString& path) {
+  const std::string name = QFile::encodeName(path).toStdString();
+  TallyOptions options;
+  for (;;) {
+    try {
+      LoadTallyFile(*job_, name, options);
+      break;
+    } catch (const TallyDiameterMissing&) {
+      job_->DataLoaded = false;
+      if (options.diameter) throw;
+      options.diameter = dialogs_->AskDiameter(this, QFileInfo(path).fileName());
+      if (!options.diameter) return;
+    } catch (const TallyError& e) {
+      job_->DataLoaded = false;
+      dialogs_->ShowMessage(this, QStringLiteral("błąd pliku danych"),
+                            QString::fromUtf8(e.what()));
+      return;
+    }
+  }
+  Label3->setText(FromCp1250(job_->TitleLine1));
+  Label4->setText(FromCp1250(job_->TitleLine2));
+  Label2->setText(FromCp1250(FormatGeneral(job_->Diameter, locale_separator_)));
+  // A joint the report gives no SMYS takes the field's.
+  job_->Smys = FieldValue(MaskEdit2);
+  ShowTallyFields();
+  setWindowTitle(windowTitle() + QStringLiteral("  ") + path);
+}
+
+// The design pressure and the two fields of a tally job: a field shows the
+// one value all defects are assessed with, or stands empty beside its note
+// when the joints differ.
+void TForm1::ShowTallyFields() {
+  ComputeJointDesignPressures(*job_);
+  job_->Maop = job_->DesignPressure;
+  ShowDesignPressure();
+  filling_tally_fields_ = true;
+  const bool smys_differs = SmysDiffersBetweenJoints(*job_);
+  const bool maop_differs = MaopDiffersBetweenJoints(*job_);
+  if (smys_differs) {
+    MaskEdit2->SetText(QString());
+  } else if (job_->UseJointSmys) {
+    MaskEdit2->SetText(FromCp1250(WriteFixed(LowestSmys(*job_), 0, 1))
+                           .replace(QLatin1Char('.'),
+                                    QLatin1Char(locale_separator_)));
+  }
+  MaskEdit1->SetText(
+      maop_differs ? QString()
+                   : FromCp1250(FormatPressureField(LowestMaop(*job_),
+                                                    locale_separator_)));
+  filling_tally_fields_ = false;
+  ShowJointNote(SmysNote, Label8, smys_differs);
+  ShowJointNote(MaopNote, Label6, maop_differs);
+}
+
+// A value typed into the SMYS field applies to every defect of the tally.
+void TForm1::TakeTallySmys() {
+  if (filling_tally_fields_) return;
+  // Typed digit by digit into the empty field, the first digits stand
+  // apart from the separator; the joints' values hold until a number reads.
+  if (!SmysNote->isHidden()) {
+    try {
+      FieldValue(MaskEdit2);
+    } catch (const InputError&) {
+      return;
+    }
+  }
+  job_->Smys = FieldValue(MaskEdit2);
+  job_->UseJointSmys = false;
+  ShowTallyFields();
+}
+
+// A value typed into the MAOP field applies to every defect, lowered to
+// the design pressure as a text file's is.
+void TForm1::TakeTallyMaop() {
+  if (filling_tally_fields_) return;
+  if (!MaopNote->isHidden()) {
+    try {
+      FieldValue(MaskEdit1);
+    } catch (const InputError&) {
+      return;
+    }
+  }
+  const double entered = FieldValue(MaskEdit1);
+  job_->UseJointMaop = false;
+  ShowJointNote(MaopNote, Label6, false);
+  ApplyMaop(*job_, entered);
   if (job_->Maop != entered) {
     MaskEdit1->SetText(
         FromCp1250(FormatPressureField(job_->Maop, locale_separator_)));

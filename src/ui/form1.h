@@ -68,6 +68,11 @@ class TForm1 : public QWidget {
   QLabel* Label8;
   TMaskEdit* MaskEdit1;
   TMaskEdit* MaskEdit2;
+  // "wg odcinków" in place of the unit beside MAOP (MaopNote) and SMYS
+  // (SmysNote) while a vendor's tally assesses its joints with their own,
+  // differing values; hidden otherwise.
+  QLabel* MaopNote;
+  QLabel* SmysNote;
   QPushButton* Button1;
   QTabWidget* PageControl1;
   QWidget* TabSheet1;
@@ -105,6 +110,13 @@ class TForm1 : public QWidget {
   void Guarded(const std::function<void()>& action);
 
   void OpenDataFile();
+  void SetupJointNotes();
+  void OpenTally(const QString& path);
+  void ShowTallyFields();
+  void ShowJointNote(QLabel* note, QLabel* unit, bool shown);
+  void TakeTallySmys();
+  void TakeTallyMaop();
+  void LeaveJointValues();
   void TakeSmys();
   void TakeMaop();
   void Compute();
@@ -121,6 +133,9 @@ class TForm1 : public QWidget {
   char locale_separator_ = '.';
   Separators separators_;
   bool centred_ = false;
+  // Set while the window itself fills the fields for a tally, so that only
+  // a value the user types replaces the joints' own.
+  bool filling_tally_fields_ = false;
 };
 
 }  // namespace tubalis

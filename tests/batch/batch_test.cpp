@@ -48,6 +48,19 @@ class BatchCommand : public testing::Test {
     return target;
   }
 
+  // A copy of `source` (a path) under `name` in the test's folder.
+  fs::path CopyFile(const fs::path& source, const std::string& name) {
+    const fs::path target = dir_ / name;
+    fs::copy_file(source, target);
+    return target;
+  }
+
+  fs::path WriteFile(const std::string& name, const std::string& bytes) {
+    const fs::path target = dir_ / name;
+    std::ofstream(target, std::ios::binary) << bytes;
+    return target;
+  }
+
   // The command under a clean environment holding only `env`.
   RunResult Run(const std::string& args, const std::string& env = "LC_ALL=C") {
     return RunCommand("env -i " + env + " " + TUBALIS_BATCH + " " + args);
@@ -177,6 +190,123 @@ TEST_F(BatchCommand, AnswersHelpAndVersionWithoutTouchingAFile) {
   EXPECT_FALSE(fs::exists(dir_ / "rura.wyn"));
 }
 
+// Vendor tallies: the report's own file, named by its extension in any case.
+struct TallyRun {
+  const char* name;
+  const char* source;  // "EXAMPLES/..." or "DATA/..."
+  const char* copy;    // the name it is given in the test's folder
+  const char* stem;
+  int defects;         // metal-loss and cluster rows, mill anomalies left out
+};
+
+// "EXAMPLES/x" and "DATA/x": x under the examples or the test data.
+fs::path SourcePath(const std::string& source) {
+  const size_t slash = source.find('/');
+  const std::string root = source.substr(0, slash) == "EXAMPLES"
+                               ? TUBALIS_EXAMPLES
+                               : TUBALIS_TEST_DATA;
+  return fs::path(root) / source.substr(slash + 1);
+}
+
+class BatchCommandTally : public BatchCommand,
+                          public testing::WithParamInterface<TallyRun> {};
+
+TEST_P(BatchCommandTally, NamesTheOutputsFromTheStemAndKeepsTheInput) {
+  const TallyRun& run = GetParam();
+  const fs::path data =
+      CopyFile(SourcePath(run.source), run.copy);
+  const std::string input = ReadAll(data);
+  const RunResult r = Run(data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string stem = run.stem;
+  for (const std::string& name :
+       {stem + ".wyn", stem + ".tab", stem + "1.wmf", stem + "2.wmf"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(fs::file_size(dir_ / name), 0u);
+  }
+  EXPECT_EQ(ReadAll(data), input);
+  const std::string count = std::to_string(run.defects);
+  EXPECT_EQ(r.out.rfind(data.string() + ": wad " + count + " (", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("zapisano " + stem + ".wyn, " + stem + ".tab, " + stem +
+                       "1.wmf, " + stem + "2.wmf\n"),
+            std::string::npos)
+      << r.out;
+  // The title lines: the report's name and how many defects were read.
+  const std::string titles = std::string(run.copy) + "\r\n" +
+                             "Wady odczytane z raportu: " + count + "\r\n";
+  EXPECT_EQ(ReadAll(dir_ / (stem + ".wyn")).rfind(titles, 0), 0u);
+  EXPECT_EQ(ReadAll(dir_ / (stem + ".tab")).rfind(titles, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchCommandTally,
+    testing::Values(
+        TallyRun{"ExampleCsv", "EXAMPLES/raport.csv", "raport.csv", "raport", 11},
+        TallyRun{"UsUnitsCsv", "DATA/tally/us_units.csv", "us_units.csv",
+                 "us_units", 4},
+        TallyRun{"MetricCsv", "DATA/tally/pof_metric.csv", "pof.CSV",
+                 "pof", 5},
+        TallyRun{"Xlsx", "DATA/tally/us_units.xlsx", "Tally.XLSX",
+                 "Tally", 4}),
+    [](const testing::TestParamInfo<TallyRun>& row) {
+      return std::string(row.param.name);
+    });
+
+// us_units.csv: SMYS 52 000 psi (358.5 MPa) on joints 10 and 20, 42 000 psi
+// (289.6 MPa) on joint 30; the listings print the lowest, to whole MPa.
+TEST_F(BatchCommand, TallyKeepsItsJointsSmysUnlessSmysIsTyped) {
+  const fs::path data = CopyFile(
+      SourcePath("DATA/tally/us_units.csv"), "us.csv");
+  const std::string smys = Utf8ToCp1250("granica plastyczności SMYS: ");
+  ASSERT_EQ(Run(data.string()).status, 0);
+  EXPECT_NE(ReadAll(dir_ / "us.wyn").find(smys + "290 [MPa]"), std::string::npos);
+  ASSERT_EQ(Run("--smys 415 " + data.string()).status, 0);
+  EXPECT_NE(ReadAll(dir_ / "us.wyn").find(smys + "415 [MPa]"), std::string::npos);
+  // A typed MAOP applies to every defect: 5 MPa lies below every joint's
+  // design pressure.
+  ASSERT_EQ(Run("--smys 415 --maop 5 " + data.string()).status, 0);
+  EXPECT_NE(ReadAll(dir_ / "us.wyn").find("operacyjne MAOP:  5.0 [MPa]"),
+            std::string::npos);
+}
+
+constexpr char kNoDiameter[] =
+    "log dist. [m],event,WT [mm],depth [%],length [mm],width [mm]\r\n"
+    "0.0,Girth Weld,8.0,,,\r\n"
+    "10.0,Metal Loss,,20,100,50\r\n";
+
+TEST_F(BatchCommand, TallyWithoutDiameterNeedsTheOption) {
+  const fs::path data = WriteFile("bez.csv", kNoDiameter);
+  const fs::path good = CopyExample("rura.txt");
+  RunResult r = Run(data.string() + " " + good.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tubalis-batch: " + data.string() + ": Raport " +
+                       data.string() +
+                       " nie podaje średnicy rury (brak kolumny „OD” lub jej "
+                       "wartości): podaj średnicę zewnętrzną w mm.\n");
+  EXPECT_FALSE(fs::exists(dir_ / "bez.wyn"));
+  EXPECT_TRUE(fs::exists(dir_ / "rura.wyn"));
+  r = Run("--diameter 406,4 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadAll(dir_ / "bez.wyn").find("406.4"), std::string::npos);
+}
+
+TEST_F(BatchCommand, RefusesABadTallyNamingItsRowAndColumn) {
+  const fs::path data = WriteFile(
+      "zly.csv",
+      "log dist. [m],event,WT [mm],depth [%],length [mm],width [mm],OD [mm]\r\n"
+      "0.0,Girth Weld,8.0,,,,508\r\n"
+      "10.0,Metal Loss,,2x,100,50,\r\n");
+  const RunResult r = Run(data.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("tubalis-batch: " + data.string() + ": "),
+            std::string::npos);
+  EXPECT_NE(r.err.find("wiersz 3, kolumna 4"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "zly.wyn"));
+  EXPECT_FALSE(fs::exists(dir_ / "zly1.wmf"));
+}
+
 struct BadArguments {
   const char* name;
   const char* args;  // "DATA" stands for the copied example
@@ -208,6 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "tubalis-batch: niepoprawna wartość --maop: '-1'\n"},
         BadArguments{"NoFile", "",
                      "tubalis-batch: nie podano pliku danych (zob. --help)\n"},
+        BadArguments{"ZeroDiameter", "--diameter 0 DATA",
+                     "tubalis-batch: niepoprawna wartość --diameter: '0'\n"},
+        BadArguments{"BadDiameter", "--diameter=20in DATA",
+                     "tubalis-batch: niepoprawna wartość --diameter: '20in'\n"},
         BadArguments{"UnknownOption", "--smyss 300 DATA",
                      "tubalis-batch: nieznana opcja '--smyss' (zob. --help)\n"}),
     [](const testing::TestParamInfo<BadArguments>& row) {

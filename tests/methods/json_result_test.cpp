@@ -14,6 +14,7 @@
 #include "common/json_text.h"
 #include "job/data_file.h"
 #include "methods/defect_input.h"
+#include "tally/tally.h"
 
 namespace tubalis {
 namespace {
@@ -112,10 +113,11 @@ TEST(JobResultJson, AdditionsFollowTheirOwnersMembers) {
     return names;
   };
   const std::vector<std::string> top = keys(document);
-  ASSERT_EQ(top.size(), 8u);
+  ASSERT_EQ(top.size(), 9u);
   EXPECT_EQ(top[5], "design_pressure_mpa");
-  EXPECT_EQ(top[6], "extra");
-  EXPECT_EQ(top[7], "defects");
+  EXPECT_EQ(top[6], "format");
+  EXPECT_EQ(top[7], "extra");
+  EXPECT_EQ(top[8], "defects");
   const auto& defects = document["defects"];
   ASSERT_EQ(defects.size(), 4u);
   for (int slot = 1; slot <= 4; ++slot) {
@@ -165,6 +167,7 @@ TEST(JobResultJson, JobWithoutDefectsHasAnEmptyList) {
             "  \"smts_mpa\": 460.0,\n"
             "  \"maop_mpa\": 7.0,\n"
             "  \"design_pressure_mpa\": 8.1,\n"
+            "  \"format\": \"txt\",\n"
             "  \"defects\": []\n"
             "}\n");
 }
@@ -212,6 +215,76 @@ TEST(JobResultJson, ExampleFileReadsBackToTheLastBit) {
       }
     }
   }
+}
+
+// A tally assessed as the batch command does it, with the report's values.
+Job AssessedTally(const std::string& path) {
+  Job job;
+  LoadTallyFile(job, path);
+  job.Smys = 360;
+  ComputeJointDesignPressures(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  return job;
+}
+
+// us_units.csv: joints 10 and 20 of SMYS 52 000 psi (358.53 MPa, grade
+// L360: SMTS 460), joint 30 of 42 000 psi (289.58 MPa, L290: SMTS 415);
+// MOP 1000, 1100 and 900 psi. Defects on rows 3, 6 (a vendor cluster), 7
+// and 10.
+TEST(JobResultJson, TallyDefectsCarryTheirRowJointAndJointValues) {
+  const Job job = AssessedTally(TUBALIS_TEST_DATA "/tally/us_units.csv");
+  ASSERT_EQ(job.DefectCount, 4);
+  const nlohmann::ordered_json json = JobResultJson(job, std::nullopt);
+  EXPECT_EQ(json["format"], "csv");
+  const auto& defects = json["defects"];
+  const int rows[] = {3, 6, 7, 10};
+  const int joints[] = {10, 20, 20, 30};
+  const bool clusters[] = {false, true, false, false};
+  const double smys[] = {358.53, 358.53, 358.53, 289.58};
+  const double smts[] = {460, 460, 460, 415};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("defect " + std::to_string(i + 1));
+    EXPECT_EQ(defects[i]["source_row"], rows[i]);
+    EXPECT_TRUE(defects[i]["joint"].is_number_integer());
+    EXPECT_EQ(defects[i]["joint"], joints[i]);
+    EXPECT_EQ(defects[i]["vendor_cluster"], clusters[i]);
+    EXPECT_NEAR(defects[i]["smys_mpa"].get<double>(), smys[i], 0.005);
+    EXPECT_TRUE(defects[i].contains("maop_mpa"));
+    const MethodInput input =
+        MethodInputFor(job, job.Defects[i + 1], std::nullopt);
+    EXPECT_EQ(input.smys, defects[i]["smys_mpa"].get<double>());
+    EXPECT_EQ(input.maop, defects[i]["maop_mpa"].get<double>());
+    EXPECT_EQ(input.smts, smts[i]);
+    EXPECT_EQ(MethodInputFor(job, job.Defects[i + 1], 500.0).smts, 500.0);
+  }
+  // The top level shows the lowest SMYS, as the listings do.
+  EXPECT_NEAR(json["smys_mpa"].get<double>(), 289.58, 0.005);
+  EXPECT_EQ(json["smts_mpa"], 415.0);
+}
+
+// pof_metric.csv: one SMYS (360 MPa, carried forward) but MAOP 63 and
+// 50 bar; joint "1030A" is no number (carried forward to the last defect,
+// whose row gives none).
+TEST(JobResultJson, TallyJointsAsWrittenAndOnlyTheDifferingValue) {
+  const Job job = AssessedTally(TUBALIS_TEST_DATA "/tally/pof_metric.csv");
+  ASSERT_EQ(job.DefectCount, 5);
+  const nlohmann::ordered_json json = JobResultJson(job, std::nullopt);
+  const auto& defects = json["defects"];
+  EXPECT_EQ(defects[0]["joint"], 1010);
+  EXPECT_EQ(defects[2]["vendor_cluster"], true);
+  EXPECT_EQ(defects[3]["joint"], "1030A");
+  EXPECT_EQ(defects[4]["joint"], "1030A");
+  for (const auto& defect : defects) {
+    EXPECT_FALSE(defect.contains("smys_mpa"));
+    EXPECT_TRUE(defect.contains("maop_mpa"));
+  }
+  EXPECT_EQ(json["smys_mpa"], 360.0);
+}
+
+TEST(JobResultJson, AnXlsxTallyNamesItsFormat) {
+  const Job job = AssessedTally(TUBALIS_TEST_DATA "/tally/us_units.xlsx");
+  EXPECT_EQ(JobResultJson(job, std::nullopt)["format"], "xlsx");
 }
 
 TEST(WriteJsonResult, WritesTheDocumentBesideTheDataFile) {

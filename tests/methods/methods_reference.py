@@ -257,8 +257,10 @@ def golden_job():
         (7, 200.0, 'z', 6.0, 600.0, 50.0, 7.0, 8.0, False, 0.0, None, None, 0.9),
         (9, 1234.567, 'w', 0.5, 50.0, 10.0, 1.0, 6.0, True, 1.0, 302.9, 0.125, None),
     ]
+    # A text file: format "txt"; no source row, joint or vendor cluster.
     out = dict(file='próba.txt', diameter_mm=D, smys_mpa=smys, smts_mpa=smts,
-               maop_mpa=maop, design_pressure_mpa=design, defects=[])
+               maop_mpa=maop, design_pressure_mpa=design, format='txt',
+               defects=[])
     for (nr, pos, side, clock, L, w, d, t, short, red, lmax, lstar, lred) in defects:
         methods = {key: assess(key, f, D, t, d, L, smys, smts, maop)
                    for key, f in METHODS}
@@ -266,7 +268,8 @@ def golden_job():
             number=nr, position_m=pos, side=side, clock_h=clock, length_mm=L,
             width_mm=w, depth_mm=d, wall_mm=t, short=short, reduction=red,
             max_length_mm=lmax, l_star=lstar, long_reduction=lred,
-            methods=methods, governing=governing(methods)))
+            methods=methods, governing=governing(methods),
+            source_row=None, joint=None, vendor_cluster=False))
     return out
 
 

@@ -30,6 +30,7 @@ for path in ./usr/bin/tubalis ./usr/bin/tubalis-batch \
             ./usr/share/applications/tubalis.desktop \
             ./usr/share/icons/hicolor/scalable/apps/tubalis.svg \
             ./usr/share/doc/tubalis/examples/rura.txt \
+            ./usr/share/doc/tubalis/examples/raport.csv \
             ./usr/share/man/man1/tubalis-batch.1; do
   grep -qxF "$path" <<<"$files" || grep -qxF "$path.gz" <<<"$files" || fail "package lacks $path"
 done
@@ -40,6 +41,9 @@ dpkg-deb -x "$deb" "$work/root"
 cp "$work/root/usr/share/doc/tubalis/examples/rura.txt" "$work/rura.txt"
 "$work/root/usr/bin/tubalis-batch" "$work/rura.txt" >/dev/null || fail "example not computed"
 [[ -s "$work/rura2.wmf" ]] || fail "example charts not written"
+cp "$work/root/usr/share/doc/tubalis/examples/raport.csv" "$work/raport.csv"
+"$work/root/usr/bin/tubalis-batch" "$work/raport.csv" >/dev/null || fail "example tally not computed"
+[[ -s "$work/raport.wyn" ]] || fail "example tally's listing not written"
 
 desktop-file-validate "$work/root/usr/share/applications/tubalis.desktop" ||
   fail "desktop entry does not validate"

@@ -43,9 +43,18 @@ class FakeDialogs : public TDialogs {
                  const QString& text) override {
     boxes.push_back({caption, text, true});
   }
+  std::optional<double> AskDiameter(QWidget*, const QString& file) override {
+    diameter_asked_for.push_back(file);
+    if (diameters.empty()) return std::nullopt;
+    const std::optional<double> answer = diameters.front();
+    diameters.pop_front();
+    return answer;
+  }
   void Beep() override { ++beeps; }
 
   std::deque<QString> answers;  // a null QString: the user cancels
+  std::deque<std::optional<double>> diameters;  // nullopt: the user cancels
+  QStringList diameter_asked_for;               // the files asked about
   std::vector<ShownBox> boxes;
   int dialogs_opened = 0;
   int beeps = 0;
