@@ -13,6 +13,9 @@
 #include "common/file_names.h"
 #include "common/number_forms.h"
 #include "job/data_file.h"
+#include "methods/defect_input.h"
+#include "methods/json_result.h"
+#include "methods/trail.h"
 
 namespace tubalis {
 namespace {
@@ -51,16 +54,34 @@ std::string Summary(const Job& job) {
   return line;
 }
 
+// --smts is checked against --smys before any file is read; a tally's own
+// SMYS per joint is known only now, and refused before anything is written.
+void CheckSmtsAgainstDefects(const Job& job, const BatchOptions& options) {
+  if (!options.smts) return;
+  for (int i = 1; i <= job.DefectCount; ++i) {
+    const double smys = DefectSmys(job, job.Defects[i]);
+    if (*options.smts < smys) {
+      throw InputError("SMTS z --smts (" + WriteFixed(*options.smts, 0, 1) +
+                       " MPa) mniejsze niż SMYS wady " + std::to_string(i) +
+                       " (" + WriteFixed(smys, 0, 1) + " MPa)");
+    }
+  }
+}
+
 void ProcessFile(Job& job, const std::string& path,
                  const BatchOptions& options) {
   LoadDataFile(job, path);
   job.Smys = options.smys;
+  CheckSmtsAgainstDefects(job, options);
   ComputeDesignPressure(job);
   job.Maop = job.DesignPressure;
   if (options.maop) ApplyMaop(job, *options.maop);
   ComputeHooks hooks;
   hooks.decimal = options.decimal;
   RunComputeAction(job, hooks);
+  // The methods only when asked: a run without --json does no more work
+  // than before they existed.
+  if (options.json) WriteJsonResult(job, options.smts);
 }
 
 // Frees a locale object made by newlocale.
@@ -93,7 +114,13 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     auto job = std::make_unique<Job>();
     try {
       ProcessFile(*job, path, options);
-      out << Summary(*job) << '\n';
+      // The trail is made before anything is printed, so that a defect the
+      // file does not have gives only the error line.
+      const std::string trail =
+          options.explain ? ExplainDefect(*job, *options.explain,
+                                          options.decimal, options.smts)
+                          : std::string();
+      out << Summary(*job) << '\n' << trail;
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;
