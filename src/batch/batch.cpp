@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "actions/compute_action.h"
@@ -78,10 +79,21 @@ void ProcessFile(Job& job, const std::string& path,
   if (options.maop) ApplyMaop(job, *options.maop);
   ComputeHooks hooks;
   hooks.decimal = options.decimal;
-  RunComputeAction(job, hooks);
   // The methods only when asked: a run without --json does no more work
-  // than before they existed.
-  if (options.json) WriteJsonResult(job, options.smts);
+  // than before they existed. With it, the methods and the JSON file are
+  // made on a second thread while the charts are drawn and written: the
+  // assessment is done by then and the job is only read until the action
+  // ends, which the wait below keeps the thread inside of.
+  std::future<void> json;
+  if (options.json) {
+    hooks.fill_result_grid = [&json, &job, &options] {
+      json = std::async(std::launch::async,
+                        [&job, smts = options.smts] { WriteJsonResult(job, smts); });
+    };
+  }
+  RunComputeAction(job, hooks);
+  // A failure of the JSON file is the file's failure, as a listing's is.
+  if (json.valid()) json.get();
 }
 
 // Frees a locale object made by newlocale.
