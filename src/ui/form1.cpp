@@ -224,9 +224,10 @@ void TForm1::SetupPages() {
     fill->addWidget(view);
   }
   SetupMemo();
-  // The methods beside B31G: a page of its own after the four.
-  MethodsPage = new TMethodsPage(*job_, *dialogs_);
-  PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
+  // The methods beside B31G: a page of its own, made here and added after
+  // the four by the first computation (until then the pages are hidden).
+  MethodsPage = new TMethodsPage(*job_, *dialogs_, PageControl1);
+  MethodsPage->hide();
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);
@@ -428,6 +429,9 @@ void TForm1::Compute() {
   hooks.short_view = Image1;
   hooks.long_view = Image2;
   RunComputeAction(*job_, hooks);
+  if (PageControl1->indexOf(MethodsPage) < 0) {
+    PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
+  }
   MethodsPage->Refresh();
 }
 

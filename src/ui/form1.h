@@ -79,7 +79,7 @@ class TForm1 : public QWidget {
   TImage* Image2;
   QWidget* TabSheet4;
   QPlainTextEdit* Memo2;
-  TMethodsPage* MethodsPage;  // "metody", the fifth page
+  TMethodsPage* MethodsPage;  // "metody", the fifth page once computed
 
  public slots:
   void SpeedButton1Click();

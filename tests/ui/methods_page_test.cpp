@@ -82,10 +82,11 @@ class MethodsPageTest : public QObject {
   void IsTheFifthPageAndLeavesTheWindowSizes() {
     TForm1 form(&dialogs_);
     Show(form);
-    const QSize start = form.size();
-    QCOMPARE(start, QSize(form.Scaled(945), form.Scaled(81)));
+    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(81)));
     QTemporaryDir dir;
     OpenExample(form, dir);
+    // The four pages until the first computation, then the fifth.
+    QCOMPARE(form.PageControl1->count(), 4);
     form.Button1->click();
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
@@ -96,6 +97,9 @@ class MethodsPageTest : public QObject {
     form.PageControl1->setCurrentIndex(4);
     QCoreApplication::processEvents();
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
+    // Computing again keeps one page "metody".
+    form.Button1->click();
+    QCOMPARE(form.PageControl1->count(), 5);
   }
 
   void RowsHoldTheMethodsOfTheExample() {
