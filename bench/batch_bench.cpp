@@ -2,6 +2,9 @@
 // 1000-defect data files, one file and 50 files in one call, and the stages
 // of one file inside the process, to see where the time goes.
 //
+// With --json (BatchProcessJson) the methods and the JSON file of each data
+// file come on top: at most 20 % above BatchProcess/results:new.
+//
 // Targets on a 2-core machine: the whole process on one file under 8 ms and
 // under 12 MiB peak; each further file in the same call under 2 ms, that is
 // BatchProcess/files:50 at most 98 ms above BatchProcess/files:1.
@@ -70,7 +73,8 @@ class Scratch {
     for (const std::string& file : files_) {
       for (const std::string& result :
            {ReplaceLastChars(file, 3, "wyn"), ReplaceLastChars(file, 3, "tab"),
-            ChartFileName(file, 1), ChartFileName(file, 2)}) {
+            ChartFileName(file, 1), ChartFileName(file, 2),
+            ReplaceLastChars(file, 3, "json")}) {
         ::unlink(result.c_str());
       }
     }
@@ -148,6 +152,31 @@ BENCHMARK(BM_BatchProcess)
     ->Args({kMaxFiles, 1})
     ->Args({1, 0})
     ->Args({kMaxFiles, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same with --json: the methods of every defect and the JSON file as
+// well. Target: at most 20 % above BatchProcess with the same arguments.
+void BM_BatchProcessJson(benchmark::State& state) {
+  const Scratch& scratch = Files();
+  std::vector<std::string> args{"--json"};
+  args.insert(args.end(), scratch.files().begin(),
+              scratch.files().begin() + state.range(0));
+  double cpu_ms = 0, peak_mib = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.RemoveResults();
+    state.ResumeTiming();
+    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
+    cpu_ms += usage.cpu_ms;
+    peak_mib = std::max(peak_mib, usage.peak_mib);
+  }
+  ReportUsage(state, cpu_ms, peak_mib);
+}
+BENCHMARK(BM_BatchProcessJson)
+    ->ArgNames({"files"})
+    ->Arg(1)
+    ->Arg(kMaxFiles)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -47,6 +47,12 @@ struct RawOptions {
   std::string diameter;
   bool diameter_given = false;
   std::vector<std::string> files;
+  // Methods beside the assessment.
+  bool json = false;
+  std::string smts;
+  std::string explain;
+  bool smts_given = false;
+  bool explain_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -70,6 +76,18 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
                  "średnica zewnętrzna rury w mm dla raportu inspekcji, "
                  "który jej nie podaje (zastępuje średnicę z raportu)")
       ->type_name("MM")
+      ->multi_option_policy(take_last);
+  // Methods beside the assessment.
+  app.add_flag("--json", raw.json,
+               "zapisuje też wyniki trzech metod w pliku *.json");
+  app.add_option("--smts", raw.smts,
+                 "wytrzymałość na rozciąganie SMTS w MPa dla każdej wady "
+                 "(domyślnie z tablicy gatunków stali według SMYS)")
+      ->type_name("MPA")
+      ->multi_option_policy(take_last);
+  app.add_option("--explain", raw.explain,
+                 "wypisuje tok obliczeń N-tej wady pliku (od 1)")
+      ->type_name("N")
       ->multi_option_policy(take_last);
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
@@ -134,6 +152,27 @@ ParsedArguments Checked(const RawOptions& raw) {
       return Refusal("niepoprawna wartość --diameter: '" + raw.diameter + "'");
     }
   }
+  // Methods beside the assessment. SMTS below SMYS is no steel.
+  options.json = raw.json;
+  if (raw.smts_given) {
+    options.smts = ParseMpa(raw.smts);
+    if (!options.smts) {
+      return Refusal("niepoprawna wartość --smts: '" + raw.smts + "'");
+    }
+    if (*options.smts < options.smys) {
+      return Refusal("SMTS z --smts (" + raw.smts +
+                     " MPa) mniejsze niż SMYS (" + raw.smys + " MPa)");
+    }
+  }
+  if (raw.explain_given) {
+    int k = 0;
+    const char* last = raw.explain.data() + raw.explain.size();
+    const auto [end, ec] = std::from_chars(raw.explain.data(), last, k);
+    if (raw.explain.empty() || ec != std::errc() || end != last || k < 1) {
+      return Refusal("niepoprawna wartość --explain: '" + raw.explain + "'");
+    }
+    options.explain = k;
+  }
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -186,6 +225,8 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
   }
   raw.maop_given = app.count("--maop") > 0;
   raw.diameter_given = app.count("--diameter") > 0;
+  raw.smts_given = app.count("--smts") > 0;
+  raw.explain_given = app.count("--explain") > 0;
   ParsedArguments checked = Checked(raw);
   if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
   return checked;

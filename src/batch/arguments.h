@@ -18,6 +18,10 @@ struct BatchOptions {
   std::optional<double> maop;  // MPa; without it MAOP is the design pressure
   std::optional<double> diameter;  // mm, for a tally that gives none
   std::vector<std::string> files;  // as given, in order, repeats kept
+  // Methods (B31G, Modified B31G, DNV-RP-F101) beside the assessment.
+  bool json = false;           // also write <name>.json
+  std::optional<double> smts;  // MPa, for every defect; at least smys
+  std::optional<int> explain;  // print the trail of the K-th defect (1..)
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -56,6 +60,12 @@ std::optional<double> ParseMpa(std::string_view text);
 //                       err "tubalis-batch: nieznana opcja '--x' (zob. --help)\n"
 //   a.txt --maop     -> status 2,
 //                       err "tubalis-batch: brak wartości opcji --maop\n"
+//   --json --smts 460 --explain 3 a.txt -> options {json, smts 460, explain 3}
+//   --smts 300 a.txt (below the SMYS 360) -> status 2, err
+//     "tubalis-batch: SMTS z --smts (300 MPa) mniejsze niż SMYS (360 MPa)\n"
+//   (below a defect's own SMYS from a tally: an error for that file only)
+//   --explain 0 a.txt -> status 2,
+//                        err "tubalis-batch: niepoprawna wartość --explain: '0'\n"
 ParsedArguments ParseBatchArguments(int argc, const char* const argv[]);
 
 }  // namespace tubalis

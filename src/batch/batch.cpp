@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "actions/compute_action.h"
@@ -15,6 +16,9 @@
 #include "job/data_file.h"
 #include "listings/result_files.h"
 #include "tally/tally.h"
+#include "methods/defect_input.h"
+#include "methods/json_result.h"
+#include "methods/trail.h"
 
 namespace tubalis {
 namespace {
@@ -53,39 +57,66 @@ std::string Summary(const Job& job) {
   return line;
 }
 
-// A vendor's tally: SMYS and MAOP typed on the command line apply to every
-// defect alike; without them each joint keeps the report's own values (and
-// a joint the report gives no SMYS takes --smys, 360 by default).
-void ProcessTally(Job& job, const std::string& path,
-                  const BatchOptions& options) {
-  TallyOptions tally;
-  tally.diameter = options.diameter;
-  LoadTallyFile(job, path, tally);
-  job.Smys = options.smys;
-  if (options.smys_given) job.UseJointSmys = false;
-  if (options.maop) job.UseJointMaop = false;
-  ComputeJointDesignPressures(job);
+// --smts is checked against --smys before any file is read; a tally's own
+// SMYS per joint is known only now, and refused before anything is written.
+void CheckSmtsAgainstDefects(const Job& job, const BatchOptions& options) {
+  if (!options.smts) return;
+  for (int i = 1; i <= job.DefectCount; ++i) {
+    const double smys = DefectSmys(job, job.Defects[i]);
+    if (*options.smts < smys) {
+      throw InputError("SMTS z --smts (" + WriteFixed(*options.smts, 0, 1) +
+                       " MPa) mniejsze niż SMYS wady " + std::to_string(i) +
+                       " (" + WriteFixed(smys, 0, 1) + " MPa)");
+    }
+  }
+}
+
+// What the window's Open does: the file read, SMYS taken, the design
+// pressure derived and MAOP set to it or lowered to it. A vendor's tally:
+// SMYS and MAOP typed on the command line apply to every defect alike;
+// without them each joint keeps the report's own values (and a joint the
+// report gives no SMYS takes --smys, 360 by default).
+void LoadForRun(Job& job, const std::string& path,
+                const BatchOptions& options) {
+  if (IsTallyFile(path)) {
+    TallyOptions tally;
+    tally.diameter = options.diameter;
+    LoadTallyFile(job, path, tally);
+    job.Smys = options.smys;
+    if (options.smys_given) job.UseJointSmys = false;
+    if (options.maop) job.UseJointMaop = false;
+    CheckSmtsAgainstDefects(job, options);
+    ComputeJointDesignPressures(job);
+  } else {
+    LoadDataFile(job, path);
+    job.Smys = options.smys;
+    CheckSmtsAgainstDefects(job, options);
+    ComputeDesignPressure(job);
+  }
   job.Maop = job.DesignPressure;
   if (options.maop) ApplyMaop(job, *options.maop);
-  ComputeHooks hooks;
-  hooks.decimal = options.decimal;
-  RunComputeAction(job, hooks);
 }
 
 void ProcessFile(Job& job, const std::string& path,
                  const BatchOptions& options) {
-  if (IsTallyFile(path)) {
-    ProcessTally(job, path, options);
-    return;
-  }
-  LoadDataFile(job, path);
-  job.Smys = options.smys;
-  ComputeDesignPressure(job);
-  job.Maop = job.DesignPressure;
-  if (options.maop) ApplyMaop(job, *options.maop);
+  LoadForRun(job, path, options);
   ComputeHooks hooks;
   hooks.decimal = options.decimal;
+  // The methods only when asked: a run without --json does no more work
+  // than before they existed. With it, the methods and the JSON file are
+  // made on a second thread while the charts are drawn and written: the
+  // assessment is done by then and the job is only read until the action
+  // ends, which the wait below keeps the thread inside of.
+  std::future<void> json;
+  if (options.json) {
+    hooks.fill_result_grid = [&json, &job, &options] {
+      json = std::async(std::launch::async,
+                        [&job, smts = options.smts] { WriteJsonResult(job, smts); });
+    };
+  }
   RunComputeAction(job, hooks);
+  // A failure of the JSON file is the file's failure, as a listing's is.
+  if (json.valid()) json.get();
 }
 
 // Frees a locale object made by newlocale.
@@ -118,7 +149,13 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     auto job = std::make_unique<Job>();
     try {
       ProcessFile(*job, path, options);
-      out << Summary(*job) << '\n';
+      // The trail is made before anything is printed, so that a defect the
+      // file does not have gives only the error line.
+      const std::string trail =
+          options.explain ? ExplainDefect(*job, *options.explain,
+                                          options.decimal, options.smts)
+                          : std::string();
+      out << Summary(*job) << '\n' << trail;
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;

@@ -1,6 +1,10 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -42,5 +46,22 @@ void TDialogs::ShowError(QWidget* parent, const QString& caption,
 }
 
 void TDialogs::Beep() { QApplication::beep(); }
+
+void TDialogs::ShowText(QWidget* parent, const QString& caption,
+                        const QString& text) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  auto* view = new QPlainTextEdit(text, &dialog);
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog,
+                   &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(view);
+  layout->addWidget(buttons);
+  dialog.resize(720, 560);
+  dialog.exec();
+}
 
 }  // namespace tubalis

@@ -35,6 +35,11 @@ class TDialogs {
                          const QString& text);
 
   virtual void Beep();
+
+  // A read-only text to read and copy (a calculation trail): caption, the
+  // text in a plain text view, one close button.
+  virtual void ShowText(QWidget* parent, const QString& caption,
+                        const QString& text);
 };
 
 }  // namespace tubalis

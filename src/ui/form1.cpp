@@ -33,6 +33,7 @@
 #include "ui/image_view.h"
 #include "ui/locale_separators.h"
 #include "ui/mask_edit.h"
+#include "ui/methods_page.h"
 #include "ui/string_grid.h"
 
 // Resources of a static library are registered by name, outside any
@@ -226,6 +227,10 @@ void TForm1::SetupPages() {
     fill->addWidget(view);
   }
   SetupMemo();
+  // The methods beside B31G: a page of its own, made here and added after
+  // the four by the first computation (until then the pages are hidden).
+  MethodsPage = new TMethodsPage(*job_, *dialogs_, PageControl1);
+  MethodsPage->hide();
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);
@@ -288,6 +293,8 @@ void TForm1::FormCreate() {
                          QStringLiteral("0;1;_"));
   MaskEdit2->SetEditMask(QStringLiteral("990") + separator +
                          QStringLiteral("9;1; "));
+  MethodsPage->SetLocaleSeparator(locale_separator_);
+  MethodsPage->SmysChanged(FieldValue(MaskEdit2));
 }
 
 void TForm1::FitToControls() {
@@ -406,6 +413,7 @@ void TForm1::TakeSmys() {
     return;
   }
   job_->Smys = FieldValue(MaskEdit2);
+  MethodsPage->SmysChanged(job_->Smys);
   if (!job_->DataLoaded) return;
   ComputeDesignPressure(*job_);
   ShowDesignPressure();
@@ -570,6 +578,10 @@ void TForm1::Compute() {
   hooks.short_view = Image1;
   hooks.long_view = Image2;
   RunComputeAction(*job_, hooks);
+  if (PageControl1->indexOf(MethodsPage) < 0) {
+    PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
+  }
+  MethodsPage->Refresh();
 }
 
 void TForm1::FillResultGrid() {

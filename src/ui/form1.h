@@ -32,6 +32,7 @@ namespace tubalis {
 class TDialogs;
 class TImage;
 class TMaskEdit;
+class TMethodsPage;
 class TStringGrid;
 
 class TForm1 : public QWidget {
@@ -83,6 +84,7 @@ class TForm1 : public QWidget {
   TImage* Image2;
   QWidget* TabSheet4;
   QPlainTextEdit* Memo2;
+  TMethodsPage* MethodsPage;  // "metody", the fifth page once computed
 
  public slots:
   void SpeedButton1Click();

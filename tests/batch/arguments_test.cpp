@@ -241,5 +241,46 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"NothingSet", nullptr, nullptr, nullptr, '.'}),
     RowName<LocaleCase>);
 
+
+// The options of the methods beside the assessment: --json, --smts, --explain.
+TEST(ParseBatchArguments, TakesTheMethodOptions) {
+  ParsedArguments parsed = Parse({"a.txt"});
+  ASSERT_TRUE(parsed.options.has_value());
+  EXPECT_FALSE(parsed.options->json);
+  EXPECT_EQ(parsed.options->smts, std::nullopt);
+  EXPECT_EQ(parsed.options->explain, std::nullopt);
+  parsed = Parse({"--json", "--smts", "459,88", "a.txt", "--explain=3"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  EXPECT_TRUE(parsed.options->json);
+  EXPECT_EQ(parsed.options->smts, 459.88);
+  EXPECT_EQ(parsed.options->explain, 3);
+  // SMTS equal to SMYS is still steel.
+  parsed = Parse({"--smys", "415", "--smts", "415", "a.txt"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  EXPECT_EQ(parsed.options->smts, 415.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MethodRows, RefusedCommandLine,
+    testing::Values(
+        RefusedCase{"SmtsNotANumber", {"--smts", "abc", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --smts: 'abc'\n"},
+        RefusedCase{"NegativeSmts", {"--smts", "-460", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --smts: '-460'\n"},
+        RefusedCase{"SmtsBelowTheDefaultSmys", {"--smts", "300", "a.txt"},
+                    "tubalis-batch: SMTS z --smts (300 MPa) mniejsze niż "
+                    "SMYS (360 MPa)\n"},
+        RefusedCase{"SmtsBelowTheGivenSmys",
+                    {"--smts", "450", "--smys", "450,5", "a.txt"},
+                    "tubalis-batch: SMTS z --smts (450 MPa) mniejsze niż "
+                    "SMYS (450,5 MPa)\n"},
+        RefusedCase{"ExplainZero", {"--explain", "0", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --explain: '0'\n"},
+        RefusedCase{"ExplainNotAWholeNumber", {"--explain", "1.5", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --explain: '1.5'\n"},
+        RefusedCase{"ExplainWithoutItsValue", {"a.txt", "--explain"},
+                    "tubalis-batch: brak wartości opcji --explain\n"}),
+    RowName<RefusedCase>);
+
 }  // namespace
 }  // namespace tubalis

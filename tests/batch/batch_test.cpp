@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "common/codepage.h"
 
@@ -344,6 +347,113 @@ INSTANTIATE_TEST_SUITE_P(
                      "tubalis-batch: niepoprawna wartość --diameter: '20in'\n"},
         BadArguments{"UnknownOption", "--smyss 300 DATA",
                      "tubalis-batch: nieznana opcja '--smyss' (zob. --help)\n"}),
+    [](const testing::TestParamInfo<BadArguments>& row) {
+      return std::string(row.param.name);
+    });
+
+// The methods beside the assessment: --json, --smts, --explain.
+
+TEST_F(BatchCommand, WithJsonAlsoWritesTheMethodsOfEveryDefect) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult plain = Run(data.string());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(fs::exists(dir_ / "rura.json"));
+  const std::string wyn = ReadAll(dir_ / "rura.wyn");
+  const std::string chart = ReadAll(dir_ / "rura1.wmf");
+  const RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The summary and the four files are what they are without --json.
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(ReadAll(dir_ / "rura.wyn"), wyn);
+  EXPECT_EQ(ReadAll(dir_ / "rura1.wmf"), chart);
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "rura.json"));
+  EXPECT_EQ(doc["file"], "rura.txt");
+  // The example's SMYS 360 is grade L360: SMTS 460 from the grade table.
+  EXPECT_EQ(doc["smys_mpa"], 360.0);
+  EXPECT_EQ(doc["smts_mpa"], 460.0);
+  // One object per defect, as many as the summary counts.
+  const std::string count = r.out.substr(r.out.find(": wad ") + 6);
+  ASSERT_TRUE(doc["defects"].is_array());
+  EXPECT_EQ(doc["defects"].size(),
+            static_cast<size_t>(std::stoi(count.substr(0, count.find(' ')))));
+  for (const char* key : {"b31g", "modified_b31g", "dnv_rp_f101"}) {
+    EXPECT_TRUE(doc["defects"][0]["methods"].contains(key)) << key;
+  }
+}
+
+TEST_F(BatchCommand, SmtsReachesTheJsonFile) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult r = Run("--json --smts 500,5 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "rura.json"));
+  EXPECT_EQ(doc["smts_mpa"], 500.5);
+  // An SMYS outside the grade table leaves SMTS unknown: DNV not computed.
+  ASSERT_EQ(Run("--json --smys 300 " + data.string()).status, 0);
+  const nlohmann::json unknown =
+      nlohmann::json::parse(ReadAll(dir_ / "rura.json"));
+  EXPECT_TRUE(unknown["smts_mpa"].is_null());
+  const nlohmann::json& dnv = unknown["defects"][0]["methods"]["dnv_rp_f101"];
+  EXPECT_TRUE(dnv["failure_pressure_mpa"].is_null());
+  EXPECT_EQ(dnv["note"], "nie obliczono: nieznane SMTS");
+}
+
+TEST_F(BatchCommand, ExplainPrintsTheTrailAfterTheSummaryAndStillWrites) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult plain = Run(data.string());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const RunResult r = Run("--json --explain 2 " + data.string(),
+                          "LC_ALL=pl_PL.UTF-8");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.rfind(plain.out, 0), 0u) << r.out;
+  const std::string trail = r.out.substr(plain.out.size());
+  EXPECT_TRUE(fs::exists(dir_ / "rura.wyn"));
+  // The trail's numbers are the JSON file's, rounded as the trail rounds
+  // them, with the locale's comma.
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "rura.json"));
+  const nlohmann::json& defect = doc["defects"][1];
+  EXPECT_NE(trail.find("Wada nr " + std::to_string(defect["number"].get<int>()) +
+                       " (2. wada pliku danych)"),
+            std::string::npos)
+      << trail;
+  for (const char* key : {"b31g", "modified_b31g", "dnv_rp_f101"}) {
+    SCOPED_TRACE(key);
+    const nlohmann::json& method = defect["methods"][key];
+    for (const char* value : {"failure_pressure_mpa", "safe_pressure_mpa"}) {
+      if (method[value].is_null()) continue;
+      char text[32];
+      std::snprintf(text, sizeof text, "%.3f", method[value].get<double>());
+      std::string comma = text;
+      std::replace(comma.begin(), comma.end(), '.', ',');
+      EXPECT_NE(trail.find(comma), std::string::npos) << value << " " << comma;
+    }
+  }
+  EXPECT_NE(trail.find("[b31g]"), std::string::npos);
+  EXPECT_NE(trail.find("[dnv_rp_f101]"), std::string::npos);
+}
+
+TEST_F(BatchCommand, ExplainBeyondTheLastDefectIsAnErrorOfThatFile) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult r = Run("--explain 100000 " + data.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("tubalis-batch: " + data.string() + ": "),
+            std::string::npos)
+      << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MethodRows, BatchCommandRefuses,
+    testing::Values(
+        BadArguments{"SmtsNotANumber", "--json --smts x DATA",
+                     "tubalis-batch: niepoprawna wartość --smts: 'x'\n"},
+        BadArguments{"NegativeSmts", "--smts -460 DATA",
+                     "tubalis-batch: niepoprawna wartość --smts: '-460'\n"},
+        BadArguments{"SmtsBelowSmys", "--smys 415 --smts 414,9 DATA",
+                     "tubalis-batch: SMTS z --smts (414,9 MPa) mniejsze niż "
+                     "SMYS (415 MPa)\n"},
+        BadArguments{"ExplainNotANumber", "--explain pierwsza DATA",
+                     "tubalis-batch: niepoprawna wartość --explain: "
+                     "'pierwsza'\n"}),
     [](const testing::TestParamInfo<BadArguments>& row) {
       return std::string(row.param.name);
     });

@@ -1,0 +1,253 @@
+// The result page "metody": the three methods beside B31G for every defect,
+// the SMTS field and its refilling, the ERF mark and the calculation trail.
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/number_forms.h"
+#include "methods/methods.h"
+#include "ui/dialogs.h"
+#include "ui/form1.h"
+#include "ui/mask_edit.h"
+#include "ui/methods_page.h"
+#include "ui_test_support.h"
+
+using tubalis::FormatFixed;
+using tubalis::Method;
+using tubalis::TForm1;
+using namespace tubalis::testing;
+
+namespace {
+
+struct ShownText {
+  QString caption;
+  QString text;
+};
+
+// FakeDialogs that also records the text dialogs.
+class TextDialogs : public FakeDialogs {
+ public:
+  void ShowText(QWidget*, const QString& caption,
+                const QString& text) override {
+    texts.push_back({caption, text});
+  }
+  std::vector<ShownText> texts;
+};
+
+}  // namespace
+
+class MethodsPageTest : public QObject {
+  Q_OBJECT
+
+ private:
+  void Show(TForm1& form) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+  }
+  void OpenExample(TForm1& form, QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("rura.txt"));
+    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
+    dialogs_.answers.push_back(path);
+    form.SpeedButton1->click();
+  }
+  // A number as the window writes it.
+  QString Fixed(const TForm1& form, double x, int digits) {
+    return QString::fromStdString(tubalis::Cp1250ToUtf8(FormatFixed(
+        x, {.precision = 15, .digits = digits,
+            .decimal = form.LocaleSeparator()})));
+  }
+  QString Sep(const TForm1& form) {
+    return QString(QLatin1Char(form.LocaleSeparator()));
+  }
+  QString Cell(const TForm1& form, int row, int column) {
+    const QTableWidgetItem* item =
+        form.MethodsPage->MethodsTable->item(row, column);
+    return item ? item->text() : QString();
+  }
+
+  TextDialogs dialogs_;
+
+ private slots:
+  void init() { dialogs_ = TextDialogs(); }
+
+  void IsTheFifthPageAndLeavesTheWindowSizes() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(81)));
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    // The four pages until the first computation, then the fifth.
+    QCOMPARE(form.PageControl1->count(), 4);
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
+    QCOMPARE(form.PageControl1->count(), 5);
+    QCOMPARE(form.PageControl1->tabText(4), QStringLiteral("metody"));
+    QCOMPARE(form.PageControl1->widget(4),
+             static_cast<QWidget*>(form.MethodsPage));
+    form.PageControl1->setCurrentIndex(4);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
+    // Computing again keeps one page "metody".
+    form.Button1->click();
+    QCOMPARE(form.PageControl1->count(), 5);
+  }
+
+  void RowsHoldTheMethodsOfTheExample() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    const tubalis::Job& job = form.job();
+    QCOMPARE(form.MethodsPage->MethodsTable->rowCount(), job.DefectCount);
+    // Defect 1 of the example: D 508, t 8.7, d 1.3, L 1264, SMYS 360 (SMTS
+    // 460 from the grade table), MAOP the design pressure.
+    QCOMPARE(Cell(form, 0, 0), QStringLiteral("1"));
+    QCOMPARE(Cell(form, 0, 1), QStringLiteral("0") + Sep(form) +
+                                   QStringLiteral("149"));  // 1.3 / 8.7
+    QCOMPARE(Cell(form, 0, 2), QStringLiteral("1264") + Sep(form) +
+                                   QStringLiteral("0"));
+    const double D = 508, t = 8.7, d = 1.3, L = 1264, maop = job.Maop;
+    // B31G-1991: A = 0.893 L / sqrt(D t) = 16.98 > 4, the long form.
+    const double b31g = 0.72 * 2 * 1.1 * 360 * t / D * (1 - d / t);
+    // Modified B31G: z = L^2 / (D t) = 361.5 > 50, M = 0.032 z + 3.3.
+    const double z = L * L / (D * t);
+    const double m = 0.032 * z + 3.3;
+    const double modified = 0.72 * 2 * (360 + 69) * t / D *
+                            (1 - 0.85 * d / t) / (1 - 0.85 * (d / t) / m);
+    // DNV-RP-F101: Q = sqrt(1 + 0.31 (L / sqrt(D t))^2).
+    const double q = std::sqrt(1 + 0.31 * L * L / (D * t));
+    const double dnv = 0.9 * 0.72 * 2 * t * 460 / (D - t) * (1 - d / t) /
+                       (1 - (d / t) / q);
+    const double ps[] = {b31g, modified, dnv};
+    for (int m_index = 0; m_index < 3; ++m_index) {
+      QCOMPARE(Cell(form, 0, 3 + 2 * m_index), Fixed(form, ps[m_index], 3));
+      QCOMPARE(Cell(form, 0, 4 + 2 * m_index),
+               Fixed(form, maop / ps[m_index], 3));
+    }
+    // Governing: the lowest Ps of the three.
+    const int lowest = static_cast<int>(std::min_element(ps, ps + 3) - ps);
+    const char* keys[] = {"b31g", "modified_b31g", "dnv_rp_f101"};
+    QCOMPARE(Cell(form, 0, 9), QString::fromLatin1(keys[lowest]));
+    // The job's own results are untouched by the page.
+    QCOMPARE(form.PageControl1->count(), 5);
+  }
+
+  void MarksRowsWhoseGoverningErfReachesOne() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    const auto& sets = form.MethodsPage->Sets();
+    QCOMPARE(static_cast<int>(sets.size()), form.job().DefectCount);
+    int marked = 0;
+    for (int row = 0; row < static_cast<int>(sets.size()); ++row) {
+      const QBrush brush =
+          form.MethodsPage->MethodsTable->item(row, 0)->background();
+      const bool reaches = tubalis::GoverningErfReachesOne(sets[row]);
+      QCOMPARE(brush.style() != Qt::NoBrush, reaches);
+      marked += reaches;
+    }
+    // The example has defects on both sides of the mark.
+    QVERIFY(marked > 0);
+    QVERIFY(marked < form.job().DefectCount);
+  }
+
+  void SmtsFieldFollowsSmysUntilTheUserTypes() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
+    // SMYS 360 is grade L360: SMTS 460.
+    QCOMPARE(smts->Text(), QStringLiteral("460") + Sep(form) +
+                               QStringLiteral("0"));
+    form.MaskEdit2->SetText(QStringLiteral("415") + Sep(form) +
+                            QStringLiteral("0"));
+    QCOMPARE(smts->Text(), QStringLiteral("520") + Sep(form) +
+                               QStringLiteral("0"));
+    // An SMYS the grade table does not know leaves the field empty.
+    form.MaskEdit2->SetText(QStringLiteral("300") + Sep(form) +
+                            QStringLiteral("0"));
+    QVERIFY(!smts->Text().contains(QRegularExpression(QStringLiteral("\\d"))));
+    // The user's own value stays when SMYS changes again.
+    form.MaskEdit2->SetText(QStringLiteral("360") + Sep(form) +
+                            QStringLiteral("0"));
+    smts->setFocus();
+    QTest::keyClick(smts, Qt::Key_Home);
+    QTest::keyClicks(smts, QStringLiteral("5"));
+    QCOMPARE(smts->Text(), QStringLiteral("560") + Sep(form) +
+                               QStringLiteral("0"));
+    QCOMPARE(form.MethodsPage->UserSmts(), std::optional<double>(560.0));
+    form.MaskEdit2->SetText(QStringLiteral("415") + Sep(form) +
+                            QStringLiteral("0"));
+    QCOMPARE(smts->Text(), QStringLiteral("560") + Sep(form) +
+                               QStringLiteral("0"));
+  }
+
+  void SmtsChangeRecomputesThePageAtOnce() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    const double reduction = form.job().Defects[1].Reduction;
+    const auto dnv_ps = [&form] {
+      return form.MethodsPage->Sets()[0][Method::kDnvRpF101]
+          .safe_pressure.value();
+    };
+    const double ps_460 = dnv_ps();
+    QCOMPARE(Cell(form, 0, 7), Fixed(form, ps_460, 3));
+    tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
+    smts->setFocus();
+    QTest::keyClick(smts, Qt::Key_Home);
+    QTest::keyClicks(smts, QStringLiteral("5"));  // 560
+    // DNV's Pf is proportional to SMTS; the row shows the new value.
+    const double ps_560 = dnv_ps();
+    QVERIFY(std::abs(ps_560 / ps_460 - 560.0 / 460.0) < 1e-12);
+    QCOMPARE(Cell(form, 0, 7), Fixed(form, ps_560, 3));
+    QCOMPARE(form.job().Defects[1].Reduction, reduction);
+  }
+
+  void EnterAndDoubleClickShowTheTrailOfTheRow() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    form.PageControl1->setCurrentIndex(4);
+    QTableWidget* table = form.MethodsPage->MethodsTable;
+    table->setFocus();
+    table->setCurrentCell(2, 0);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(static_cast<int>(dialogs_.texts.size()), 1);
+    const ShownText& shown = dialogs_.texts[0];
+    const int nr = form.job().Defects[3].Nr;
+    QVERIFY2(shown.text.startsWith(QStringLiteral("Wada nr %1 (3. wada").arg(nr)),
+             qPrintable(shown.text.left(80)));
+    QVERIFY(shown.text.contains(QStringLiteral("[b31g]")));
+    const auto& set = form.MethodsPage->Sets()[2];
+    QVERIFY(shown.text.contains(
+        Fixed(form, set[Method::kB31g].safe_pressure.value(), 3)));
+    table->setCurrentCell(0, 0);
+    QTest::keyClick(table, Qt::Key_Enter);
+    QCOMPARE(static_cast<int>(dialogs_.texts.size()), 2);
+    QVERIFY(dialogs_.texts[1].text.startsWith(QStringLiteral("Wada nr 1 ")));
+    emit table->cellDoubleClicked(1, 3);
+    QCOMPARE(static_cast<int>(dialogs_.texts.size()), 3);
+    QVERIFY(dialogs_.texts[2].text.contains(QStringLiteral("(2. wada")));
+  }
+};
+
+QTEST_MAIN(MethodsPageTest)
+#include "methods_page_test.moc"
