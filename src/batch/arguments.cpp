@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/error.h"
+#include "planning/remaining_life.h"
+
 namespace tubalis {
 namespace {
 
@@ -45,6 +48,13 @@ struct RawOptions {
   std::string maop;
   bool maop_given = false;
   std::vector<std::string> files;
+  // Integrity planning.
+  std::string interaction = "dnv";
+  std::string growth = "0.4";
+  std::string date;
+  bool xlsx = false;
+  bool json = false;
+  bool date_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -64,6 +74,23 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
                  "projektowe; wyższe zostaje obniżone do projektowego)")
       ->type_name("MPA")
       ->multi_option_policy(take_last);
+  // Integrity planning.
+  app.add_option("--interaction", raw.interaction,
+                 "reguła oddziaływania wad: dnv, 6t lub none (domyślnie dnv)")
+      ->type_name("REGUŁA")
+      ->multi_option_policy(take_last);
+  app.add_option("--growth", raw.growth,
+                 "tempo wzrostu głębokości wad w mm/rok (domyślnie 0.4)")
+      ->type_name("MM_NA_ROK")
+      ->multi_option_policy(take_last);
+  app.add_option("--date", raw.date,
+                 "data inspekcji RRRR-MM-DD: z niej daty napraw")
+      ->type_name("DATA")
+      ->multi_option_policy(take_last);
+  app.add_flag("--xlsx", raw.xlsx,
+               "zapisuje też skoroszyt <nazwa>-wyniki.xlsx obok pliku danych");
+  app.add_flag("--json", raw.json,
+               "zapisuje też wyniki z planem napraw w pliku *.json");
   app.add_option("PLIK", raw.files, "plik danych inspekcji (*.txt)")
       ->type_name("");
 }
@@ -118,6 +145,28 @@ ParsedArguments Checked(const RawOptions& raw) {
       return Refusal("niepoprawna wartość --maop: '" + raw.maop + "'");
     }
   }
+  // Integrity planning.
+  try {
+    options.interaction = ParseInteractionRule(raw.interaction);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --interaction: '" + raw.interaction +
+                   "' (dozwolone: dnv, 6t, none)");
+  }
+  try {
+    options.growth_mm_per_year = ParseGrowthRate(raw.growth);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --growth: '" + raw.growth + "'");
+  }
+  if (!raw.date.empty() || raw.date_given) {
+    try {
+      options.date = CalendarDate::Parse(raw.date);
+    } catch (const InputError&) {
+      return Refusal("niepoprawna wartość --date: '" + raw.date +
+                     "' (oczekiwano RRRR-MM-DD)");
+    }
+  }
+  options.xlsx = raw.xlsx;
+  options.json = raw.json;
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -169,6 +218,7 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
     return Refused(app, e);
   }
   raw.maop_given = app.count("--maop") > 0;
+  raw.date_given = app.count("--date") > 0;
   return Checked(raw);
 }
 

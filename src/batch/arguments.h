@@ -9,12 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "planning/calendar_date.h"
+#include "planning/interaction.h"
+
 namespace tubalis {
 
 struct BatchOptions {
   double smys = 360.0;         // MPa, the window's starting value
   std::optional<double> maop;  // MPa; without it MAOP is the design pressure
   std::vector<std::string> files;  // as given, in order, repeats kept
+  // Integrity planning: the interaction rule, the corrosion rate, the
+  // inspection date, and which of the plan's outputs to write.
+  InteractionRule interaction = InteractionRule::kDnv;
+  double growth_mm_per_year = 0.4;
+  std::optional<CalendarDate> date;
+  bool xlsx = false;  // <stem>-wyniki.xlsx beside each data file
+  bool json = false;  // <name>.json beside each data file, with the plan
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };

@@ -13,6 +13,10 @@
 #include "common/file_names.h"
 #include "common/number_forms.h"
 #include "job/data_file.h"
+#include "methods/defect_input.h"
+#include "methods/json_result.h"
+#include "planning/job_plan.h"
+#include "planning/job_workbook.h"
 
 namespace tubalis {
 namespace {
@@ -63,6 +67,38 @@ void ProcessFile(Job& job, const std::string& path,
   RunComputeAction(job, hooks);
 }
 
+// ---- Integrity planning -------------------------------------------------
+// The plan of a computed job from the run's options.
+JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
+                        const std::vector<MethodSet>& sets) {
+  PlanSettings settings;
+  settings.rule = options.interaction;
+  settings.growth_mm_per_year = options.growth_mm_per_year;
+  settings.date = options.date;
+  return PlanJob(job, sets, settings);
+}
+
+// The JSON members the plan adds; `plan` must outlive them. The place where
+// the JSON result's writing takes the plan's members.
+JsonAdditions PlanJsonAdditionsFromOptions(const Job& job, const JobPlan& plan) {
+  return PlanJsonAdditions(job, plan);
+}
+
+// Writes the plan's outputs asked for: the JSON result (with the plan) and
+// the workbook. The workbook comes last and on its own: when it cannot be
+// written the other outputs stay, and the fault is reported for this file.
+void WritePlanOutputs(const Job& job, const BatchOptions& options) {
+  if (!options.json && !options.xlsx) return;
+  const std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
+  const JobPlan plan = PlanFromOptions(job, options, sets);
+  if (options.json) {
+    WriteJsonResult(job, sets, std::nullopt,
+                    PlanJsonAdditionsFromOptions(job, plan));
+  }
+  if (options.xlsx) WritePlanWorkbook(job, plan);
+}
+// ---- end of integrity planning ------------------------------------------
+
 // Frees a locale object made by newlocale.
 struct LocaleDeleter {
   void operator()(locale_t locale) const { freelocale(locale); }
@@ -94,6 +130,7 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     try {
       ProcessFile(*job, path, options);
       out << Summary(*job) << '\n';
+      WritePlanOutputs(*job, options);
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;
