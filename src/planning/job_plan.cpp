@@ -252,6 +252,24 @@ nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
 
 }  // namespace
 
+std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
+                                           int slot) {
+  const int c = plan.defects[static_cast<std::size_t>(slot - 1)].cluster;
+  if (c < 0) return std::nullopt;
+  const ClusterPlan& cluster = plan.clusters[static_cast<std::size_t>(c)];
+  TrailCluster trail;
+  for (const int member : cluster.slots) {
+    trail.members.push_back(job.Defects[member].Nr);
+  }
+  trail.length_mm = cluster.shape.length_mm;
+  trail.depth_mm = cluster.shape.depth_mm;
+  trail.wall_mm = cluster.shape.wall_mm;
+  trail.dnv_span_mm = cluster.dnv_span_mm;
+  trail.dnv_depth_mm = cluster.dnv_depth_mm;
+  trail.methods = cluster.methods;
+  return trail;
+}
+
 JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
   JsonAdditions additions;
   additions.job = [&job, &plan](nlohmann::ordered_json& top) {

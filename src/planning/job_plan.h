@@ -13,6 +13,7 @@
 #include "job/job.h"
 #include "methods/json_result.h"
 #include "methods/methods.h"
+#include "methods/trail.h"
 #include "planning/calendar_date.h"
 #include "planning/cluster_shape.h"
 #include "planning/interaction.h"
@@ -100,6 +101,11 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
 // MAOP) and a life that cannot be computed are null. `plan` and `job` must
 // outlive the hooks.
 JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan);
+
+// The cluster of defect `slot` (1-based) for its calculation trail; absent
+// when the defect is in none.
+std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
+                                           int slot);
 
 // The ERF of the governing method, absent without one.
 std::optional<double> GoverningErf(const MethodSet& set);

@@ -246,6 +246,24 @@ TEST(PlanJob, ARatePerDefectIsUsedAndWritten) {
               4 * *plan.defects[1].life.life.years, 1e-9);
 }
 
+TEST(TrailClusterOf, AddsTheClustersAssessmentToTheTrail) {
+  const Job job = JobOf({{100.000, 3, 50, 2}, {100.170, 3, 50, 3},
+                         {200, 3, 50, 2}});
+  const JobPlan plan = Plan(job);
+  EXPECT_FALSE(TrailClusterOf(job, plan, 3).has_value());
+  const std::optional<TrailCluster> cluster = TrailClusterOf(job, plan, 1);
+  ASSERT_TRUE(cluster.has_value());
+  EXPECT_EQ(cluster->members, (std::vector<int>{10, 20}));
+  const std::string alone = ExplainDefect(job, 1, ',', std::nullopt);
+  const std::string trail = ExplainDefect(job, 1, ',', std::nullopt, cluster);
+  EXPECT_EQ(trail.rfind(alone, 0), 0u);  // the defect's own trail first
+  EXPECT_NE(trail.find("Klaster wad nr 10, 20"), std::string::npos) << trail;
+  EXPECT_NE(trail.find("L = 220,00 mm"), std::string::npos) << trail;
+  EXPECT_NE(trail.find("d = 3,00 mm"), std::string::npos) << trail;
+  EXPECT_EQ(ExplainDefect(job, 3, ',', std::nullopt, std::nullopt),
+            ExplainDefect(job, 3, ',', std::nullopt));
+}
+
 TEST(PlanJsonAdditions, AddThePlanToTheResult) {
   const Job job = JobOf({{100.000, 3, 50, 2}, {100.170, 3, 50, 2},
                          {200, 3, 50, 2}});
