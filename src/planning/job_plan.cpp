@@ -195,7 +195,7 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
     MethodInput common = inputs[group.front()];
     double rate = 0;
     for (const std::size_t i : group) {
-      cluster.slots.push_back(static_cast<int>(i) + 1);
+      cluster.member_slots.push_back(static_cast<int>(i) + 1);
       members.push_back(defects[i]);
       const MethodInput& input = inputs[i];
       common.wall = std::min(common.wall, input.wall);
@@ -258,7 +258,7 @@ std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
   if (c < 0) return std::nullopt;
   const ClusterPlan& cluster = plan.clusters[static_cast<std::size_t>(c)];
   TrailCluster trail;
-  for (const int member : cluster.slots) {
+  for (const int member : cluster.member_slots) {
     trail.members.push_back(job.Defects[member].Nr);
   }
   trail.length_mm = cluster.shape.length_mm;
@@ -279,7 +279,7 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
     for (const ClusterPlan& cluster : plan.clusters) {
       nlohmann::ordered_json c;
       nlohmann::ordered_json members = nlohmann::ordered_json::array();
-      for (const int slot : cluster.slots) members.push_back(job.Defects[slot].Nr);
+      for (const int slot : cluster.member_slots) members.push_back(job.Defects[slot].Nr);
       c["members"] = std::move(members);
       c["position_m"] = cluster.shape.position_m;
       c["length_mm"] = cluster.shape.length_mm;

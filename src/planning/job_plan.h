@@ -46,7 +46,7 @@ struct DefectPlan {
 };
 
 struct ClusterPlan {
-  std::vector<int> slots;  // the members' slots (1-based), in axial order
+  std::vector<int> member_slots;  // the members' slots (1-based), in axial order
   // Upstream end of the first member, length first upstream end to last
   // downstream end, the deepest member's depth, the thinnest wall.
   ClusterShape shape;

@@ -58,7 +58,7 @@ std::string Governing(const MethodSet& set) {
 
 std::string MembersText(const Job& job, const ClusterPlan& cluster) {
   std::string text;
-  for (const int slot : cluster.slots) {
+  for (const int slot : cluster.member_slots) {
     if (!text.empty()) text += ", ";
     text += std::to_string(job.Defects[slot].Nr);
   }
@@ -207,7 +207,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
     if (item.is_cluster) {
       const ClusterPlan& cluster =
           plan.clusters[static_cast<std::size_t>(item.index)];
-      const TDefect& first = job.Defects[cluster.slots.front()];
+      const TDefect& first = job.Defects[cluster.member_slots.front()];
       AppendText(row, MembersText(job, cluster));
       AppendText(row, Utf8(first.Joint));
       row.push_back(cluster.shape.position_m);

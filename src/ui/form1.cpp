@@ -27,6 +27,7 @@
 #include "listings/result_grid.h"
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
+#include "ui/plan_page.h"
 #include "ui/field_value.h"
 #include "ui/image_view.h"
 #include "ui/locale_separators.h"
@@ -209,6 +210,7 @@ void TForm1::SetupPages() {
     (*page.sheet)->setObjectName(QString::fromLatin1(page.name));
     PageControl1->addTab(*page.sheet, QString::fromUtf8(page.caption));
   }
+  PageControl1->addTab(new PlanPage(job(), PageControl1), QString::fromUtf8("plan napraw"));
   SetupResultGrid();
   Image1 = new TImage(TabSheet2);
   Image1->setObjectName(QStringLiteral("Image1"));

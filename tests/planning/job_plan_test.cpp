@@ -69,7 +69,7 @@ TEST_P(PlanInteraction, GroupsTheJobsDefects) {
   const Job job = JobOf(GetParam().findings);
   const JobPlan plan = Plan(job);
   std::vector<std::vector<int>> found;
-  for (const ClusterPlan& cluster : plan.clusters) found.push_back(cluster.slots);
+  for (const ClusterPlan& cluster : plan.clusters) found.push_back(cluster.member_slots);
   EXPECT_EQ(found, GetParam().clusters);
   // The repair plan holds each cluster once and no member on its own.
   std::size_t members = 0;
