@@ -137,6 +137,10 @@ double ClusterSafePressure(Method method, std::span<const PlanDefect> members,
   const LowestRun lowest = LowestDnvRun(runs, input);
   input.length = runs[lowest.run].span_mm;
   input.depth = runs[lowest.run].depth_mm;
+  // An internal and an external member that overlap add their depths, so a
+  // run can reach the wall before the deepest member reaches its limit: no
+  // wall is left there, and the cluster holds no pressure.
+  if (input.depth >= input.wall) return 0.0;
   return SafePressureOrThrow(method, input);
 }
 

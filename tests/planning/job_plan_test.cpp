@@ -220,6 +220,25 @@ TEST(PlanJob, LivesAtTheEdges) {
   EXPECT_EQ(plan.repair_order[1].index, 2);
 }
 
+// An internal and an external member overlapping add their depths: the
+// cluster's DNV run reaches the wall while each member is still shallow,
+// and the life ends there rather than failing.
+TEST(PlanJob, OverlappingInternalAndExternalLossEndsTheClustersLife) {
+  Job job = JobOf({{100.000, 3, 100, 3, 8, " z"}, {100.020, 3, 100, 3, 8, " w"}});
+  job.Maop = 1;
+  const JobPlan plan = Plan(job, 0.4);
+  ASSERT_EQ(plan.clusters.size(), 1u);
+  // Profile 0..20 mm deep 3, 20..100 deep 6 (3 + 3), 100..120 deep 3; the
+  // run of both members, (60 + 480 + 60) / 120 = 5 mm, has the lowest Pf.
+  EXPECT_NEAR(plan.clusters[0].dnv_depth_mm, 5, 1e-12);
+  const RemainingLife& life = plan.clusters[0].life.life;
+  ASSERT_TRUE(life.years.has_value());
+  // The first member's run, 5.4 + 1.8 x mm after x mm of growth, reaches
+  // the wall at x = 1.444 mm, 3.61 years: the life ends no later.
+  EXPECT_GT(*life.years, 0);
+  EXPECT_LE(*life.years, (8 - 5.4) / 1.8 / 0.4 + 1e-9);
+}
+
 TEST(PlanJob, DatesFollowTheInspectionDate) {
   const Job job = JobOf({{10, 3, 150, 4}});
   PlanSettings settings;
