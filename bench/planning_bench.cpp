@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "methods/defect_input.h"
 #include "planning/cluster_shape.h"
+#include "planning/job_plan.h"
 #include "planning/interaction.h"
 #include "planning/remaining_life.h"
 #include "planning/xlsx_workbook.h"
@@ -162,6 +164,39 @@ void BM_WriteWorkbook(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteWorkbook)->Unit(benchmark::kMillisecond);
+
+// The whole plan of a 5,000-defect job: clusters, their assessment by every
+// method, every remaining life and the repair order (the methods of the
+// single defects are computed before, as the batch command does).
+void BM_PlanJob(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Job job;
+  job.Diameter = kDiameter;
+  job.Smys = 360;
+  job.DesignPressure = 8.1;
+  job.Maop = 7;
+  job.DataLoaded = true;
+  job.Defects.Grow(count);
+  job.DefectCount = count;
+  const std::vector<PlanDefect> run = SyntheticRun(count, 20000);
+  for (int slot = 1; slot <= count; ++slot) {
+    const PlanDefect& p = run[static_cast<std::size_t>(slot - 1)];
+    TDefect& d = job.Defects[slot];
+    d.Nr = p.number;
+    d.Position = p.position_m;
+    d.Clock = p.clock_h;
+    d.Length = p.length_mm;
+    d.Width = p.width_mm;
+    d.Depth = p.depth_mm;
+    d.Wall = p.wall_mm;
+    d.Side = p.internal ? " w" : " z";
+  }
+  const std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PlanJob(job, sets, PlanSettings{}));
+  }
+}
+BENCHMARK(BM_PlanJob)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tubalis

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "common/error.h"
+#include "planning/remaining_life.h"
+
 namespace tubalis {
 namespace {
 
@@ -53,6 +56,12 @@ struct RawOptions {
   std::string explain;
   bool smts_given = false;
   bool explain_given = false;
+  // Integrity planning.
+  std::string interaction = "dnv";
+  std::string growth = "0.4";
+  std::string date;
+  bool xlsx = false;
+  bool date_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -89,6 +98,21 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
                  "wypisuje tok obliczeń N-tej wady pliku (od 1)")
       ->type_name("N")
       ->multi_option_policy(take_last);
+  // Integrity planning.
+  app.add_option("--interaction", raw.interaction,
+                 "reguła oddziaływania wad: dnv, 6t lub none (domyślnie dnv)")
+      ->type_name("REGUŁA")
+      ->multi_option_policy(take_last);
+  app.add_option("--growth", raw.growth,
+                 "tempo wzrostu głębokości wad w mm/rok (domyślnie 0.4)")
+      ->type_name("MM_NA_ROK")
+      ->multi_option_policy(take_last);
+  app.add_option("--date", raw.date,
+                 "data inspekcji RRRR-MM-DD: z niej daty napraw")
+      ->type_name("DATA")
+      ->multi_option_policy(take_last);
+  app.add_flag("--xlsx", raw.xlsx,
+               "zapisuje też skoroszyt <nazwa>-wyniki.xlsx obok pliku danych");
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
                  "(*.csv, *.xlsx)")
@@ -173,6 +197,27 @@ ParsedArguments Checked(const RawOptions& raw) {
     }
     options.explain = k;
   }
+  // Integrity planning.
+  try {
+    options.interaction = ParseInteractionRule(raw.interaction);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --interaction: '" + raw.interaction +
+                   "' (dozwolone: dnv, 6t, none)");
+  }
+  try {
+    options.growth_mm_per_year = ParseGrowthRate(raw.growth);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --growth: '" + raw.growth + "'");
+  }
+  if (!raw.date.empty() || raw.date_given) {
+    try {
+      options.date = CalendarDate::Parse(raw.date);
+    } catch (const InputError&) {
+      return Refusal("niepoprawna wartość --date: '" + raw.date +
+                     "' (oczekiwano RRRR-MM-DD)");
+    }
+  }
+  options.xlsx = raw.xlsx;
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -227,6 +272,7 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
   raw.diameter_given = app.count("--diameter") > 0;
   raw.smts_given = app.count("--smts") > 0;
   raw.explain_given = app.count("--explain") > 0;
+  raw.date_given = app.count("--date") > 0;
   ParsedArguments checked = Checked(raw);
   if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
   return checked;

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "planning/calendar_date.h"
+#include "planning/interaction.h"
+
 namespace tubalis {
 
 struct BatchOptions {
@@ -22,6 +25,12 @@ struct BatchOptions {
   bool json = false;           // also write <name>.json
   std::optional<double> smts;  // MPa, for every defect; at least smys
   std::optional<int> explain;  // print the trail of the K-th defect (1..)
+  // Integrity planning: the interaction rule, the corrosion rate, the
+  // inspection date, and which of the plan's outputs to write.
+  InteractionRule interaction = InteractionRule::kDnv;
+  double growth_mm_per_year = 0.4;
+  std::optional<CalendarDate> date;
+  bool xlsx = false;  // <stem>-wyniki.xlsx beside each data file
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };

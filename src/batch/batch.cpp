@@ -15,10 +15,12 @@
 #include "common/number_forms.h"
 #include "job/data_file.h"
 #include "listings/result_files.h"
-#include "tally/tally.h"
 #include "methods/defect_input.h"
 #include "methods/json_result.h"
 #include "methods/trail.h"
+#include "planning/job_plan.h"
+#include "planning/job_workbook.h"
+#include "tally/tally.h"
 
 namespace tubalis {
 namespace {
@@ -97,26 +99,46 @@ void LoadForRun(Job& job, const std::string& path,
   if (options.maop) ApplyMaop(job, *options.maop);
 }
 
-void ProcessFile(Job& job, const std::string& path,
-                 const BatchOptions& options) {
+// The methods and the integrity plan of a computed job, from the run's
+// options.
+JobPlan PlanFromOptions(const Job& job, const BatchOptions& options) {
+  PlanSettings settings;
+  settings.rule = options.interaction;
+  settings.growth_mm_per_year = options.growth_mm_per_year;
+  settings.date = options.date;
+  settings.user_smts = options.smts;
+  return PlanJob(job, AssessJobMethods(job, options.smts), settings);
+}
+
+// Runs the compute action on the loaded file. The methods and the plan only
+// when an output needs them (--json, --xlsx, --explain): a run without those
+// does no more work than before they existed. With them, the methods, the
+// plan and the JSON file are made on a second thread while the charts are
+// drawn and written: the assessment is done by then and the job is only
+// read until the action ends, which the wait below keeps the thread inside
+// of. Returns the plan when it was made.
+std::optional<JobPlan> ProcessFile(Job& job, const std::string& path,
+                                   const BatchOptions& options) {
   LoadForRun(job, path, options);
   ComputeHooks hooks;
   hooks.decimal = options.decimal;
-  // The methods only when asked: a run without --json does no more work
-  // than before they existed. With it, the methods and the JSON file are
-  // made on a second thread while the charts are drawn and written: the
-  // assessment is done by then and the job is only read until the action
-  // ends, which the wait below keeps the thread inside of.
-  std::future<void> json;
-  if (options.json) {
-    hooks.fill_result_grid = [&json, &job, &options] {
-      json = std::async(std::launch::async,
-                        [&job, smts = options.smts] { WriteJsonResult(job, smts); });
+  std::future<JobPlan> planned;
+  if (options.json || options.xlsx || options.explain) {
+    hooks.fill_result_grid = [&planned, &job, &options] {
+      planned = std::async(std::launch::async, [&job, &options] {
+        JobPlan plan = PlanFromOptions(job, options);
+        if (options.json) {
+          WriteJsonResult(job, plan.sets, options.smts,
+                          PlanJsonAdditions(job, plan));
+        }
+        return plan;
+      });
     };
   }
   RunComputeAction(job, hooks);
   // A failure of the JSON file is the file's failure, as a listing's is.
-  if (json.valid()) json.get();
+  if (!planned.valid()) return std::nullopt;
+  return planned.get();
 }
 
 // Frees a locale object made by newlocale.
@@ -149,13 +171,20 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     auto job = std::make_unique<Job>();
     try {
       ProcessFile(*job, path, options);
+      const std::optional<JobPlan> plan = ProcessFile(*job, path, options);
       // The trail is made before anything is printed, so that a defect the
       // file does not have gives only the error line.
-      const std::string trail =
-          options.explain ? ExplainDefect(*job, *options.explain,
-                                          options.decimal, options.smts)
-                          : std::string();
+      std::string trail;
+      if (options.explain) {
+        trail = ExplainDefect(
+            *job, *options.explain, options.decimal, options.smts,
+            plan ? TrailClusterOf(*job, *plan, *options.explain)
+                 : std::nullopt);
+      }
       out << Summary(*job) << '\n' << trail;
+      // The workbook comes last and on its own: when it cannot be written
+      // the other outputs stay, and the fault is reported for this file.
+      if (options.xlsx) WritePlanWorkbook(*job, *plan);
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;

@@ -290,4 +290,50 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
   return TrailWriter(job, index, decimal, user_smts).Run();
 }
 
+std::string ExplainDefect(const Job& job, int index, char decimal,
+                          std::optional<double> user_smts,
+                          const std::optional<TrailCluster>& cluster) {
+  std::string out = ExplainDefect(job, index, decimal, user_smts);
+  if (!cluster) return out;
+  const Numbers n(decimal);
+  std::string members;
+  for (const int number : cluster->members) {
+    if (!members.empty()) members += ", ";
+    members += std::to_string(number);
+  }
+  out += "\nKlaster wad nr " + members + " (oceniany jak jedna wada)\n";
+  out += "L = " + n.Fixed(cluster->length_mm, kLengthDigits) +
+         " mm (od początku pierwszej do końca ostatniej wady), d = " +
+         n.Fixed(cluster->depth_mm, kLengthDigits) +
+         " mm (najgłębsza wada), t = " +
+         n.Fixed(cluster->wall_mm, kLengthDigits) + " mm (najcieńsza ścianka)\n";
+  out += "DNV-RP-F101: odcinek najniższego Pf o długości " +
+         n.Fixed(cluster->dnv_span_mm, kLengthDigits) +
+         " mm i średniej głębokości " +
+         n.Fixed(cluster->dnv_depth_mm, kLengthDigits) + " mm\n";
+  for (const Method method : kMethods) {
+    const MethodResult& result = cluster->methods[method];
+    std::string line = std::string(MethodName(method)) + ": ";
+    if (result.failure_pressure && result.safe_pressure) {
+      line += "Pf = " + n.Fixed(*result.failure_pressure, kPressureDigits) +
+              " MPa, Ps = " + n.Fixed(*result.safe_pressure, kPressureDigits) +
+              " MPa";
+      if (result.erf) line += ", ERF = " + n.Fixed(*result.erf, kErfDigits);
+      if (!result.note.empty()) line += "; " + result.note;
+    } else {
+      line += result.note;
+    }
+    out += line + "\n";
+  }
+  if (cluster->methods.governing) {
+    const MethodResult& result = cluster->methods[*cluster->methods.governing];
+    out += "metoda rozstrzygająca klastra: " +
+           std::string(MethodName(*cluster->methods.governing)) + ", ERF = " +
+           n.Fixed(*result.erf, kErfDigits) + "\n";
+  } else {
+    out += "żadna metoda nie ma zastosowania do klastra\n";
+  }
+  return out;
+}
+
 }  // namespace tubalis

@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "job/job.h"
+#include "methods/methods.h"
 
 namespace tubalis {
 
@@ -30,6 +32,25 @@ namespace tubalis {
 // Throws InputError when `index` is outside 1..DefectCount.
 std::string ExplainDefect(const Job& job, int index, char decimal,
                           std::optional<double> user_smts);
+
+// The cluster of interacting defects a defect belongs to, assessed as one
+// defect (see planning/job_plan.h).
+struct TrailCluster {
+  std::vector<int> members;  // the members' numbers, in axial order
+  double length_mm = 0;      // first upstream end to last downstream end
+  double depth_mm = 0;       // the deepest member's
+  double wall_mm = 0;        // the thinnest member's
+  double dnv_span_mm = 0;    // the DNV-RP-F101 run of the lowest Pf
+  double dnv_depth_mm = 0;
+  MethodSet methods;
+};
+
+// The same trail followed by the cluster's part: "Klaster wad nr 3, 4", its
+// length, depth and wall, the DNV run, each method's Pf, Ps and ERF (or its
+// note) and the governing method. Without a cluster, ExplainDefect above.
+std::string ExplainDefect(const Job& job, int index, char decimal,
+                          std::optional<double> user_smts,
+                          const std::optional<TrailCluster>& cluster);
 
 }  // namespace tubalis
 

@@ -29,6 +29,7 @@
 #include "listings/result_grid.h"
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
+#include "ui/plan_page.h"
 #include "ui/field_value.h"
 #include "ui/image_view.h"
 #include "ui/locale_separators.h"
@@ -227,10 +228,12 @@ void TForm1::SetupPages() {
     fill->addWidget(view);
   }
   SetupMemo();
-  // The methods beside B31G: a page of its own, made here and added after
-  // the four by the first computation (until then the pages are hidden).
+  // After the four result pages: the methods beside B31G, then the repair
+  // plan (all hidden until the first computation).
   MethodsPage = new TMethodsPage(*job_, *dialogs_, PageControl1);
-  MethodsPage->hide();
+  PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
+  PageControl1->addTab(new PlanPage(job(), PageControl1),
+                       QStringLiteral("plan napraw"));
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);
@@ -578,9 +581,6 @@ void TForm1::Compute() {
   hooks.short_view = Image1;
   hooks.long_view = Image2;
   RunComputeAction(*job_, hooks);
-  if (PageControl1->indexOf(MethodsPage) < 0) {
-    PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
-  }
   MethodsPage->Refresh();
 }
 

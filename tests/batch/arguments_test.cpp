@@ -118,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "tubalis-batch: brak wartości opcji --maop\n"}),
     RowName<RefusedCase>);
 
+TEST(ParseBatchArguments, TakesThePlanOptions) {
+  ParsedArguments parsed = Parse({"a.txt"});
+  ASSERT_TRUE(parsed.options.has_value());
+  EXPECT_EQ(parsed.options->interaction, InteractionRule::kDnv);
+  EXPECT_EQ(parsed.options->growth_mm_per_year, 0.4);
+  EXPECT_FALSE(parsed.options->date.has_value());
+  EXPECT_FALSE(parsed.options->xlsx);
+  EXPECT_FALSE(parsed.options->json);
+  parsed = Parse({"--interaction", "none", "--growth=0", "--date",
+                  "2024-02-29", "--xlsx", "--json", "a.txt"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  EXPECT_EQ(parsed.options->interaction, InteractionRule::kNone);
+  EXPECT_EQ(parsed.options->growth_mm_per_year, 0.0);
+  EXPECT_EQ(parsed.options->date, CalendarDate::Parse("2024-02-29"));
+  EXPECT_TRUE(parsed.options->xlsx);
+  EXPECT_TRUE(parsed.options->json);
+}
+
 TEST(ParseBatchArguments, PrintsTheVersion) {
   for (const char* flag : {"--version", "-v"}) {
     SCOPED_TRACE(flag);

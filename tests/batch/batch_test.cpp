@@ -310,6 +310,35 @@ TEST_F(BatchCommand, RefusesABadTallyNamingItsRowAndColumn) {
   EXPECT_FALSE(fs::exists(dir_ / "zly1.wmf"));
 }
 
+// The plan's outputs: the workbook beside the data file under the stem's
+// name, the JSON result with the plan's members.
+TEST_F(BatchCommand, WritesTheWorkbookAndThePlanInTheJson) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult r =
+      Run("--xlsx --json --interaction 6t --growth 0.25 --date 2024-05-01 " +
+          data.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(fs::file_size(dir_ / "rura-wyniki.xlsx"), 0u);
+  const std::string json = ReadAll(dir_ / "rura.json");
+  EXPECT_NE(json.find("\"interaction\": \"6t\""), std::string::npos);
+  EXPECT_NE(json.find("\"growth_mm_per_year\": 0.25"), std::string::npos);
+  EXPECT_NE(json.find("\"used_growth_mm_per_year\": 0.25"), std::string::npos);
+}
+
+TEST_F(BatchCommand, AnUnwritableWorkbookLeavesTheOtherOutputs) {
+  const fs::path data = CopyExample("rura.txt");
+  fs::create_directory(dir_ / "rura-wyniki.xlsx");
+  const RunResult r = Run("--xlsx --json " + data.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("rura-wyniki.xlsx"), std::string::npos) << r.err;
+  for (const char* name :
+       {"rura.wyn", "rura.tab", "rura1.wmf", "rura2.wmf", "rura.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::exists(dir_ / name));
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "rura-wyniki.xlsx"));
+}
+
 struct BadArguments {
   const char* name;
   const char* args;  // "DATA" stands for the copied example
@@ -346,7 +375,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"BadDiameter", "--diameter=20in DATA",
                      "tubalis-batch: niepoprawna wartość --diameter: '20in'\n"},
         BadArguments{"UnknownOption", "--smyss 300 DATA",
-                     "tubalis-batch: nieznana opcja '--smyss' (zob. --help)\n"}),
+                     "tubalis-batch: nieznana opcja '--smyss' (zob. --help)\n"},
+        BadArguments{"NegativeGrowth", "--growth -0.1 DATA",
+                     "tubalis-batch: niepoprawna wartość --growth: '-0.1'\n"},
+        BadArguments{"GrowthNotANumber", "--growth 0.4x DATA",
+                     "tubalis-batch: niepoprawna wartość --growth: '0.4x'\n"},
+        BadArguments{"DateThatIsNoDate", "--date 2023-02-29 DATA",
+                     "tubalis-batch: niepoprawna wartość --date: '2023-02-29' "
+                     "(oczekiwano RRRR-MM-DD)\n"},
+        BadArguments{"UnknownRule", "--interaction DNV DATA",
+                     "tubalis-batch: niepoprawna wartość --interaction: 'DNV' "
+                     "(dozwolone: dnv, 6t, none)\n"}),
     [](const testing::TestParamInfo<BadArguments>& row) {
       return std::string(row.param.name);
     });

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "libreoffice_csv.h"
 
 namespace tubalis {
 namespace {
@@ -29,6 +30,10 @@ using Format = SheetColumn::Format;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using libreoffice_csv::ConvertWithLibreOffice;
+using libreoffice_csv::kEverySheetAsCsv;
+using libreoffice_csv::Number;
+using libreoffice_csv::ReadCsv;
 
 // A folder of its own for each test, removed with everything in it.
 class ScratchFolder {
@@ -74,60 +79,6 @@ std::string ReadPart(const fs::path& workbook, const char* part) {
   zip_close(archive);
   return text;
 }
-
-// Rows of a CSV file as LibreOffice writes it: fields split at commas,
-// quoted fields with doubled quotes inside.
-std::vector<std::vector<std::string>> ReadCsv(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::vector<std::string>> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const char c = line[i];
-      if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = !quoted;
-      } else if (c == ',' && !quoted) {
-        fields.emplace_back();
-      } else {
-        fields.back() += c;
-      }
-    }
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
-double Number(const std::string& text) {
-  double value = NAN;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size())
-      << "not a number: " << text;
-  return value;
-}
-
-// Converts `workbook` with LibreOffice in a profile of the test's own, so
-// that tests running side by side never share one.
-bool ConvertWithLibreOffice(const fs::path& workbook, const std::string& to,
-                            const fs::path& folder) {
-  const std::string command =
-      "LC_ALL=C.UTF-8 soffice --headless -env:UserInstallation=file://" +
-      (folder / "lo-profile").string() + " --convert-to '" + to +
-      "' --outdir '" + (folder / "out").string() + "' '" + workbook.string() +
-      "' >'" + (folder / "soffice.log").string() + "' 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-// Every sheet to its own CSV file "<stem>-<sheet>.csv": UTF-8, the stored
-// values rather than as shown (LibreOffice 7.2 and later).
-constexpr char kEverySheetAsCsv[] =
-    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
-    "false,-1";
 
 std::vector<Sheet> SampleSheets() {
   Sheet results;

@@ -102,6 +102,11 @@ void ExpectTidyLayout(TForm1& form) {
 
 }  // namespace
 
+// The four result pages, then the methods and the repair plan.
+constexpr const char* kPageNames[] = {"liczby",   "wady krótkie", "wady długie",
+                                      "zapisane", "metody",       "plan napraw"};
+constexpr int kPageCount = static_cast<int>(std::size(kPageNames));
+
 class FormTest : public QObject {
   Q_OBJECT
 
@@ -232,11 +237,9 @@ class FormTest : public QObject {
   void PagesShowTheirNames_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
-    const char* const names[] = {"liczby", "wady krótkie", "wady długie",
-                                 "zapisane"};
-    for (int i = 0; i < 4; ++i) {
-      const QString name = QString::fromUtf8(names[i]);
-      QTest::newRow(names[i]) << i << name;
+    for (int i = 0; i < kPageCount; ++i) {
+      const QString name = QString::fromUtf8(kPageNames[i]);
+      QTest::newRow(kPageNames[i]) << i << name;
     }
   }
 
@@ -244,7 +247,7 @@ class FormTest : public QObject {
     QFETCH(int, index);
     QFETCH(QString, name);
     TForm1 form(&dialogs_);
-    QCOMPARE(form.PageControl1->count(), 4);
+    QCOMPARE(form.PageControl1->count(), kPageCount);
     QCOMPARE(form.PageControl1->tabText(index), name);
   }
 

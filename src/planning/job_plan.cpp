@@ -1,0 +1,327 @@
+#include "planning/job_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "common/error.h"
+#include "methods/defect_input.h"
+#include "planning/repair_plan.h"
+
+namespace tubalis {
+namespace {
+
+PlanDefect PlanDefectOf(const TDefect& defect) {
+  PlanDefect plan;
+  plan.number = defect.Nr;
+  plan.position_m = defect.Position;
+  plan.clock_h = defect.Clock;
+  plan.length_mm = defect.Length;
+  plan.width_mm = defect.Width;
+  plan.depth_mm = defect.Depth;
+  plan.wall_mm = defect.Wall;
+  // The side's code letter follows a separating blank: " w" is internal.
+  plan.internal = !defect.Side.empty() && defect.Side.back() == 'w';
+  plan.vendor_cluster = defect.VendorCluster;
+  return plan;
+}
+
+double SafePressureOrThrow(Method method, const MethodInput& input) {
+  const std::optional<double> ps = SafePressureAt(method, input);
+  if (!ps) {
+    throw ArithmeticError("Nie można obliczyć ciśnienia bezpiecznego (" +
+                          std::string(MethodKey(method)) + ") przy głębokości " +
+                          std::to_string(input.depth) + " mm.");
+  }
+  return *ps;
+}
+
+// The life of a depth that no method covers any more: every method's limit
+// is behind it (0.8 t is the lowest limit), so the life is over today.
+RemainingLife OverToday() {
+  RemainingLife life;
+  life.computed = true;
+  life.years = 0.0;
+  life.next_inspection_years = 0.0;
+  life.end = LifeEnd::kDepthLimit;
+  return life;
+}
+
+// The life from the methods that apply today; `safe_pressure(method, depth)`
+// gives the Ps of the grown defect, `depth` and `wall` the depth that grows
+// and the wall its limits are taken of.
+RemainingLife LifeOf(
+    const MethodSet& set, double depth, double wall, double rate, double maop,
+    const std::function<double(Method, double)>& safe_pressure) {
+  if (!(maop > 0) || !std::isfinite(maop)) return {};
+  std::vector<LifeMethod> methods;
+  for (const Method method : kMethods) {
+    if (!set[method].applicable) continue;
+    methods.push_back(
+        {[method, &safe_pressure](double d) { return safe_pressure(method, d); },
+         DepthLimitRatio(method) * wall});
+  }
+  if (methods.empty()) {
+    if (wall > 0 && depth >= DepthLimitRatio(Method::kB31g) * wall) {
+      return OverToday();
+    }
+    return {};
+  }
+  return ComputeRemainingLife(depth, rate, maop, methods);
+}
+
+PlanLife Dated(double rate, const RemainingLife& life,
+               const std::optional<CalendarDate>& date) {
+  PlanLife plan{rate, life, std::nullopt, std::nullopt};
+  if (date && life.years) {
+    plan.repair_date = DateAfterYears(*date, *life.years);
+    plan.inspection_date = DateAfterYears(*date, *life.next_inspection_years);
+  }
+  return plan;
+}
+
+// The DNV-RP-F101 failure pressure of the lowest run of `members`; a run the
+// formula cannot take counts as the lowest, so that its reason is reported.
+LowestRun LowestDnvRun(std::span<const ProfileRun> runs,
+                       const MethodInput& input) {
+  return LowestFailurePressure(runs, [&input](double span, double depth) {
+    MethodInput run = input;
+    run.length = span;
+    run.depth = depth;
+    const std::optional<double> pf =
+        FailurePressureAt(Method::kDnvRpF101, run);
+    return pf ? *pf : -1.0;
+  });
+}
+
+MethodSet AssessCluster(const MethodInput& common, const ClusterShape& shape,
+                        const ProfileRun& dnv_run) {
+  MethodSet set;
+  for (const Method method : kMethods) {
+    MethodInput input = common;
+    if (method == Method::kDnvRpF101) {
+      input.length = dnv_run.span_mm;
+      input.depth = dnv_run.depth_mm;
+    } else {
+      input.length = shape.length_mm;
+      input.depth = shape.depth_mm;
+    }
+    MethodResult& result = set.results[MethodIndex(method)];
+    result = AssessByMethod(method, input);
+    // The governing method as for a single defect: the lowest Ps among
+    // those that may govern, the first on a tie.
+    if (!MayGovern(result)) continue;
+    if (!set.governing ||
+        *result.safe_pressure < *set[*set.governing].safe_pressure) {
+      set.governing = method;
+    }
+  }
+  return set;
+}
+
+// Ps of `method` for the cluster with every member `delta` mm deeper.
+double ClusterSafePressure(Method method, std::span<const PlanDefect> members,
+                           const MethodInput& common, const ClusterShape& shape,
+                           double delta) {
+  MethodInput input = common;
+  if (method != Method::kDnvRpF101) {
+    input.length = shape.length_mm;
+    input.depth = shape.depth_mm + delta;
+    return SafePressureOrThrow(method, input);
+  }
+  std::vector<PlanDefect> grown(members.begin(), members.end());
+  for (PlanDefect& member : grown) member.depth_mm += delta;
+  const std::vector<ProfileRun> runs = ProfileRuns(grown);
+  const LowestRun lowest = LowestDnvRun(runs, input);
+  input.length = runs[lowest.run].span_mm;
+  input.depth = runs[lowest.run].depth_mm;
+  // An internal and an external member that overlap add their depths, so a
+  // run can reach the wall before the deepest member reaches its limit: no
+  // wall is left there, and the cluster holds no pressure.
+  if (input.depth >= input.wall) return 0.0;
+  return SafePressureOrThrow(method, input);
+}
+
+}  // namespace
+
+std::optional<double> GoverningErf(const MethodSet& set) {
+  if (!set.governing) return std::nullopt;
+  return set[*set.governing].erf;
+}
+
+JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
+                const PlanSettings& settings) {
+  CheckGrowthRate(settings.growth_mm_per_year);
+  JobPlan plan;
+  plan.settings = settings;
+  plan.sets = sets;
+  const int count = std::max(job.DefectCount, 0);
+  const auto rate_of = [&settings](int slot) {
+    const double rate =
+        settings.rate_of ? settings.rate_of(slot) : settings.growth_mm_per_year;
+    CheckGrowthRate(rate);
+    return rate;
+  };
+
+  std::vector<PlanDefect> defects;
+  std::vector<MethodInput> inputs;
+  defects.reserve(static_cast<std::size_t>(count));
+  for (int slot = 1; slot <= count; ++slot) {
+    defects.push_back(PlanDefectOf(job.Defects[slot]));
+    inputs.push_back(
+        MethodInputFor(job, job.Defects[slot], settings.user_smts));
+  }
+  std::vector<double> welds;
+  for (const TWeld& weld : job.Welds) welds.push_back(weld.Position);
+  const Clustering clustering =
+      FindClusters(defects, job.Diameter, settings.rule, welds);
+
+  plan.defects.resize(static_cast<std::size_t>(count));
+  for (int slot = 1; slot <= count; ++slot) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const MethodInput& input = inputs[i];
+    const double rate = rate_of(slot);
+    const RemainingLife life = LifeOf(
+        sets[i], input.depth, input.wall, rate, input.maop,
+        [&input](Method method, double depth) {
+          MethodInput grown = input;
+          grown.depth = depth;
+          return SafePressureOrThrow(method, grown);
+        });
+    plan.defects[i] = {clustering.cluster_of[i], Dated(rate, life, settings.date)};
+  }
+
+  for (const std::vector<std::size_t>& group : clustering.clusters) {
+    ClusterPlan cluster;
+    std::vector<PlanDefect> members;
+    MethodInput common = inputs[group.front()];
+    double rate = 0;
+    for (const std::size_t i : group) {
+      cluster.member_slots.push_back(static_cast<int>(i) + 1);
+      members.push_back(defects[i]);
+      const MethodInput& input = inputs[i];
+      common.wall = std::min(common.wall, input.wall);
+      common.smys = std::min(common.smys, input.smys);
+      if (common.smts && input.smts) {
+        common.smts = std::min(*common.smts, *input.smts);
+      } else {
+        common.smts.reset();  // one member's unknown SMTS leaves it unknown
+      }
+      common.maop = std::max(common.maop, input.maop);
+      rate = std::max(rate, plan.defects[i].life.rate_mm_per_year);
+    }
+    cluster.shape = ShapeOfCluster(members);
+    const std::vector<ProfileRun> runs = ProfileRuns(members);
+    const ProfileRun& dnv_run = runs[LowestDnvRun(runs, common).run];
+    cluster.dnv_span_mm = dnv_run.span_mm;
+    cluster.dnv_depth_mm = dnv_run.depth_mm;
+    cluster.methods = AssessCluster(common, cluster.shape, dnv_run);
+    const double today = cluster.shape.depth_mm;
+    const RemainingLife life = LifeOf(
+        cluster.methods, today, cluster.shape.wall_mm, rate, common.maop,
+        [&](Method method, double depth) {
+          return ClusterSafePressure(method, members, common, cluster.shape,
+                                     depth - today);
+        });
+    cluster.life = Dated(rate, life, settings.date);
+    plan.clusters.push_back(std::move(cluster));
+  }
+
+  std::vector<PlanLine> lines;
+  for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
+    plan.repair_order.push_back({true, static_cast<int>(c)});
+    lines.push_back({plan.clusters[c].life.life,
+                     GoverningErf(plan.clusters[c].methods)});
+  }
+  for (int slot = 1; slot <= count; ++slot) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (plan.defects[i].cluster >= 0) continue;
+    plan.repair_order.push_back({false, slot});
+    lines.push_back({plan.defects[i].life.life, GoverningErf(sets[i])});
+  }
+  const std::vector<std::size_t> order = RepairOrder(lines);
+  std::vector<RepairItem> ordered;
+  for (const std::size_t k : order) ordered.push_back(plan.repair_order[k]);
+  plan.repair_order = std::move(ordered);
+  return plan;
+}
+
+namespace {
+
+nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
+}
+
+}  // namespace
+
+std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
+                                           int slot) {
+  if (slot < 1 || slot > static_cast<int>(plan.defects.size())) {
+    return std::nullopt;
+  }
+  const int c = plan.defects[static_cast<std::size_t>(slot - 1)].cluster;
+  if (c < 0) return std::nullopt;
+  const ClusterPlan& cluster = plan.clusters[static_cast<std::size_t>(c)];
+  TrailCluster trail;
+  for (const int member : cluster.member_slots) {
+    trail.members.push_back(job.Defects[member].Nr);
+  }
+  trail.length_mm = cluster.shape.length_mm;
+  trail.depth_mm = cluster.shape.depth_mm;
+  trail.wall_mm = cluster.shape.wall_mm;
+  trail.dnv_span_mm = cluster.dnv_span_mm;
+  trail.dnv_depth_mm = cluster.dnv_depth_mm;
+  trail.methods = cluster.methods;
+  return trail;
+}
+
+JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
+  JsonAdditions additions;
+  additions.job = [&job, &plan](nlohmann::ordered_json& top) {
+    top["interaction"] = std::string(InteractionRuleName(plan.settings.rule));
+    top["growth_mm_per_year"] = plan.settings.growth_mm_per_year;
+    nlohmann::ordered_json clusters = nlohmann::ordered_json::array();
+    for (const ClusterPlan& cluster : plan.clusters) {
+      nlohmann::ordered_json c;
+      nlohmann::ordered_json members = nlohmann::ordered_json::array();
+      for (const int slot : cluster.member_slots) members.push_back(job.Defects[slot].Nr);
+      c["members"] = std::move(members);
+      c["position_m"] = cluster.shape.position_m;
+      c["length_mm"] = cluster.shape.length_mm;
+      c["depth_mm"] = cluster.shape.depth_mm;
+      c["wall_mm"] = cluster.shape.wall_mm;
+      c["dnv_span_mm"] = cluster.dnv_span_mm;
+      c["dnv_depth_mm"] = cluster.dnv_depth_mm;
+      nlohmann::ordered_json methods;
+      for (const Method method : kMethods) {
+        methods[std::string(MethodKey(method))] =
+            MethodResultJson(cluster.methods[method]);
+      }
+      c["methods"] = std::move(methods);
+      c["governing"] = cluster.methods.governing
+                           ? nlohmann::ordered_json(std::string(
+                                 MethodKey(*cluster.methods.governing)))
+                           : nlohmann::ordered_json();
+      c["used_growth_mm_per_year"] = cluster.life.rate_mm_per_year;
+      c["remaining_life_years"] = OptionalNumber(cluster.life.life.years);
+      c["next_inspection_years"] =
+          OptionalNumber(cluster.life.life.next_inspection_years);
+      clusters.push_back(std::move(c));
+    }
+    top["clusters"] = std::move(clusters);
+  };
+  additions.defect = [&plan](int slot, nlohmann::ordered_json& defect) {
+    const DefectPlan& d = plan.defects[static_cast<std::size_t>(slot - 1)];
+    defect["cluster"] =
+        d.cluster >= 0 ? nlohmann::ordered_json(d.cluster) : nlohmann::ordered_json();
+    defect["used_growth_mm_per_year"] = d.life.rate_mm_per_year;
+    defect["remaining_life_years"] = OptionalNumber(d.life.life.years);
+    defect["next_inspection_years"] =
+        OptionalNumber(d.life.life.next_inspection_years);
+  };
+  return additions;
+}
+
+}  // namespace tubalis

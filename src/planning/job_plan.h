@@ -1,0 +1,115 @@
+// The integrity plan of a job: its defects grouped into clusters by an
+// interaction rule, every cluster assessed as one defect by the three
+// methods, the remaining life of each defect and cluster at a corrosion
+// rate, and the order of repairs.
+#ifndef TUBALIS_PLANNING_JOB_PLAN_H_
+#define TUBALIS_PLANNING_JOB_PLAN_H_
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "job/job.h"
+#include "methods/json_result.h"
+#include "methods/methods.h"
+#include "methods/trail.h"
+#include "planning/calendar_date.h"
+#include "planning/cluster_shape.h"
+#include "planning/interaction.h"
+#include "planning/remaining_life.h"
+
+namespace tubalis {
+
+struct PlanSettings {
+  InteractionRule rule = InteractionRule::kDnv;
+  double growth_mm_per_year = 0.4;     // the rate of a defect not measured
+  std::optional<CalendarDate> date;    // the inspection date
+  std::optional<double> user_smts;     // as for the methods (DefectSmts)
+  // The rate a defect grows at, by its slot (1-based); empty: every defect
+  // at growth_mm_per_year. A measured rate per anomaly comes in here.
+  std::function<double(int slot)> rate_of;
+};
+
+// A remaining life with the rate it assumed and, with an inspection date,
+// the dates it leads to (absent for an unlimited life or beyond 9999).
+struct PlanLife {
+  double rate_mm_per_year = 0;
+  RemainingLife life;
+  std::optional<CalendarDate> repair_date;      // date + years
+  std::optional<CalendarDate> inspection_date;  // date + years / 2
+};
+
+struct DefectPlan {
+  int cluster = -1;  // index into JobPlan::clusters, -1 when alone
+  PlanLife life;
+};
+
+struct ClusterPlan {
+  std::vector<int> member_slots;  // the members' slots (1-based), in axial order
+  // Upstream end of the first member, length first upstream end to last
+  // downstream end, the deepest member's depth, the thinnest wall.
+  ClusterShape shape;
+  // The run of members whose DNV-RP-F101 failure pressure is the lowest:
+  // its span and depth are the ones DNV assesses.
+  double dnv_span_mm = 0;
+  double dnv_depth_mm = 0;
+  // b31g and modified_b31g at (shape.length, shape.depth), dnv_rp_f101 at
+  // (dnv_span, dnv_depth); all with the thinnest wall, lowest SMYS and SMTS
+  // and highest MAOP of the members. Governing as for one defect.
+  MethodSet methods;
+  // The cluster's members all grow at the highest of their rates.
+  PlanLife life;
+};
+
+// One line of the repair plan.
+struct RepairItem {
+  bool is_cluster = false;
+  int index = 0;  // slot of a defect (1-based) or index of a cluster
+};
+
+struct JobPlan {
+  PlanSettings settings;
+  std::vector<MethodSet> sets;        // per defect, element slot - 1
+  std::vector<DefectPlan> defects;    // per defect, element slot - 1
+  std::vector<ClusterPlan> clusters;  // ordered by their first member
+  // Every cluster and every defect that is no cluster's member, by remaining
+  // life, then ERF (highest first): RepairOrder.
+  std::vector<RepairItem> repair_order;
+};
+
+// Plans `job` (loaded and assessed) with `sets` from AssessJobMethods(job,
+// settings.user_smts). Girth welds of a tally bound the clusters; vendor
+// cluster rows stay single (cluster -1).
+//   D 508, t 8, two defects on one clock, 50 mm long, 120 mm apart, rule
+//     dnv -> one cluster {1, 2}, 220 mm long; at 135 mm apart -> none
+// A defect's life uses the methods that apply to it today (their Ps at a
+// growing depth, their depth limit DepthLimitRatio x wall); where none
+// applies because the depth is beyond every limit the life is 0; where no
+// method can be computed, or MAOP is not positive, it is not computed.
+// A cluster's life grows every member's depth alike and limits the deepest
+// member's depth by the thinnest wall.
+// Throws InputError for a bad rate or defect (as ComputeRemainingLife and
+// FindClusters), ArithmeticError where a Ps cannot be computed below a limit.
+JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
+                const PlanSettings& settings);
+
+// The JSON members of the plan (see json_result.h): at the top
+// "interaction", "growth_mm_per_year", "clusters"; on each defect
+// "cluster", "used_growth_mm_per_year", "remaining_life_years",
+// "next_inspection_years". An unlimited life (a zero rate with Ps above
+// MAOP) and a life that cannot be computed are null. `plan` and `job` must
+// outlive the hooks.
+JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan);
+
+// The cluster of defect `slot` (1-based) for its calculation trail; absent
+// when the defect is in none or the job has no such slot.
+std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
+                                           int slot);
+
+// The ERF of the governing method, absent without one.
+std::optional<double> GoverningErf(const MethodSet& set);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_PLANNING_JOB_PLAN_H_

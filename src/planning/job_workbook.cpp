@@ -1,0 +1,284 @@
+#include "planning/job_workbook.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "assessment/assess.h"
+#include "common/codepage.h"
+#include "methods/defect_input.h"
+
+namespace tubalis {
+namespace {
+
+using Format = SheetColumn::Format;
+
+Cell Number(const std::optional<double>& value) {
+  return value ? Cell(*value) : Cell();
+}
+
+Cell Whole(long long value) { return Cell(static_cast<std::int64_t>(value)); }
+
+Cell Text(const std::string& text) { return Cell(text); }
+
+// Cells built in place: GCC 12 warns falsely about moving a temporary
+// variant that holds a string into the row.
+void AppendNumber(std::vector<Cell>& row, const std::optional<double>& value) {
+  if (value) {
+    row.emplace_back(std::in_place_type<double>, *value);
+  } else {
+    row.emplace_back();
+  }
+}
+
+void AppendText(std::vector<Cell>& row, const std::string& text) {
+  row.emplace_back(std::in_place_type<std::string>, text);
+}
+
+void AppendDate(std::vector<Cell>& row,
+                const std::optional<CalendarDate>& date) {
+  if (date) {
+    AppendText(row, date->ToString());
+  } else {
+    row.emplace_back();
+  }
+}
+
+// Windows-1250 text of the job as UTF-8, blanks around it dropped.
+std::string Utf8(const std::string& cp1250) {
+  const auto first = cp1250.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const auto last = cp1250.find_last_not_of(' ');
+  return Cp1250ToUtf8(std::string_view(cp1250).substr(first, last - first + 1));
+}
+
+std::string Governing(const MethodSet& set) {
+  return set.governing ? std::string(MethodKey(*set.governing)) : "";
+}
+
+std::string MembersText(const Job& job, const ClusterPlan& cluster) {
+  std::string text;
+  for (const int slot : cluster.member_slots) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(job.Defects[slot].Nr);
+  }
+  return text;
+}
+
+// Columns and cells of a life: rate, years, next inspection, dates.
+void AddLifeColumns(std::vector<SheetColumn>& columns) {
+  columns.push_back({"Tempo wzrostu [mm/rok]", Format::kFixed, 3});
+  columns.push_back({"Pozostała trwałość [lata]", Format::kFixed, 2});
+  columns.push_back({"Następna inspekcja [lata]", Format::kFixed, 2});
+  columns.push_back({"Data naprawy", Format::kDate});
+  columns.push_back({"Data inspekcji", Format::kDate});
+}
+
+void AddLifeCells(std::vector<Cell>& row, const PlanLife& life) {
+  row.push_back(life.rate_mm_per_year);
+  AppendNumber(row, life.life.years);
+  AppendNumber(row, life.life.next_inspection_years);
+  AppendDate(row, life.repair_date);
+  AppendDate(row, life.inspection_date);
+}
+
+Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
+  Sheet sheet;
+  sheet.name = "wyniki";
+  sheet.columns = {{"Nr", Format::kInteger},
+                   {"Położenie [m]", Format::kFixed, 3},
+                   {"Strona", Format::kText},
+                   {"Godzina [h]", Format::kFixed, 1},
+                   {"Długość [mm]", Format::kFixed, 1},
+                   {"Szerokość [mm]", Format::kFixed, 1},
+                   {"Głębokość [mm]", Format::kFixed, 2},
+                   {"Grubość ścianki [mm]", Format::kFixed, 2},
+                   {"Krótka", Format::kText},
+                   {"Redukcja ciśnienia", Format::kFixed, 3},
+                   {"Długość dopuszczalna B31G [mm]", Format::kFixed, 1},
+                   {"L*", Format::kFixed, 3},
+                   {"Redukcja dla wady długiej", Format::kFixed, 3}};
+  for (const Method method : kMethods) {
+    const std::string key(MethodKey(method));
+    sheet.columns.push_back({"Pf " + key + " [MPa]", Format::kFixed, 3});
+    sheet.columns.push_back({"Ps " + key + " [MPa]", Format::kFixed, 3});
+    sheet.columns.push_back({"ERF " + key, Format::kFixed, 3});
+    sheet.columns.push_back(
+        {"Dop. długość " + key + " [mm]", Format::kFixed, 1});
+    sheet.columns.push_back(
+        {"Dop. głębokość " + key + " [mm]", Format::kFixed, 2});
+  }
+  sheet.columns.push_back({"Metoda decydująca", Format::kText});
+  sheet.columns.push_back({"Klaster", Format::kInteger});
+  AddLifeColumns(sheet.columns);
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    const TDefect& d = job.Defects[slot];
+    const WrittenResults written = ResultsWrittenFor(job, slot);
+    const MethodSet& set = plan.sets[static_cast<std::size_t>(slot - 1)];
+    const DefectPlan& dp = plan.defects[static_cast<std::size_t>(slot - 1)];
+    std::vector<Cell> row = {Whole(d.Nr),
+                             d.Position,
+                             Text(Utf8(d.Side)),
+                             d.Clock,
+                             d.Length,
+                             d.Width,
+                             d.Depth,
+                             d.Wall,
+                             Text(d.IsShort ? "tak" : "nie"),
+                             d.Reduction,
+                             written.lmax ? Cell(d.LMax) : Cell(),
+                             written.lstar ? Cell(d.LStar) : Cell(),
+                             written.long_reduction ? Cell(d.LongReduction)
+                                                    : Cell()};
+    for (const Method method : kMethods) {
+      const MethodResult& r = set[method];
+      AppendNumber(row, r.failure_pressure);
+      AppendNumber(row, r.safe_pressure);
+      AppendNumber(row, r.erf);
+      row.push_back(r.allowable_length_unlimited ? Text("bez ograniczeń")
+                                                 : Number(r.allowable_length));
+      AppendNumber(row, r.allowable_depth);
+    }
+    AppendText(row, Governing(set));
+    row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
+    AddLifeCells(row, dp.life);
+    sheet.rows.push_back(std::move(row));
+  }
+  return sheet;
+}
+
+Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
+  Sheet sheet;
+  sheet.name = "klastry";
+  sheet.columns = {{"Klaster", Format::kInteger},
+                   {"Wady (Nr)", Format::kText},
+                   {"Położenie [m]", Format::kFixed, 3},
+                   {"Długość [mm]", Format::kFixed, 1},
+                   {"Głębokość [mm]", Format::kFixed, 2},
+                   {"Grubość ścianki [mm]", Format::kFixed, 2},
+                   {"Długość odcinka DNV [mm]", Format::kFixed, 1},
+                   {"Głębokość odcinka DNV [mm]", Format::kFixed, 3}};
+  for (const Method method : kMethods) {
+    const std::string key(MethodKey(method));
+    sheet.columns.push_back({"Pf " + key + " [MPa]", Format::kFixed, 3});
+    sheet.columns.push_back({"Ps " + key + " [MPa]", Format::kFixed, 3});
+    sheet.columns.push_back({"ERF " + key, Format::kFixed, 3});
+  }
+  sheet.columns.push_back({"Metoda decydująca", Format::kText});
+  AddLifeColumns(sheet.columns);
+  for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
+    const ClusterPlan& cluster = plan.clusters[c];
+    std::vector<Cell> row = {Whole(static_cast<long long>(c) + 1),
+                             Text(MembersText(job, cluster)),
+                             cluster.shape.position_m,
+                             cluster.shape.length_mm,
+                             cluster.shape.depth_mm,
+                             cluster.shape.wall_mm,
+                             cluster.dnv_span_mm,
+                             cluster.dnv_depth_mm};
+    for (const Method method : kMethods) {
+      const MethodResult& r = cluster.methods[method];
+      AppendNumber(row, r.failure_pressure);
+      AppendNumber(row, r.safe_pressure);
+      AppendNumber(row, r.erf);
+    }
+    AppendText(row, Governing(cluster.methods));
+    AddLifeCells(row, cluster.life);
+    sheet.rows.push_back(std::move(row));
+  }
+  return sheet;
+}
+
+Sheet RepairSheet(const Job& job, const JobPlan& plan) {
+  Sheet sheet;
+  sheet.name = "plan napraw";
+  sheet.columns = {{"Kolejność", Format::kInteger},
+                   {"Nr (wady klastra)", Format::kText},
+                   {"Rura", Format::kText},
+                   {"Położenie [m]", Format::kFixed, 3},
+                   {"Głębokość [mm]", Format::kFixed, 2},
+                   {"Długość [mm]", Format::kFixed, 1},
+                   {"ERF", Format::kFixed, 3},
+                   {"Metoda decydująca", Format::kText}};
+  AddLifeColumns(sheet.columns);
+  long long rank = 0;
+  for (const RepairItem& item : plan.repair_order) {
+    std::vector<Cell> row = {Whole(++rank)};
+    if (item.is_cluster) {
+      const ClusterPlan& cluster =
+          plan.clusters[static_cast<std::size_t>(item.index)];
+      const TDefect& first = job.Defects[cluster.member_slots.front()];
+      AppendText(row, MembersText(job, cluster));
+      AppendText(row, Utf8(first.Joint));
+      row.push_back(cluster.shape.position_m);
+      row.push_back(cluster.shape.depth_mm);
+      row.push_back(cluster.shape.length_mm);
+      AppendNumber(row, GoverningErf(cluster.methods));
+      AppendText(row, Governing(cluster.methods));
+      AddLifeCells(row, cluster.life);
+    } else {
+      const TDefect& d = job.Defects[item.index];
+      const std::size_t i = static_cast<std::size_t>(item.index - 1);
+      row.push_back(Text(std::to_string(d.Nr) +
+                         (d.VendorCluster ? " (klaster dostawcy)" : "")));
+      AppendText(row, Utf8(d.Joint));
+      row.push_back(d.Position);
+      row.push_back(d.Depth);
+      row.push_back(d.Length);
+      AppendNumber(row, GoverningErf(plan.sets[i]));
+      AppendText(row, Governing(plan.sets[i]));
+      AddLifeCells(row, plan.defects[i].life);
+    }
+    sheet.rows.push_back(std::move(row));
+  }
+  return sheet;
+}
+
+Sheet DataSheet(const Job& job, const JobPlan& plan) {
+  Sheet sheet;
+  sheet.name = "dane";
+  sheet.columns = {{"Wielkość", Format::kText}, {"Wartość", Format::kText}};
+  const auto slash = job.DataFileName.find_last_of('/');
+  const std::string file = slash == std::string::npos
+                               ? job.DataFileName
+                               : job.DataFileName.substr(slash + 1);
+  sheet.rows = {
+      {Text("Plik danych"), Text(file)},
+      {Text("Średnica [mm]"), job.Diameter},
+      {Text("SMYS [MPa]"), job.Smys},
+      {Text("SMTS [MPa]"),
+       Number(DefectSmts(job.Smys, plan.settings.user_smts))},
+      {Text("MAOP [MPa]"), job.Maop},
+      {Text("Ciśnienie projektowe [MPa]"), job.DesignPressure},
+      {Text("Reguła oddziaływania wad"),
+       Text(std::string(InteractionRuleName(plan.settings.rule)))},
+      {Text("Tempo wzrostu głębokości [mm/rok]"),
+       plan.settings.growth_mm_per_year},
+      {Text("Data inspekcji"),
+       plan.settings.date ? Text(plan.settings.date->ToString()) : Cell()},
+  };
+  return sheet;
+}
+
+}  // namespace
+
+std::string WorkbookPath(const std::string& data_file) {
+  const auto slash = data_file.find_last_of('/');
+  const auto dot = data_file.find_last_of('.');
+  const bool has_extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_extension ? data_file.substr(0, dot) : data_file;
+  return stem + "-wyniki.xlsx";
+}
+
+std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan) {
+  return {ResultsSheet(job, plan), ClustersSheet(job, plan),
+          RepairSheet(job, plan), DataSheet(job, plan)};
+}
+
+void WritePlanWorkbook(const Job& job, const JobPlan& plan) {
+  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan);
+  WriteWorkbook(WorkbookPath(job.DataFileName), sheets);
+}
+
+}  // namespace tubalis

@@ -1,0 +1,100 @@
+// The page "plan napraw": its fields recompute the plan at once, bad values
+// are refused with a message, and the button writes the workbook.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "assessment/assess.h"
+#include "assessment/pressure.h"
+#include "job/data_file.h"
+#include "planning/job_workbook.h"
+#include "ui/plan_page.h"
+
+using tubalis::Job;
+using tubalis::PlanPage;
+
+class PlanPageTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    const QString data = dir_.filePath(QStringLiteral("rura.txt"));
+    QFile::remove(data);
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), data));
+    job_ = std::make_unique<Job>();
+    tubalis::LoadDataFile(*job_, data.toStdString());
+    job_->Smys = 360;
+    tubalis::ComputeDesignPressure(*job_);
+    job_->Maop = job_->DesignPressure;
+    tubalis::AssessDefects(*job_);
+  }
+
+  void ShowsTheRepairPlanWhenShown() {
+    PlanPage page(*job_);
+    page.show();
+    QVERIFY(page.plan().has_value());
+    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    QCOMPARE(static_cast<std::size_t>(table->rowCount()),
+             page.plan()->repair_order.size());
+    QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.4);
+  }
+
+  void AChangeRecomputesAtOnce() {
+    PlanPage page(*job_);
+    page.show();
+    page.findChild<QLineEdit*>(QStringLiteral("PlanGrowth"))
+        ->setText(QStringLiteral("0.25"));
+    QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.25);
+    page.findChild<QComboBox*>(QStringLiteral("PlanRule"))->setCurrentIndex(1);
+    QCOMPARE(page.plan()->settings.rule, tubalis::InteractionRule::kSixT);
+    page.findChild<QLineEdit*>(QStringLiteral("PlanDate"))
+        ->setText(QStringLiteral("2024-05-01"));
+    QVERIFY(page.plan()->settings.date.has_value());
+    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    QVERIFY(!table->item(0, 10)->text().isEmpty());
+  }
+
+  void BadValuesAreRefusedWithAMessage() {
+    PlanPage page(*job_);
+    page.show();
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    auto* growth = page.findChild<QLineEdit*>(QStringLiteral("PlanGrowth"));
+    growth->setText(QStringLiteral("-0.1"));
+    QVERIFY(message->text().contains(QString::fromUtf8("ujemne")));
+    QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.4);  // the last good
+    growth->setText(QStringLiteral("0.4"));
+    page.findChild<QLineEdit*>(QStringLiteral("PlanDate"))
+        ->setText(QStringLiteral("2023-02-29"));
+    QVERIFY(message->text().contains(QStringLiteral("RRRR-MM-DD")));
+    QVERIFY(!page.plan()->settings.date.has_value());
+  }
+
+  void TheButtonWritesTheWorkbook() {
+    PlanPage page(*job_);
+    page.show();
+    const QString workbook = dir_.filePath(QStringLiteral("rura-wyniki.xlsx"));
+    QFile::remove(workbook);
+    page.findChild<QPushButton*>(QStringLiteral("PlanWriteWorkbook"))->click();
+    QVERIFY(QFile::exists(workbook));
+    // A directory at the name: a clear message, no crash.
+    QFile::remove(workbook);
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("rura-wyniki.xlsx")));
+    QVERIFY(!page.WriteWorkbookFile());
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    QVERIFY(message->text().contains(QStringLiteral("rura-wyniki.xlsx")));
+    QDir(dir_.path()).rmdir(QStringLiteral("rura-wyniki.xlsx"));
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<Job> job_;
+};
+
+QTEST_MAIN(PlanPageTest)
+#include "plan_page_test.moc"
