@@ -170,7 +170,6 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     // A fresh job per file: nothing of an earlier file can leak into this one.
     auto job = std::make_unique<Job>();
     try {
-      ProcessFile(*job, path, options);
       const std::optional<JobPlan> plan = ProcessFile(*job, path, options);
       // The trail is made before anything is printed, so that a defect the
       // file does not have gives only the error line.
