@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "common/error.h"
 #include "planning/remaining_life.h"
@@ -62,6 +63,15 @@ struct RawOptions {
   std::string date;
   bool xlsx = false;
   bool date_given = false;
+  // Comparison with the previous run.
+  std::string previous;
+  std::string years;
+  std::string previous_date;
+  std::string min_growth = "0.1";
+  bool previous_given = false;
+  bool years_given = false;
+  bool previous_date_given = false;
+  bool min_growth_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -113,6 +123,27 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
       ->multi_option_policy(take_last);
   app.add_flag("--xlsx", raw.xlsx,
                "zapisuje też skoroszyt <nazwa>-wyniki.xlsx obok pliku danych");
+  // Comparison with the previous run.
+  app.add_option("--previous", raw.previous,
+                 "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
+                 "*.xlsx): wady zostają sparowane, a ich zmierzony przyrost "
+                 "głębokości zastępuje --growth")
+      ->type_name("PLIK")
+      ->multi_option_policy(take_last);
+  app.add_option("--years", raw.years,
+                 "liczba lat między poprzednim a bieżącym przebiegiem")
+      ->type_name("LATA")
+      ->multi_option_policy(take_last);
+  app.add_option("--previous-date", raw.previous_date,
+                 "data poprzedniego przebiegu RRRR-MM-DD (z --date zamiast "
+                 "--years)")
+      ->type_name("DATA")
+      ->multi_option_policy(take_last);
+  app.add_option("--min-growth", raw.min_growth,
+                 "najmniejsze tempo wzrostu wady sparowanej w mm/rok "
+                 "(domyślnie 0.1)")
+      ->type_name("MM_NA_ROK")
+      ->multi_option_policy(take_last);
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
                  "(*.csv, *.xlsx)")
@@ -151,6 +182,58 @@ std::optional<ParsedArguments> EmptyValue(const CLI::App& app, int argc,
     if (option != nullptr && option->get_expected_min() > 0) {
       return Refusal("niepoprawna wartość " + name + ": ''");
     }
+  }
+  return std::nullopt;
+}
+
+// The comparison's options: the previous run needs the years between the
+// runs, given once, and the years only mean something with it.
+std::optional<ParsedArguments> CheckedComparison(const RawOptions& raw,
+                                                 BatchOptions& options) {
+  if (!raw.previous_given) {
+    for (const auto& [given, name] :
+         {std::pair{raw.years_given, "--years"},
+          std::pair{raw.previous_date_given, "--previous-date"},
+          std::pair{raw.min_growth_given, "--min-growth"}}) {
+      if (given) return Refusal(std::string(name) + " wymaga --previous");
+    }
+    return std::nullopt;
+  }
+  if (raw.previous.empty()) return Refusal("niepoprawna wartość --previous: ''");
+  options.previous = raw.previous;
+  try {
+    options.min_growth_mm_per_year = ParseGrowthRate(raw.min_growth);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --min-growth: '" + raw.min_growth + "'");
+  }
+  if (raw.years_given && raw.previous_date_given) {
+    return Refusal("podaj --years albo --previous-date, nie obie");
+  }
+  if (raw.years_given) {
+    const std::optional<double> years = ParseMpa(raw.years);
+    if (!years || !(*years > 0)) {
+      return Refusal("niepoprawna wartość --years: '" + raw.years +
+                     "' (liczba lat musi być dodatnia)");
+    }
+    options.years = *years;
+    return std::nullopt;
+  }
+  if (!raw.previous_date_given) {
+    return Refusal("--previous wymaga --years albo --previous-date z --date");
+  }
+  if (!options.date) return Refusal("--previous-date wymaga --date");
+  std::optional<CalendarDate> previous_date;
+  try {
+    previous_date = CalendarDate::Parse(raw.previous_date);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --previous-date: '" + raw.previous_date +
+                   "' (oczekiwano RRRR-MM-DD)");
+  }
+  options.years = YearsBetween(*previous_date, *options.date);
+  if (!(options.years > 0)) {
+    return Refusal("data z --previous-date (" + raw.previous_date +
+                   ") nie jest wcześniejsza niż data z --date (" + raw.date +
+                   ")");
   }
   return std::nullopt;
 }
@@ -218,6 +301,7 @@ ParsedArguments Checked(const RawOptions& raw) {
     }
   }
   options.xlsx = raw.xlsx;
+  if (auto refused = CheckedComparison(raw, options)) return *refused;
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -273,6 +357,10 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
   raw.smts_given = app.count("--smts") > 0;
   raw.explain_given = app.count("--explain") > 0;
   raw.date_given = app.count("--date") > 0;
+  raw.previous_given = app.count("--previous") > 0;
+  raw.years_given = app.count("--years") > 0;
+  raw.previous_date_given = app.count("--previous-date") > 0;
+  raw.min_growth_given = app.count("--min-growth") > 0;
   ParsedArguments checked = Checked(raw);
   if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
   return checked;

@@ -31,6 +31,12 @@ struct BatchOptions {
   double growth_mm_per_year = 0.4;
   std::optional<CalendarDate> date;
   bool xlsx = false;  // <stem>-wyniki.xlsx beside each data file
+  // Comparison with the previous run of the line: its file, the years
+  // between the two runs (from --years, or from --previous-date to --date),
+  // and the least rate a matched anomaly grows at.
+  std::optional<std::string> previous;
+  double years = 0;  // above 0 whenever previous is set
+  double min_growth_mm_per_year = 0.1;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -75,6 +81,13 @@ std::optional<double> ParseMpa(std::string_view text);
 //   (below a defect's own SMYS from a tally: an error for that file only)
 //   --explain 0 a.txt -> status 2,
 //                        err "tubalis-batch: niepoprawna wartość --explain: '0'\n"
+//   --json --previous old.csv --years 3 new.csv
+//     -> options {json, previous old.csv, years 3, min growth 0.1, {new.csv}}
+//   --previous old.csv --previous-date 2021-03-15 --date 2024-03-15 new.csv
+//     -> years 1096 / 365.2425
+//   --previous old.csv new.csv -> status 2 (no years), err
+//     "tubalis-batch: --previous wymaga --years albo --previous-date z --date\n"
+//   --years 0 (or a previous date not before --date) -> status 2
 ParsedArguments ParseBatchArguments(int argc, const char* const argv[]);
 
 }  // namespace tubalis

@@ -13,6 +13,7 @@
 #include "common/error.h"
 #include "common/file_names.h"
 #include "common/number_forms.h"
+#include "compare/job_comparison.h"
 #include "job/data_file.h"
 #include "listings/result_files.h"
 #include "methods/defect_input.h"
@@ -100,36 +101,60 @@ void LoadForRun(Job& job, const std::string& path,
 }
 
 // The methods and the integrity plan of a computed job, from the run's
-// options.
-JobPlan PlanFromOptions(const Job& job, const BatchOptions& options) {
+// options; with a comparison, a matched defect grows at its measured rate.
+JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
+                        const JobComparison* comparison = nullptr) {
   PlanSettings settings;
   settings.rule = options.interaction;
   settings.growth_mm_per_year = options.growth_mm_per_year;
   settings.date = options.date;
   settings.user_smts = options.smts;
+  if (comparison) {
+    settings.rate_of = GrowthRates(*comparison, options.min_growth_mm_per_year,
+                                   options.growth_mm_per_year);
+  }
   return PlanJob(job, AssessJobMethods(job, options.smts), settings);
 }
 
+// What a file's run made beside the listings and charts.
+struct FileOutputs {
+  std::optional<JobPlan> plan;
+  // unique_ptr: the plan's rates refer to it, so it must not move.
+  std::unique_ptr<JobComparison> comparison;
+};
+
 // Runs the compute action on the loaded file. The methods and the plan only
-// when an output needs them (--json, --xlsx, --explain): a run without those
-// does no more work than before they existed. With them, the methods, the
-// plan and the JSON file are made on a second thread while the charts are
-// drawn and written: the assessment is done by then and the job is only
-// read until the action ends, which the wait below keeps the thread inside
-// of. Returns the plan when it was made.
-std::optional<JobPlan> ProcessFile(Job& job, const std::string& path,
-                                   const BatchOptions& options) {
+// when an output needs them (--json, --xlsx, --explain, --previous): a run
+// without those does no more work than before they existed. With them, the
+// comparison, the methods, the plan and the JSON file are made on a second
+// thread while the charts are drawn and written: the assessment is done by
+// then and the job is only read until the action ends, which the wait below
+// keeps the thread inside of.
+FileOutputs ProcessFile(Job& job, const std::string& path,
+                        const BatchOptions& options) {
   LoadForRun(job, path, options);
   ComputeHooks hooks;
   hooks.decimal = options.decimal;
+  FileOutputs outputs;
   std::future<JobPlan> planned;
-  if (options.json || options.xlsx || options.explain) {
-    hooks.fill_result_grid = [&planned, &job, &options] {
-      planned = std::async(std::launch::async, [&job, &options] {
-        JobPlan plan = PlanFromOptions(job, options);
+  if (options.json || options.xlsx || options.explain || options.previous) {
+    hooks.fill_result_grid = [&planned, &job, &options, &outputs] {
+      planned = std::async(std::launch::async, [&job, &options, &outputs] {
+        if (options.previous) {
+          outputs.comparison = std::make_unique<JobComparison>(
+              ComparePreviousFile(*options.previous, job, options.years));
+        }
+        JobPlan plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
-          WriteJsonResult(job, plan.sets, options.smts,
-                          PlanJsonAdditions(job, plan));
+          JsonAdditions additions = PlanJsonAdditions(job, plan);
+          if (outputs.comparison) {
+            additions = ChainJsonAdditions(
+                std::move(additions),
+                ComparisonJsonAdditions(*outputs.comparison,
+                                        options.min_growth_mm_per_year,
+                                        options.growth_mm_per_year));
+          }
+          WriteJsonResult(job, plan.sets, options.smts, additions);
         }
         return plan;
       });
@@ -137,8 +162,26 @@ std::optional<JobPlan> ProcessFile(Job& job, const std::string& path,
   }
   RunComputeAction(job, hooks);
   // A failure of the JSON file is the file's failure, as a listing's is.
-  if (!planned.valid()) return std::nullopt;
-  return planned.get();
+  if (planned.valid()) outputs.plan = planned.get();
+  return outputs;
+}
+
+// The comparison's line under the file's summary:
+//   "  porównanie z stary.csv (3 lat): spoin sparowanych 120, rozrzut
+//    0.042 m; wad sparowanych 950, nowych 40, nieodnalezionych 31"
+std::string ComparisonLine(const JobComparison& c) {
+  std::string line = "  porównanie z " + c.previous_file + " (lat " +
+                     FormatGeneral(c.years) + "): ";
+  if (c.basis == AlignmentBasis::kWelds) {
+    line += "spoin sparowanych " + std::to_string(c.welds_matched);
+  } else {
+    line += "bez spoin, dopasowanie po wadach";
+  }
+  line += ", rozrzut " + WriteFixed(c.residual_rms_m, 0, 3) +
+          " m; wad sparowanych " + std::to_string(c.matches.size()) +
+          ", nowych " + std::to_string(c.new_slots.size()) +
+          ", nieodnalezionych " + std::to_string(c.not_found_again.size());
+  return line;
 }
 
 // Frees a locale object made by newlocale.
@@ -170,7 +213,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     // A fresh job per file: nothing of an earlier file can leak into this one.
     auto job = std::make_unique<Job>();
     try {
-      const std::optional<JobPlan> plan = ProcessFile(*job, path, options);
+      const FileOutputs outputs = ProcessFile(*job, path, options);
+      const std::optional<JobPlan>& plan = outputs.plan;
       // The trail is made before anything is printed, so that a defect the
       // file does not have gives only the error line.
       std::string trail;
@@ -180,10 +224,28 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
             plan ? TrailClusterOf(*job, *plan, *options.explain)
                  : std::nullopt);
       }
-      out << Summary(*job) << '\n' << trail;
+      out << Summary(*job) << '\n';
+      // A comparison that could not be made leaves the file's own results
+      // standing (planned at the default rate); the run still fails, so that
+      // a script notices.
+      if (outputs.comparison) {
+        if (outputs.comparison->error) {
+          err << "tubalis-batch: " << path << ": porównanie z "
+              << *options.previous << " niewykonane: "
+              << *outputs.comparison->error << '\n';
+          status = 1;
+        } else {
+          out << ComparisonLine(*outputs.comparison) << '\n';
+        }
+      }
+      out << trail;
       // The workbook comes last and on its own: when it cannot be written
       // the other outputs stay, and the fault is reported for this file.
-      if (options.xlsx) WritePlanWorkbook(*job, *plan);
+      if (options.xlsx) {
+        WritePlanWorkbook(*job, *plan,
+                          {outputs.comparison.get(),
+                           options.min_growth_mm_per_year});
+      }
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;

@@ -194,6 +194,24 @@ constexpr size_t kExpectedDefectBytes = 1200;
 
 }  // namespace
 
+JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second) {
+  JsonAdditions chained;
+  if (first.job || second.job) {
+    chained.job = [a = first.job, b = second.job](Json& top) {
+      if (a) a(top);
+      if (b) b(top);
+    };
+  }
+  if (first.defect || second.defect) {
+    chained.defect = [a = std::move(first.defect),
+                      b = std::move(second.defect)](int slot, Json& defect) {
+      if (a) a(slot, defect);
+      if (b) b(slot, defect);
+    };
+  }
+  return chained;
+}
+
 Json MethodResultJson(const MethodResult& result) {
   Json out = Object(8);
   FillMethodJson(result, out);

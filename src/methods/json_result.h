@@ -24,6 +24,9 @@ struct JsonAdditions {
   std::function<void(int slot, nlohmann::ordered_json& defect)> defect;
 };
 
+// `first`'s members, then `second`'s, in both places.
+JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second);
+
 // The document, keys in this order (values only show the form; numbers are
 // the doubles held, null where a value does not exist):
 //   {"file": "rura.txt", "diameter_mm": 508.0, "smys_mpa": 360.0,

@@ -65,6 +65,14 @@ std::optional<CalendarDate> CalendarDate::PlusDays(long long days) const {
   return CalendarDate(year_month_day(sys_days(ymd_) + std::chrono::days(days)));
 }
 
+long long CalendarDate::DaysSince(const CalendarDate& earlier) const {
+  return (sys_days(ymd_) - sys_days(earlier.ymd_)).count();
+}
+
+double YearsBetween(const CalendarDate& earlier, const CalendarDate& later) {
+  return static_cast<double>(later.DaysSince(earlier)) / kDaysPerYear;
+}
+
 std::optional<CalendarDate> DateAfterYears(const CalendarDate& start,
                                            double years) {
   if (!std::isfinite(years) || years < 0) {

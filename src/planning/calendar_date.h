@@ -34,6 +34,10 @@ class CalendarDate {
   //   2024-02-28 + 1 -> 2024-02-29;  2023-12-31 + 1 -> 2024-01-01
   std::optional<CalendarDate> PlusDays(long long days) const;
 
+  // Days from `earlier` to this day, negative when this one is earlier.
+  //   2024-03-01.DaysSince(2024-02-28) -> 2
+  long long DaysSince(const CalendarDate& earlier) const;
+
   friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
 
  private:
@@ -56,6 +60,11 @@ constexpr double kDaysPerYear = 365.2425;
 // Throws InputError for negative or non-finite years.
 std::optional<CalendarDate> DateAfterYears(const CalendarDate& start,
                                            double years);
+
+// Years between two inspection dates, counted in mean Gregorian years:
+// days / 365.2425, negative when `later` is the earlier one.
+//   2021-03-15 .. 2024-03-15 -> 1096 / 365.2425 = 3.0007 years
+double YearsBetween(const CalendarDate& earlier, const CalendarDate& later);
 
 }  // namespace tubalis
 

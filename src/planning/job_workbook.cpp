@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "assessment/assess.h"
+#include "compare/job_comparison.h"
 #include "common/codepage.h"
 #include "methods/defect_input.h"
 
@@ -234,6 +235,73 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
   return sheet;
 }
 
+// Every defect of the job with its partner in the previous run, if any, and
+// the rate its life used; then the previous run's anomalies not found again.
+Sheet ComparisonSheet(const Job& job, const JobPlan& plan,
+                      const JobComparison& comparison, double min_growth) {
+  Sheet sheet;
+  sheet.name = "porównanie";
+  sheet.columns = {{"Stan", Format::kText},
+                   {"Nr", Format::kInteger},
+                   {"Wiersz", Format::kInteger},
+                   {"Wiersz poprzedni", Format::kInteger},
+                   {"Pewność", Format::kFixed, 3},
+                   {"Położenie [m]", Format::kFixed, 3},
+                   {"Głębokość poprzednia [mm]", Format::kFixed, 2},
+                   {"Głębokość [mm]", Format::kFixed, 2},
+                   {"Przyrost głębokości [mm/rok]", Format::kFixed, 3},
+                   {"Przyrost długości [mm/rok]", Format::kFixed, 2},
+                   {"Tempo użyte [mm/rok]", Format::kFixed, 3},
+                   {"Źródło tempa", Format::kText}};
+  if (comparison.error) {
+    std::vector<Cell> row;
+    AppendText(row, "Porównanie niewykonane: " + *comparison.error);
+    sheet.rows.push_back(std::move(row));
+  }
+  const double default_growth = plan.settings.growth_mm_per_year;
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    const TDefect& d = job.Defects[slot];
+    // A vendor's cluster is matched through its members.
+    if (d.VendorCluster) continue;
+    const JobMatch* match = comparison.MatchOf(slot);
+    const UsedGrowth used =
+        UsedGrowthOf(comparison, slot, min_growth, default_growth);
+    std::vector<Cell> row;
+    AppendText(row, match ? "spasowana" : "nowa");
+    row.push_back(Whole(d.Nr));
+    row.push_back(Whole(RowOf(d)));
+    if (match) {
+      row.push_back(Whole(match->previous_row));
+      row.push_back(match->confidence);
+    } else {
+      row.emplace_back();
+      row.emplace_back();
+    }
+    row.push_back(d.Position);
+    AppendNumber(row, match ? std::optional<double>(match->previous_depth_mm)
+                            : std::nullopt);
+    row.push_back(d.Depth);
+    AppendNumber(row, match ? std::optional<double>(
+                                  match->growth.depth_mm_per_year)
+                            : std::nullopt);
+    AppendNumber(row, match ? std::optional<double>(
+                                  match->growth.length_mm_per_year)
+                            : std::nullopt);
+    row.push_back(used.mm_per_year);
+    AppendText(row, GrowthRuleName(used.rule));
+    sheet.rows.push_back(std::move(row));
+  }
+  for (const int previous_row : comparison.not_found_again) {
+    std::vector<Cell> row;
+    AppendText(row, "nieodnaleziona");
+    row.emplace_back();
+    row.emplace_back();
+    row.push_back(Whole(previous_row));
+    sheet.rows.push_back(std::move(row));
+  }
+  return sheet;
+}
+
 Sheet DataSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "dane";
@@ -271,13 +339,30 @@ std::string WorkbookPath(const std::string& data_file) {
   return stem + "-wyniki.xlsx";
 }
 
-std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan) {
-  return {ResultsSheet(job, plan), ClustersSheet(job, plan),
-          RepairSheet(job, plan), DataSheet(job, plan)};
+std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan,
+                                      const WorkbookComparison& comparison) {
+  std::vector<Sheet> sheets = {ResultsSheet(job, plan), ClustersSheet(job, plan),
+                               RepairSheet(job, plan), DataSheet(job, plan)};
+  if (comparison.comparison) {
+    const JobComparison& c = *comparison.comparison;
+    std::vector<std::vector<Cell>>& data = sheets.back().rows;
+    data.push_back({Text("Poprzedni przebieg"), Text(c.previous_file)});
+    data.push_back({Text("Lat między przebiegami"), c.years});
+    data.push_back({Text("Najmniejsze tempo wzrostu [mm/rok]"),
+                    comparison.min_growth});
+    if (!c.error) {
+      data.push_back({Text("Spoiny sparowane"), Whole(c.welds_matched)});
+      data.push_back({Text("Rozrzut położeń po dopasowaniu [m]"),
+                      c.residual_rms_m});
+    }
+    sheets.push_back(ComparisonSheet(job, plan, c, comparison.min_growth));
+  }
+  return sheets;
 }
 
-void WritePlanWorkbook(const Job& job, const JobPlan& plan) {
-  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan);
+void WritePlanWorkbook(const Job& job, const JobPlan& plan,
+                       const WorkbookComparison& comparison) {
+  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan, comparison);
   WriteWorkbook(WorkbookPath(job.DataFileName), sheets);
 }
 

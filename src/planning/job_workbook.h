@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/job_comparison.h"
 #include "job/job.h"
 #include "planning/job_plan.h"
 #include "planning/xlsx_workbook.h"
@@ -29,13 +30,27 @@ std::string WorkbookPath(const std::string& data_file);
 //                 governing, rate, life, next inspection, repair date;
 //   "plan napraw" the repair plan in order;
 //   "dane"        file, diameter, SMYS, SMTS, MAOP, design pressure, rule,
-//                 growth rate, date.
+//                 growth rate, date; with a comparison also the previous
+//                 run, the years between, the least rate, and (when it was
+//                 made) the welds matched and the residual spread;
+//   "porównanie"  only with a comparison: each defect (vendor clusters
+//                 left out) as matched ("spasowana", with the previous row,
+//                 confidence, previous depth and growth) or new ("nowa"),
+//                 the rate used and its source; then a row per previous
+//                 anomaly not found again ("nieodnaleziona"); a comparison
+//                 not made gives its reason in a first row.
 // Absent values (an unlimited life, a method not computed) are empty cells.
 // `plan` is PlanJob(job, ...). Throws ArithmeticError as ResultsWrittenFor.
-std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan);
+struct WorkbookComparison {
+  const JobComparison* comparison = nullptr;  // none: no comparison
+  double min_growth = kDefaultMinGrowth;      // as used for the plan
+};
+std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan,
+                                      const WorkbookComparison& comparison = {});
 
 // WriteWorkbook(WorkbookPath(job.DataFileName), PlanWorkbookSheets(...)).
-void WritePlanWorkbook(const Job& job, const JobPlan& plan);
+void WritePlanWorkbook(const Job& job, const JobPlan& plan,
+                       const WorkbookComparison& comparison = {});
 
 }  // namespace tubalis
 

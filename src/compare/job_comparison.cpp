@@ -1,0 +1,218 @@
+#include "compare/job_comparison.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "common/error.h"
+#include "job/data_file.h"
+#include "tally/tally.h"
+
+namespace tubalis {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int RowOf(const TDefect& defect) {
+  return defect.SourceRow > 0 ? defect.SourceRow : defect.Nr;
+}
+
+InspectionRun RunOfJob(const Job& job) {
+  InspectionRun run;
+  run.name = BaseName(job.DataFileName);
+  const int count = std::max(job.DefectCount, 0);
+  run.anomalies.reserve(static_cast<size_t>(count));
+  for (int slot = 1; slot <= count; ++slot) {
+    const TDefect& d = job.Defects[slot];
+    RunAnomaly a;
+    a.row = RowOf(d);
+    a.distance_m = d.Position;
+    a.clock_h = d.Clock;
+    // The side's code letter follows a separating blank: " w" is internal.
+    a.internal = !d.Side.empty() && d.Side.back() == 'w';
+    a.depth_mm = d.Depth;
+    a.length_mm = d.Length;
+    a.width_mm = d.Width;
+    a.wall_mm = d.Wall;
+    a.vendor_cluster = d.VendorCluster;
+    run.anomalies.push_back(a);
+  }
+  run.welds.reserve(job.Welds.size());
+  for (size_t i = 0; i < job.Welds.size(); ++i) {
+    // A weld has no row of its own in the job; its place in the list names
+    // it in a message.
+    run.welds.push_back({static_cast<int>(i + 1), job.Welds[i].Position,
+                         job.Welds[i].Joint});
+  }
+  return run;
+}
+
+void LoadPreviousRun(Job& previous, const std::string& path,
+                     const Job& current) {
+  if (!IsTallyFile(path)) {
+    LoadDataFile(previous, path);
+    return;
+  }
+  try {
+    LoadTallyFile(previous, path);
+  } catch (const TallyDiameterMissing&) {
+    // Matching reads no pressure, and the line is the same pipe.
+    TallyOptions options;
+    options.diameter = current.Diameter;
+    LoadTallyFile(previous, path, options);
+  }
+}
+
+const JobMatch* JobComparison::MatchOf(int slot) const {
+  if (slot < 1 || slot > static_cast<int>(match_of_slot.size())) return nullptr;
+  const int index = match_of_slot[static_cast<size_t>(slot - 1)];
+  return index < 0 ? nullptr : &matches[static_cast<size_t>(index)];
+}
+
+JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
+                          const Job& current, double years) {
+  CheckYears(years);
+  JobComparison result;
+  result.previous_file = BaseName(previous_file);
+  result.years = years;
+  InspectionRun old_run = RunOfJob(previous);
+  old_run.name = result.previous_file;
+  const InspectionRun new_run = RunOfJob(current);
+  const Comparison comparison = CompareRuns(old_run, new_run);
+
+  result.basis = comparison.basis;
+  result.welds_matched = static_cast<int>(comparison.welds.size());
+  result.residual_rms_m = comparison.residual_rms_m;
+  result.match_of_slot.assign(new_run.anomalies.size(), -1);
+  for (const AnomalyMatch& m : comparison.result.matches) {
+    const RunAnomaly& a = old_run.anomalies[static_cast<size_t>(m.previous)];
+    const RunAnomaly& b = new_run.anomalies[static_cast<size_t>(m.current)];
+    JobMatch match;
+    match.slot = m.current + 1;
+    match.previous_index = m.previous;
+    match.previous_row = a.row;
+    match.source_row = b.row;
+    match.confidence = m.confidence;
+    match.previous_depth_mm = a.depth_mm;
+    match.current_depth_mm = b.depth_mm;
+    match.growth = GrowthBetween(a, b, years);
+    result.match_of_slot[static_cast<size_t>(m.current)] =
+        static_cast<int>(result.matches.size());
+    result.matches.push_back(match);
+  }
+  for (const int i : comparison.result.new_anomalies) {
+    result.new_slots.push_back(i + 1);
+  }
+  for (const int i : comparison.result.not_found_again) {
+    result.not_found_again.push_back(
+        old_run.anomalies[static_cast<size_t>(i)].row);
+  }
+  return result;
+}
+
+JobComparison ComparePreviousFile(const std::string& path, const Job& current,
+                                  double years) {
+  CheckYears(years);
+  try {
+    // A run of several thousand defects is large; it lives only as long as
+    // the matching.
+    auto previous = std::make_unique<Job>();
+    LoadPreviousRun(*previous, path, current);
+    return CompareJobs(*previous, path, current, years);
+  } catch (const Error& e) {
+    JobComparison failed;
+    failed.previous_file = BaseName(path);
+    failed.years = years;
+    failed.error = e.what();
+    failed.match_of_slot.assign(
+        static_cast<size_t>(std::max(current.DefectCount, 0)), -1);
+    return failed;
+  }
+}
+
+UsedGrowth UsedGrowthOf(const JobComparison& comparison, int slot,
+                        double min_growth, double default_growth) {
+  const JobMatch* match = comparison.MatchOf(slot);
+  return UsedGrowthRate(
+      match ? std::optional<double>(match->growth.depth_mm_per_year)
+            : std::nullopt,
+      min_growth, default_growth);
+}
+
+std::function<double(int slot)> GrowthRates(const JobComparison& comparison,
+                                            double min_growth,
+                                            double default_growth) {
+  return [&comparison, min_growth, default_growth](int slot) {
+    return UsedGrowthOf(comparison, slot, min_growth, default_growth)
+        .mm_per_year;
+  };
+}
+
+const char* GrowthRuleKey(GrowthRule rule) {
+  switch (rule) {
+    case GrowthRule::kMeasured:
+      return "measured";
+    case GrowthRule::kMinimum:
+      return "minimum";
+    case GrowthRule::kDefault:
+      break;
+  }
+  return "default";
+}
+
+const char* GrowthRuleName(GrowthRule rule) {
+  switch (rule) {
+    case GrowthRule::kMeasured:
+      return "zmierzone";
+    case GrowthRule::kMinimum:
+      return "minimalne";
+    case GrowthRule::kDefault:
+      break;
+  }
+  return "domyślne";
+}
+
+JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
+                                      double min_growth,
+                                      double default_growth) {
+  using Json = nlohmann::ordered_json;
+  JsonAdditions additions;
+  additions.job = [&comparison](Json& top) {
+    Json previous = Json::object();
+    previous["file"] = comparison.previous_file;
+    previous["welds_matched"] =
+        comparison.error ? Json() : Json(comparison.welds_matched);
+    previous["years"] = comparison.years;
+    if (comparison.error) previous["error"] = *comparison.error;
+    top["previous"] = std::move(previous);
+    Json matches = Json::array();
+    for (const JobMatch& m : comparison.matches) {
+      Json match = Json::object();
+      match["previous_row"] = m.previous_row;
+      match["source_row"] = m.source_row;
+      match["confidence"] = m.confidence;
+      match["growth_mm_per_year"] = m.growth.depth_mm_per_year;
+      match["length_growth_mm_per_year"] = m.growth.length_mm_per_year;
+      matches.push_back(std::move(match));
+    }
+    top["matches"] = std::move(matches);
+    top["not_found_again"] = comparison.not_found_again;
+  };
+  additions.defect = [&comparison, min_growth, default_growth](int slot,
+                                                               Json& defect) {
+    const JobMatch* match = comparison.MatchOf(slot);
+    defect["previous_row"] = match ? Json(match->previous_row) : Json();
+    defect["measured_growth_mm_per_year"] =
+        match ? Json(match->growth.depth_mm_per_year) : Json();
+    defect["growth_source"] = GrowthRuleKey(
+        UsedGrowthOf(comparison, slot, min_growth, default_growth).rule);
+  };
+  return additions;
+}
+
+}  // namespace tubalis

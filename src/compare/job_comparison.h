@@ -1,0 +1,116 @@
+// The comparison of the job with the previous run of its line: the previous
+// run read as the job's own file would be, its anomalies matched to the
+// job's defects, each match's measured corrosion growth, and the rate the
+// remaining life of each defect then uses.
+#ifndef TUBALIS_COMPARE_JOB_COMPARISON_H_
+#define TUBALIS_COMPARE_JOB_COMPARISON_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compare/compare.h"
+#include "compare/growth.h"
+#include "compare/run.h"
+#include "job/job.h"
+#include "methods/json_result.h"
+
+namespace tubalis {
+
+// Least rate a matched anomaly is taken to grow at, mm/year: sizing noise
+// can make a real rate look like zero.
+constexpr double kDefaultMinGrowth = 0.1;
+
+// The row by which a defect is known in its file: the tally's record number
+// (the header being 1); a text data file has no records of its own, so its
+// defects are known by their number Nr.
+int RowOf(const TDefect& defect);
+
+// The job as one run for the comparison: anomaly i is defect slot i + 1
+// (its row as RowOf, internal for the side letter "w", vendor clusters
+// marked so that they take no part), the welds in the job's order.
+InspectionRun RunOfJob(const Job& job);
+
+// Reads the file at `path` (a text data file or a tally, as the job's own
+// file is read) into `previous`, for matching only: a tally that gives no
+// outside diameter takes `current`'s. Throws DataFileError or TallyError.
+void LoadPreviousRun(Job& previous, const std::string& path, const Job& current);
+
+// One matched anomaly: the defect's slot (1-based) in the current job, the
+// index of the previous run's anomaly (its slot - 1), both rows (RowOf),
+// the confidence (0 to 1) and the measured growth.
+struct JobMatch {
+  int slot = 0;
+  int previous_index = 0;
+  int previous_row = 0;
+  int source_row = 0;
+  double confidence = 0;
+  double previous_depth_mm = 0;
+  double current_depth_mm = 0;
+  MeasuredGrowth growth;
+};
+
+struct JobComparison {
+  std::string previous_file;  // the previous run's name without its folder
+  double years = 0;
+  // Why no comparison was made (the previous run could not be read, the two
+  // runs show no common pattern), in Polish; then there are no matches.
+  std::optional<std::string> error;
+  AlignmentBasis basis = AlignmentBasis::kWelds;
+  int welds_matched = 0;
+  double residual_rms_m = 0;
+  std::vector<JobMatch> matches;       // by slot
+  std::vector<int> new_slots;          // current defects without a partner
+  std::vector<int> not_found_again;    // previous rows without a partner
+  // Index into matches of each slot - 1; -1 for no partner.
+  std::vector<int> match_of_slot;
+
+  // The match of defect `slot`, if it has one.
+  const JobMatch* MatchOf(int slot) const;
+};
+
+// Matches `previous` (loaded, need not be assessed) to `current` (loaded).
+// A run that cannot be compared throws CompareError (see CompareRuns), as
+// `years` not above 0 does.
+JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
+                          const Job& current, double years);
+
+// Reads the previous run and compares it; every failure of that is kept in
+// `error` rather than thrown, since the current job stands without it.
+// `years` must be above 0 (CheckYears throws CompareError).
+JobComparison ComparePreviousFile(const std::string& path, const Job& current,
+                                  double years);
+
+// The rate defect `slot` grows at: a matched defect its measured depth
+// growth but never below `min_growth`, any other `default_growth`.
+UsedGrowth UsedGrowthOf(const JobComparison& comparison, int slot,
+                        double min_growth, double default_growth);
+
+// UsedGrowthOf as the plan's rate of each slot. `comparison` must outlive it.
+std::function<double(int slot)> GrowthRates(const JobComparison& comparison,
+                                            double min_growth,
+                                            double default_growth);
+
+// "measured", "minimum" or "default".
+const char* GrowthRuleKey(GrowthRule rule);
+// "zmierzone", "minimalne" or "domyślne" (UTF-8).
+const char* GrowthRuleName(GrowthRule rule);
+
+// The JSON members of the comparison: at the top
+//   "previous": {"file": "stary.csv", "welds_matched": 120, "years": 3.0},
+//   "matches": [{"previous_row": 14, "source_row": 15, "confidence": 0.97,
+//                "growth_mm_per_year": 0.12,
+//                "length_growth_mm_per_year": 1.5}, ...],
+//   "not_found_again": [previous rows]
+// ("previous" also holds "error" with the reason and welds_matched null
+// when no comparison was made), and on each defect "previous_row" (null
+// without a partner), "measured_growth_mm_per_year" (null likewise) and
+// "growth_source" (GrowthRuleKey of UsedGrowthOf). `comparison` must
+// outlive the hooks.
+JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
+                                      double min_growth, double default_growth);
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_COMPARE_JOB_COMPARISON_H_
