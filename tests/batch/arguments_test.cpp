@@ -115,7 +115,40 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LongOptionWithOneDash", {"-smys", "300", "a.txt"},
                     "tubalis-batch: nieznana opcja '-smys' (zob. --help)\n"},
         RefusedCase{"OptionWithoutItsValueAtTheEnd", {"a.txt", "--maop"},
-                    "tubalis-batch: brak wartości opcji --maop\n"}),
+                    "tubalis-batch: brak wartości opcji --maop\n"},
+        // Comparison with the previous run: the years between the runs are
+        // needed once, and positive.
+        RefusedCase{"PreviousWithoutYears", {"--previous", "s.csv", "a.txt"},
+                    "tubalis-batch: --previous wymaga --years albo "
+                    "--previous-date z --date\n"},
+        RefusedCase{"ZeroYears", {"--previous", "s.csv", "--years", "0", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --years: '0' (liczba "
+                    "lat musi być dodatnia)\n"},
+        RefusedCase{"NegativeYears",
+                    {"--previous", "s.csv", "--years", "-2", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --years: '-2' (liczba "
+                    "lat musi być dodatnia)\n"},
+        RefusedCase{"PreviousDateNotEarlier",
+                    {"--previous", "s.csv", "--previous-date", "2024-03-15",
+                     "--date", "2024-03-15", "a.txt"},
+                    "tubalis-batch: data z --previous-date (2024-03-15) nie "
+                    "jest wcześniejsza niż data z --date (2024-03-15)\n"},
+        RefusedCase{"PreviousDateWithoutDate",
+                    {"--previous", "s.csv", "--previous-date", "2021-03-15",
+                     "a.txt"},
+                    "tubalis-batch: --previous-date wymaga --date\n"},
+        RefusedCase{"YearsAndPreviousDate",
+                    {"--previous", "s.csv", "--years", "3", "--previous-date",
+                     "2021-03-15", "--date", "2024-03-15", "a.txt"},
+                    "tubalis-batch: podaj --years albo --previous-date, nie "
+                    "obie\n"},
+        RefusedCase{"YearsWithoutPrevious", {"--years", "3", "a.txt"},
+                    "tubalis-batch: --years wymaga --previous\n"},
+        RefusedCase{"NegativeLeastGrowth",
+                    {"--previous", "s.csv", "--years", "3", "--min-growth",
+                     "-0.1", "a.txt"},
+                    "tubalis-batch: niepoprawna wartość --min-growth: "
+                    "'-0.1'\n"}),
     RowName<RefusedCase>);
 
 TEST(ParseBatchArguments, TakesThePlanOptions) {
@@ -134,6 +167,28 @@ TEST(ParseBatchArguments, TakesThePlanOptions) {
   EXPECT_EQ(parsed.options->date, CalendarDate::Parse("2024-02-29"));
   EXPECT_TRUE(parsed.options->xlsx);
   EXPECT_TRUE(parsed.options->json);
+}
+
+TEST(ParseBatchArguments, TakesTheComparisonOptions) {
+  ParsedArguments parsed = Parse({"a.txt"});
+  ASSERT_TRUE(parsed.options.has_value());
+  EXPECT_FALSE(parsed.options->previous.has_value());
+  EXPECT_EQ(parsed.options->min_growth_mm_per_year, 0.1);
+
+  parsed = Parse({"--json", "--previous", "stary.csv", "--years", "3,5",
+                  "nowy.csv"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  EXPECT_EQ(parsed.options->previous, "stary.csv");
+  EXPECT_EQ(parsed.options->years, 3.5);
+  EXPECT_EQ(parsed.options->min_growth_mm_per_year, 0.1);
+  EXPECT_EQ(parsed.options->files, std::vector<std::string>{"nowy.csv"});
+
+  // 2021-03-15 to 2024-03-15: 1096 days, a leap day between.
+  parsed = Parse({"--previous=stary.csv", "--previous-date", "2021-03-15",
+                  "--date", "2024-03-15", "--min-growth", "0", "nowy.csv"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  EXPECT_EQ(parsed.options->years, 1096 / 365.2425);
+  EXPECT_EQ(parsed.options->min_growth_mm_per_year, 0.0);
 }
 
 TEST(ParseBatchArguments, PrintsTheVersion) {

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "common/codepage.h"
+#include "run_files.h"
+#include "synthetic_runs.h"
 
 namespace tubalis {
 namespace {
@@ -496,6 +499,97 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadArguments>& row) {
       return std::string(row.param.name);
     });
+
+// Comparison with the previous run: two tallies of one synthetic line.
+class BatchComparison : public BatchCommand {
+ protected:
+  void WriteRuns() {
+    SyntheticOptions options;
+    options.seed = 11;
+    options.joints = 200;
+    pair_ = MakeSyntheticPair(options);
+    WriteFile("stary.csv", TallyCsvText(pair_.previous, 508));
+    WriteFile("nowy.csv", TallyCsvText(pair_.current, 508));
+  }
+  nlohmann::json Json() const {
+    return nlohmann::json::parse(ReadAll(dir_ / "nowy.json"));
+  }
+  SyntheticPair pair_;
+};
+
+TEST_F(BatchComparison, MeasuredRatesGoIntoThePlanAndTheJson) {
+  WriteRuns();
+  const RunResult r =
+      Run("--json --xlsx --previous " + (dir_ / "stary.csv").string() +
+          " --years 6 " + (dir_ / "nowy.csv").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\n  porównanie z stary.csv (lat 6): spoin "
+                       "sparowanych "),
+            std::string::npos)
+      << r.out;
+
+  const nlohmann::json json = Json();
+  EXPECT_EQ(json["previous"]["file"], "stary.csv");
+  EXPECT_GT(json["previous"]["welds_matched"].get<int>(), 150);
+  EXPECT_EQ(json["previous"]["years"], 6.0);
+  const nlohmann::json& matches = json["matches"];
+  ASSERT_GT(matches.size(), pair_.truth.size() * 85 / 100);
+  std::map<int, nlohmann::json> match_of_row;
+  for (const nlohmann::json& m : matches) {
+    match_of_row[m["source_row"].get<int>()] = m;
+    EXPECT_GE(m["confidence"].get<double>(), 0.8);
+    EXPECT_LE(m["confidence"].get<double>(), 1.0);
+  }
+  size_t matched = 0;
+  for (const nlohmann::json& d : json["defects"]) {
+    const double used = d["used_growth_mm_per_year"].get<double>();
+    if (d["previous_row"].is_null()) {
+      // No partner: the default rate --growth.
+      EXPECT_TRUE(d["measured_growth_mm_per_year"].is_null());
+      EXPECT_EQ(used, 0.4);
+      EXPECT_EQ(d["growth_source"], "default");
+      continue;
+    }
+    ++matched;
+    const nlohmann::json& m = match_of_row.at(d["source_row"].get<int>());
+    EXPECT_EQ(d["previous_row"], m["previous_row"]);
+    const double measured = d["measured_growth_mm_per_year"].get<double>();
+    EXPECT_EQ(measured, m["growth_mm_per_year"].get<double>());
+    // A matched defect at its measured rate, never below --min-growth.
+    EXPECT_EQ(used, std::max(measured, 0.1));
+    EXPECT_EQ(d["growth_source"], measured < 0.1 ? "minimum" : "measured");
+  }
+  EXPECT_EQ(matched, matches.size());
+  EXPECT_FALSE(json["not_found_again"].empty());
+  EXPECT_GT(fs::file_size(dir_ / "nowy-wyniki.xlsx"), 0u);
+}
+
+TEST_F(BatchComparison, APreviousRunThatFailsLeavesTheCurrentResults) {
+  WriteRuns();
+  const RunResult r =
+      Run("--json --previous " + (dir_ / "brak.csv").string() +
+          " --years 6 " + (dir_ / "nowy.csv").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nowy.csv: porównanie z " + (dir_ / "brak.csv").string() +
+                       " niewykonane: "),
+            std::string::npos)
+      << r.err;
+  for (const char* name :
+       {"nowy.wyn", "nowy.tab", "nowy1.wmf", "nowy2.wmf", "nowy.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::exists(dir_ / name));
+  }
+  const nlohmann::json json = Json();
+  EXPECT_TRUE(json["previous"]["welds_matched"].is_null());
+  EXPECT_NE(json["previous"]["error"].get<std::string>().find("brak.csv"),
+            std::string::npos);
+  EXPECT_TRUE(json["matches"].empty());
+  for (const nlohmann::json& d : json["defects"]) {
+    EXPECT_TRUE(d["previous_row"].is_null());
+    EXPECT_EQ(d["used_growth_mm_per_year"], 0.4);
+  }
+}
 
 }  // namespace
 }  // namespace tubalis

@@ -86,5 +86,27 @@ TEST(DateAfterYears, RefusesYearsThatAreNoSpan) {
   EXPECT_THROW(DateAfterYears(start, std::nan("")), InputError);
 }
 
+TEST(YearsBetween, CountsDaysInMeanGregorianYears) {
+  const struct {
+    const char* earlier;
+    const char* later;
+    long long days;
+  } cases[] = {
+      {"2024-02-28", "2024-03-01", 2},     // the leap day counts
+      {"2023-02-28", "2023-03-01", 1},
+      {"2021-03-15", "2024-03-15", 1096},  // one leap day between
+      {"1999-12-31", "2000-01-01", 1},
+      {"2024-03-15", "2021-03-15", -1096},
+      {"2024-05-01", "2024-05-01", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.earlier) + " .. " + c.later);
+    const CalendarDate a = CalendarDate::Parse(c.earlier);
+    const CalendarDate b = CalendarDate::Parse(c.later);
+    EXPECT_EQ(b.DaysSince(a), c.days);
+    EXPECT_EQ(YearsBetween(a, b), static_cast<double>(c.days) / 365.2425);
+  }
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -111,5 +111,87 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   fs::remove_all(folder);
 }
 
+// With a comparison the plan's rates come from it, and the workbook says
+// for each defect what it was matched to and which rate it used.
+TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
+  Job job;
+  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
+  job.Smys = 360;
+  ComputeDesignPressure(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  ASSERT_GE(job.DefectCount, 3);
+
+  JobComparison comparison;
+  comparison.previous_file = "stary.txt";
+  comparison.years = 4;
+  comparison.welds_matched = 0;
+  comparison.match_of_slot.assign(static_cast<std::size_t>(job.DefectCount), -1);
+  JobMatch slow;  // below the least rate: 0.1 is used
+  slow.slot = 1;
+  slow.previous_row = 7;
+  slow.source_row = job.Defects[1].Nr;
+  slow.confidence = 0.9;
+  slow.previous_depth_mm = job.Defects[1].Depth - 0.2;
+  slow.current_depth_mm = job.Defects[1].Depth;
+  slow.growth = {0.05, 1.0};
+  JobMatch fast = slow;  // its own rate
+  fast.slot = 3;
+  fast.previous_row = 9;
+  fast.source_row = job.Defects[3].Nr;
+  fast.growth = {0.3, 2.0};
+  comparison.matches = {slow, fast};
+  comparison.match_of_slot[0] = 0;
+  comparison.match_of_slot[2] = 1;
+  comparison.not_found_again = {12};
+
+  PlanSettings settings;
+  settings.growth_mm_per_year = 0.4;
+  settings.rate_of = GrowthRates(comparison, 0.1, 0.4);
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  EXPECT_EQ(plan.defects[0].life.rate_mm_per_year, 0.1);
+  EXPECT_EQ(plan.defects[1].life.rate_mm_per_year, 0.4);
+  EXPECT_EQ(plan.defects[2].life.rate_mm_per_year, 0.3);
+
+  const std::vector<Sheet> sheets =
+      PlanWorkbookSheets(job, plan, {&comparison, 0.1});
+  ASSERT_EQ(sheets.size(), 5u);
+  EXPECT_EQ(sheets[3].name, "dane");
+  const Sheet& dane = sheets[3];
+  ASSERT_EQ(dane.rows.size(), 9u + 5u);
+  EXPECT_EQ(dane.rows[9][1], Cell(std::string("stary.txt")));
+  EXPECT_EQ(dane.rows[10][1], Cell(4.0));
+  EXPECT_EQ(dane.rows[11][1], Cell(0.1));
+
+  const Sheet& sheet = sheets[4];
+  EXPECT_EQ(sheet.name, "porównanie");
+  ASSERT_EQ(sheet.rows.size(), static_cast<std::size_t>(job.DefectCount) + 1);
+  const auto text = [](const char* t) { return Cell(std::string(t)); };
+  // State, Nr, row, previous row, confidence, position, previous depth,
+  // depth, depth growth, length growth, rate used, its source.
+  const std::vector<Cell>& first = sheet.rows[0];
+  EXPECT_EQ(first[0], text("spasowana"));
+  EXPECT_EQ(first[3], Cell(std::int64_t{7}));
+  EXPECT_EQ(first[4], Cell(0.9));
+  EXPECT_EQ(first[8], Cell(0.05));
+  EXPECT_EQ(first[9], Cell(1.0));
+  EXPECT_EQ(first[10], Cell(0.1));
+  EXPECT_EQ(first[11], text("minimalne"));
+  const std::vector<Cell>& second = sheet.rows[1];
+  EXPECT_EQ(second[0], text("nowa"));
+  EXPECT_EQ(second[3], Cell());
+  EXPECT_EQ(second[10], Cell(0.4));
+  EXPECT_EQ(second[11], text("domyślne"));
+  EXPECT_EQ(sheet.rows[2][10], Cell(0.3));
+  EXPECT_EQ(sheet.rows[2][11], text("zmierzone"));
+  const std::vector<Cell>& last = sheet.rows.back();
+  EXPECT_EQ(last[0], text("nieodnaleziona"));
+  EXPECT_EQ(last[3], Cell(std::int64_t{12}));
+
+  // Without a comparison the workbook is as before.
+  EXPECT_EQ(PlanWorkbookSheets(job, plan).size(), 4u);
+}
+
 }  // namespace
 }  // namespace tubalis
