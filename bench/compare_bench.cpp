@@ -4,9 +4,16 @@
 // The counters give the matching's precision and recall against the truth,
 // and those of a plain greedy nearest match on the same alignment.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 
 #include "compare/compare.h"
+#include "compare/job_comparison.h"
+#include "run_files.h"
 #include "synthetic_runs.h"
+#include "tally/tally.h"
 
 namespace tubalis {
 namespace {
@@ -53,6 +60,33 @@ BENCHMARK(BM_CompareRuns)
     ->Args({0, 5000})
     ->Args({0, 1000})
     ->Unit(benchmark::kMillisecond);
+
+// What the batch command does with --previous: the previous tally read
+// from its file and compared with the current job, already loaded. Both
+// tallies hold 5,000 anomalies and their welds.
+void BM_ComparePreviousTally(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const SyntheticPair pair = Pair(true, 5000, 7);
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("tubalis-compare-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string previous = (folder / "stary.csv").string();
+  const std::string current_file = (folder / "nowy.csv").string();
+  WriteTextFile(previous, TallyCsvText(pair.previous, 508));
+  WriteTextFile(current_file, TallyCsvText(pair.current, 508));
+  auto current = std::make_unique<Job>();
+  LoadTallyFile(*current, current_file);
+  JobComparison comparison;
+  for (auto _ : state) {
+    comparison = ComparePreviousFile(previous, *current, 6);
+    benchmark::DoNotOptimize(comparison.matches.data());
+  }
+  if (comparison.error) state.SkipWithError(comparison.error->c_str());
+  state.counters["matches"] = static_cast<double>(comparison.matches.size());
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_ComparePreviousTally)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tubalis
