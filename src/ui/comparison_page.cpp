@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -229,7 +230,7 @@ void ComparisonPage::Fill() {
   chart_->Show(comparison_, decimal_);
 }
 
-// As the batch command's line:
+// As the batch command's line, with the window's decimal mark:
 //   "porównanie z stary.csv (lat 3): spoin sparowanych 120, rozrzut
 //    0.042 m; wad sparowanych 950, nowych 40, nieodnalezionych 31"
 QString ComparisonPage::Summary() const {
@@ -247,7 +248,9 @@ QString ComparisonPage::Summary() const {
   } else {
     line += "bez spoin, dopasowanie po wadach";
   }
-  line += ", rozrzut " + WriteFixed(c.residual_rms_m, 0, 3) +
+  std::string spread = WriteFixed(c.residual_rms_m, 0, 3);
+  std::replace(spread.begin(), spread.end(), '.', decimal_);
+  line += ", rozrzut " + spread +
           " m; wad sparowanych " + std::to_string(c.matches.size()) +
           ", nowych " + std::to_string(c.new_slots.size()) +
           ", nieodnalezionych " + std::to_string(c.not_found_again.size());
