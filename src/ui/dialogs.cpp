@@ -11,10 +11,23 @@
 
 namespace tubalis {
 
+namespace {
+
+const char kDataFileFilters[] = "txt (*.txt);;Raporty inspekcji (*.csv *.xlsx)";
+
+}  // namespace
+
 std::optional<QString> TDialogs::ChooseDataFile(QWidget* parent) {
   QString path = QFileDialog::getOpenFileName(
-      parent, QString(), QString(),
-      QStringLiteral("txt (*.txt);;Raporty inspekcji (*.csv *.xlsx)"));
+      parent, QString(), QString(), QString::fromLatin1(kDataFileFilters));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+std::optional<QString> TDialogs::ChoosePreviousRun(QWidget* parent) {
+  QString path = QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Poprzedni przebieg"), QString(),
+      QString::fromLatin1(kDataFileFilters));
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

@@ -20,6 +20,11 @@ class TDialogs {
   // extension. nullopt when the user cancels.
   virtual std::optional<QString> ChooseDataFile(QWidget* parent);
 
+  // The open dialog for the previous inspection run of the line, titled
+  // "Poprzedni przebieg", with the data file's filters. nullopt when the
+  // user cancels.
+  virtual std::optional<QString> ChoosePreviousRun(QWidget* parent);
+
   // Asks for the pipe's outside diameter [mm] of the vendor's report
   // `file`, which gives none: a positive number, or nullopt when the user
   // cancels.

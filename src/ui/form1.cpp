@@ -27,6 +27,7 @@
 #include "job/data_file.h"
 #include "tally/tally.h"
 #include "listings/result_grid.h"
+#include "ui/comparison_page.h"
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
 #include "ui/plan_page.h"
@@ -228,12 +229,19 @@ void TForm1::SetupPages() {
     fill->addWidget(view);
   }
   SetupMemo();
-  // After the four result pages: the methods beside B31G, then the repair
-  // plan (all hidden until the first computation).
+  // After the four result pages: the methods beside B31G, the repair plan
+  // and the comparison with the previous run (all hidden until the first
+  // computation).
   MethodsPage = new TMethodsPage(*job_, *dialogs_, PageControl1);
   PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
-  PageControl1->addTab(new PlanPage(job(), PageControl1),
-                       QStringLiteral("plan napraw"));
+  RepairPlan = new PlanPage(job(), PageControl1);
+  PageControl1->addTab(RepairPlan, QStringLiteral("plan napraw"));
+  RunsComparison = new ComparisonPage(job(), *dialogs_, PageControl1);
+  PageControl1->addTab(RunsComparison, QString::fromUtf8("porównanie"));
+  connect(RunsComparison, &ComparisonPage::ComparisonChanged, this, [this] {
+    RepairPlan->SetComparison(RunsComparison->comparison(),
+                              RunsComparison->min_growth());
+  });
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);
@@ -298,6 +306,7 @@ void TForm1::FormCreate() {
                          QStringLiteral("9;1; "));
   MethodsPage->SetLocaleSeparator(locale_separator_);
   MethodsPage->SmysChanged(FieldValue(MaskEdit2));
+  RunsComparison->SetDecimal(locale_separator_);
 }
 
 void TForm1::FitToControls() {
@@ -373,6 +382,8 @@ void TForm1::SetMaopToDesignPressure() {
 }
 
 void TForm1::OpenDataFile() {
+  // Whatever the dialog brings, the job is no longer the one compared.
+  RunsComparison->JobReplaced();
   const std::optional<QString> path = dialogs_->ChooseDataFile(this);
   if (!path) {
     dialogs_->ShowMessage(this, QStringLiteral("zły format danych"),

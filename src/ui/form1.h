@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace tubalis {
 
+class ComparisonPage;
+class PlanPage;
 class TDialogs;
 class TImage;
 class TMaskEdit;
@@ -85,6 +87,10 @@ class TForm1 : public QWidget {
   QWidget* TabSheet4;
   QPlainTextEdit* Memo2;
   TMethodsPage* MethodsPage;  // "metody", the fifth page once computed
+  PlanPage* RepairPlan;       // "plan napraw", the sixth
+  // "porównanie", the seventh: the job against the previous run of its
+  // line, whose measured rates the repair plan then uses.
+  ComparisonPage* RunsComparison;
 
  public slots:
   void SpeedButton1Click();

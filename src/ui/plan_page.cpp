@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 #include "common/codepage.h"
 #include "common/error.h"
@@ -40,7 +42,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
-  table_ = new QTableWidget(0, 11, this);
+  table_ = new QTableWidget(0, 12, this);
   table_->setObjectName(QStringLiteral("PlanTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setHorizontalHeaderLabels(
@@ -49,7 +51,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
        QString::fromUtf8("Długość [mm]"), QStringLiteral("ERF"),
        QString::fromUtf8("Metoda"), QString::fromUtf8("Tempo [mm/rok]"),
        QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
-       QStringLiteral("Data naprawy")});
+       QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa")});
 
   auto* fields = new QHBoxLayout();
   fields->addWidget(new QLabel(QString::fromUtf8("Reguła oddziaływania:"), this));
@@ -77,9 +79,17 @@ void PlanPage::showEvent(QShowEvent* event) {
   Recompute();
 }
 
+void PlanPage::SetComparison(std::shared_ptr<const JobComparison> comparison,
+                             double min_growth) {
+  comparison_ = std::move(comparison);
+  min_growth_ = min_growth;
+  Recompute();
+}
+
 void PlanPage::Recompute() {
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     plan_.reset();
+    plan_comparison_.reset();
     table_->setRowCount(0);
     message_->setText(QString::fromUtf8("Brak danych: otwórz plik i oblicz."));
     return;
@@ -91,7 +101,13 @@ void PlanPage::Recompute() {
         ParseGrowthRate(growth_->text().trimmed().toStdString());
     const QString date = date_->text().trimmed();
     if (!date.isEmpty()) settings.date = CalendarDate::Parse(date.toStdString());
+    if (comparison_) {
+      settings.rate_of = GrowthRates(*comparison_, min_growth_,
+                                     settings.growth_mm_per_year);
+    }
     plan_ = PlanJob(job_, AssessJobMethods(job_, std::nullopt), settings);
+    plan_comparison_ = comparison_;
+    plan_min_growth_ = min_growth_;
   } catch (const Error& e) {
     // The field's value is refused; the plan shown stays the last good one.
     message_->setText(QString::fromUtf8(e.what()));
@@ -114,6 +130,7 @@ void PlanPage::Fill() {
     double position = 0;
     const MethodSet* set = nullptr;
     const PlanLife* life = nullptr;
+    std::vector<int> rated;
     if (item.is_cluster) {
       const ClusterPlan& c = plan.clusters[static_cast<std::size_t>(item.index)];
       for (const int slot : c.member_slots) {
@@ -127,6 +144,7 @@ void PlanPage::Fill() {
       position = c.shape.position_m;
       set = &c.methods;
       life = &c.life;
+      rated = c.member_slots;
     } else {
       first = &job_.Defects[item.index];
       number = QString::number(first->Nr);
@@ -135,6 +153,7 @@ void PlanPage::Fill() {
       position = first->Position;
       set = &plan.sets[static_cast<std::size_t>(item.index - 1)];
       life = &plan.defects[static_cast<std::size_t>(item.index - 1)].life;
+      rated = {item.index};
     }
     const QStringList cells = {
         number,
@@ -152,12 +171,31 @@ void PlanPage::Fill() {
         Fixed(life->life.next_inspection_years, 2),
         life->repair_date
             ? QString::fromStdString(life->repair_date->ToString())
-            : QString()};
+            : QString(),
+        RateSource(rated, life->rate_mm_per_year)};
     for (int column = 0; column < cells.size(); ++column) {
       table_->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     ++row;
   }
+}
+
+// A cluster grows at the fastest of its members' rates: its source is that
+// member's.
+QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
+  GrowthRule rule = GrowthRule::kDefault;
+  if (plan_comparison_) {
+    for (const int slot : rated) {
+      const UsedGrowth used =
+          UsedGrowthOf(*plan_comparison_, slot, plan_min_growth_,
+                       plan_->settings.growth_mm_per_year);
+      if (used.mm_per_year == rate) {
+        rule = used.rule;
+        break;
+      }
+    }
+  }
+  return QString::fromUtf8(GrowthRuleName(rule));
 }
 
 bool PlanPage::WriteWorkbookFile() {
@@ -166,7 +204,7 @@ bool PlanPage::WriteWorkbookFile() {
     return false;
   }
   try {
-    WritePlanWorkbook(job_, *plan_);
+    WritePlanWorkbook(job_, *plan_, {plan_comparison_.get(), plan_min_growth_});
   } catch (const Error& e) {
     message_->setText(QString::fromUtf8(e.what()));
     return false;

@@ -1,12 +1,17 @@
 // The page "plan napraw": the interaction rule, growth rate and inspection
 // date at its top, the repair plan of the job below, and a button that
-// writes the workbook beside the data file.
+// writes the workbook beside the data file. With a comparison with the
+// previous run, a matched defect grows at its measured rate (never below
+// the least rate) and every other at the growth field's; each line says
+// which rate it used.
 #ifndef TUBALIS_UI_PLAN_PAGE_H_
 #define TUBALIS_UI_PLAN_PAGE_H_
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
+#include "compare/job_comparison.h"
 #include "job/job.h"
 #include "planning/job_plan.h"
 
@@ -34,13 +39,25 @@ class PlanPage : public QWidget {
   // the message line when it cannot be written.
   bool WriteWorkbookFile();
 
+  // Plans with the rates of `comparison` (GrowthRates with `min_growth`
+  // and the growth field's rate) and gives the workbook its sheet
+  // "porównanie"; null plans every defect at the growth field's rate.
+  // Recomputes at once.
+  void SetComparison(std::shared_ptr<const JobComparison> comparison,
+                     double min_growth);
+
   const std::optional<JobPlan>& plan() const { return plan_; }
+  // The comparison the plan shown was made with; null for none.
+  const std::shared_ptr<const JobComparison>& plan_comparison() const {
+    return plan_comparison_;
+  }
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
   void Fill();
+  QString RateSource(const std::vector<int>& rated, double rate) const;
 
   const Job& job_;
   QComboBox* rule_;
@@ -50,6 +67,12 @@ class PlanPage : public QWidget {
   QPushButton* write_;
   QLabel* message_;
   std::optional<JobPlan> plan_;
+  // The comparison to plan with, and the one plan_ was made with: plan_'s
+  // rates refer to the latter, which lives as long as the plan does.
+  std::shared_ptr<const JobComparison> comparison_;
+  double min_growth_ = kDefaultMinGrowth;
+  std::shared_ptr<const JobComparison> plan_comparison_;
+  double plan_min_growth_ = kDefaultMinGrowth;
 };
 
 }  // namespace tubalis

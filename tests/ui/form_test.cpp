@@ -102,9 +102,11 @@ void ExpectTidyLayout(TForm1& form) {
 
 }  // namespace
 
-// The four result pages, then the methods and the repair plan.
-constexpr const char* kPageNames[] = {"liczby",   "wady krótkie", "wady długie",
-                                      "zapisane", "metody",       "plan napraw"};
+// The four result pages, then the methods, the repair plan and the
+// comparison with the previous run.
+constexpr const char* kPageNames[] = {
+    "liczby", "wady krótkie", "wady długie", "zapisane",
+    "metody", "plan napraw",  "porównanie"};
 constexpr int kPageCount = static_cast<int>(std::size(kPageNames));
 
 class FormTest : public QObject {

@@ -23,7 +23,7 @@ struct ShownBox {
   bool error_icon;
 };
 
-// Answers the open dialog from a queue and
+// Answers the open dialogs from queues and
 // records every box and beep instead of showing it.
 class FakeDialogs : public TDialogs {
  public:
@@ -32,6 +32,13 @@ class FakeDialogs : public TDialogs {
     if (answers.empty()) return std::nullopt;
     const QString answer = answers.front();
     answers.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+  }
+  std::optional<QString> ChoosePreviousRun(QWidget*) override {
+    if (previous_runs.empty()) return std::nullopt;
+    const QString answer = previous_runs.front();
+    previous_runs.pop_front();
     if (answer.isNull()) return std::nullopt;
     return answer;
   }
@@ -53,6 +60,7 @@ class FakeDialogs : public TDialogs {
   void Beep() override { ++beeps; }
 
   std::deque<QString> answers;  // a null QString: the user cancels
+  std::deque<QString> previous_runs;  // likewise, for the previous run
   std::deque<std::optional<double>> diameters;  // nullopt: the user cancels
   QStringList diameter_asked_for;               // the files asked about
   std::vector<ShownBox> boxes;

@@ -1,0 +1,112 @@
+// The page "porównanie": the job against the previous inspection run of its
+// line. At its top the button that chooses the previous run, the years
+// between the runs and the least rate a matched defect is taken to grow
+// at; below, the message line, the table of the matches, the new anomalies
+// and those not found again, and the chart of previous against current
+// depth.
+//
+// The comparison is held in a shared_ptr: the repair plan's rates refer to
+// it, and the plan page keeps the one its plan was made with.
+#ifndef TUBALIS_UI_COMPARISON_PAGE_H_
+#define TUBALIS_UI_COMPARISON_PAGE_H_
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "compare/job_comparison.h"
+#include "job/job.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tubalis {
+
+class TDialogs;
+
+// The chart of a comparison drawn at the view's size with the chart canvas;
+// drawn again when the view's size changes.
+class GrowthChartView : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit GrowthChartView(QWidget* parent = nullptr);
+
+  // Draws `comparison` (the view keeps it); null clears the view.
+  void Show(std::shared_ptr<const JobComparison> comparison, char decimal);
+
+  const QImage& Picture() const { return picture_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Draw();
+
+  std::shared_ptr<const JobComparison> comparison_;
+  char decimal_ = '.';
+  QImage picture_;
+};
+
+class ComparisonPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `job` and `dialogs` outlive the page; the page only reads the job.
+  ComparisonPage(const Job& job, TDialogs& dialogs, QWidget* parent = nullptr);
+
+  // Asks for the previous run and compares the job with it.
+  void ChoosePreviousRun();
+
+  // Compares the loaded job with the run at `path` with the fields' years.
+  // A run that cannot be read or compared leaves no match and says why in
+  // the message line; so does a years field without a number above 0,
+  // which makes no comparison at all.
+  void CompareWith(const QString& path);
+
+  // The job was replaced (another file opened): its rows no longer match
+  // the comparison's, which is dropped; the previous run must be chosen
+  // again.
+  void JobReplaced();
+
+  // The decimal mark of the chart's labels.
+  void SetDecimal(char decimal);
+
+  // The comparison made (possibly with its `error`), null before one is
+  // made or after it is dropped.
+  const std::shared_ptr<const JobComparison>& comparison() const {
+    return comparison_;
+  }
+  // The least rate of a matched defect, mm/year, as the field last held it.
+  double min_growth() const { return min_growth_; }
+
+ signals:
+  // The comparison or the least rate changed: the plan is to be made anew.
+  void ComparisonChanged();
+
+ private:
+  void Recompare();
+  void TakeMinGrowth();
+  void Fill();
+  void FillTable();
+  QString Summary() const;
+
+  const Job& job_;
+  TDialogs& dialogs_;
+  QPushButton* choose_;
+  QLineEdit* years_;
+  QLineEdit* min_growth_field_;
+  QLabel* message_;
+  QTableWidget* table_;
+  GrowthChartView* chart_;
+  QString path_;  // the previous run chosen, empty for none
+  std::shared_ptr<const JobComparison> comparison_;
+  double min_growth_ = kDefaultMinGrowth;
+  char decimal_ = '.';
+};
+
+}  // namespace tubalis
+
+#endif  // TUBALIS_UI_COMPARISON_PAGE_H_

@@ -1,0 +1,339 @@
+// The page "porównanie" in the window: the previous run chosen with the
+// button, the pairs and their growth in the table, the repair plan planned
+// with the measured rates and its workbook with the sheet "porównanie",
+// comparisons refused with their reason, and a comparison dropped when
+// another job is opened.
+#include <zip.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <string>
+
+#include "planning/job_workbook.h"
+#include "ui/comparison_page.h"
+#include "ui/form1.h"
+#include "ui/image_view.h"
+#include "ui/plan_page.h"
+#include "ui/string_grid.h"
+#include "ui_test_support.h"
+
+using tubalis::TForm1;
+using namespace tubalis::testing;
+
+namespace {
+
+constexpr char kHeader[] =
+    "Joint Number,Log Dist. [m],Event Description,WT [mm],Depth [mm],"
+    "Length [mm],Width [mm],O'clock [hh:mm],ID/OD,"
+    "Pipe Diameter (O.D.) [mm],Comments\r\n";
+
+// Eleven welds of joints 10.4 to 13.5 m long. The previous run's anomalies
+// (record numbers, the header being 1):
+//   row 4  A at 15.2 m, 2.0 mm deep, 40 mm long
+//   row 7  B at 40.5 m, 3.0 mm, 60 mm
+//   row 10 C at 65.0 m, 1.5 mm            (gone from the current run)
+//   row 14 E at 100.0 m, 1.5 mm, 30 mm
+constexpr char kPrevious[] =
+    "10,0.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,11.300,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,15.200,Metal Loss,,2.0,40,20,03:00,External,,A\r\n"
+    "30,23.900,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,35.100,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,40.500,Metal Loss,,3.0,60,30,06:00,External,,B\r\n"
+    "50,48.600,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,59.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,65.000,Metal Loss,,1.5,30,20,09:00,External,,C\r\n"
+    "70,71.800,Girth Weld,8.7,,,,,,508,\r\n"
+    "80,83.200,Girth Weld,8.7,,,,,,508,\r\n"
+    "90,96.500,Girth Weld,8.7,,,,,,508,\r\n"
+    "90,100.000,Metal Loss,,1.5,30,20,12:00,External,,E\r\n"
+    "100,108.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "110,120.400,Girth Weld,8.7,,,,,,508,\r\n";
+
+// The same line 0.2 m further on the odometer; over 2 years
+//   A (Nr 1, row 4):  2.0 -> 2.5 mm, 40 -> 46 mm: 0.25 and 3 mm/year
+//   B (Nr 2, row 7):  3.0 -> 3.125 mm:            0.0625 mm/year
+//   D (Nr 3, row 12): new
+//   E (Nr 4, row 14): 1.5 -> 2.25 mm:             0.375 mm/year
+constexpr char kCurrent[] =
+    "10,0.200,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,11.500,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,15.400,Metal Loss,,2.5,46,20,03:00,External,,A\r\n"
+    "30,24.100,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,35.300,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,40.700,Metal Loss,,3.125,60,30,06:00,External,,B\r\n"
+    "50,48.800,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,59.200,Girth Weld,8.7,,,,,,508,\r\n"
+    "70,72.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "80,83.400,Girth Weld,8.7,,,,,,508,\r\n"
+    "80,90.000,Metal Loss,,2.2,50,25,01:30,External,,D\r\n"
+    "90,96.700,Girth Weld,8.7,,,,,,508,\r\n"
+    "90,100.200,Metal Loss,,2.25,30,20,12:00,External,,E\r\n"
+    "100,108.200,Girth Weld,8.7,,,,,,508,\r\n"
+    "110,120.600,Girth Weld,8.7,,,,,,508,\r\n";
+
+// Another line: joints of 6 and 18 m in turn, nothing like the above.
+constexpr char kOtherLine[] =
+    "10,0.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,6.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,10.000,Metal Loss,,2.0,40,20,03:00,External,,\r\n"
+    "30,24.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,30.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "50,48.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,54.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,60.000,Metal Loss,,3.0,60,30,06:00,External,,\r\n"
+    "70,72.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "80,78.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "90,96.000,Girth Weld,8.7,,,,,,508,\r\n";
+
+// The XML of one part of an XLSX package; empty when it is not there.
+std::string PartOf(const QString& package, const char* part) {
+  int error = 0;
+  zip_t* archive = zip_open(QFile::encodeName(package).constData(),
+                            ZIP_RDONLY, &error);
+  if (archive == nullptr) return {};
+  std::string text;
+  if (zip_file_t* file = zip_fopen(archive, part, 0)) {
+    char buffer[4096];
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    zip_fclose(file);
+  }
+  zip_discard(archive);
+  return text;
+}
+
+}  // namespace
+
+class ComparisonPageTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QString Fixture(const char* name, const std::string& rows) {
+    return WriteFile(dir_.filePath(QString::fromLatin1(name)), rows);
+  }
+  // The current run opened and computed in a shown window.
+  void OpenAndCompute(TForm1& form, const QString& path) {
+    form.show();
+    dialogs_.answers.push_back(path);
+    form.SpeedButton1->click();
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QVERIFY(form.job().DataLoaded);
+  }
+  void Compare(TForm1& form, const QString& previous, const QString& years) {
+    Field(form, "ComparisonYears")->setText(years);
+    dialogs_.previous_runs.push_back(previous);
+    form.RunsComparison->findChild<QPushButton*>(
+                            QStringLiteral("ComparisonChoose"))
+        ->click();
+  }
+  static QLineEdit* Field(TForm1& form, const char* name) {
+    return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+  }
+  static QString Message(TForm1& form) {
+    return form.findChild<QLabel*>(QStringLiteral("ComparisonMessage"))->text();
+  }
+  static QTableWidget* Table(TForm1& form, const char* name) {
+    return form.findChild<QTableWidget*>(QString::fromLatin1(name));
+  }
+  static QStringList Row(QTableWidget* table, int row) {
+    QStringList cells;
+    for (int column = 0; column < table->columnCount(); ++column) {
+      const QTableWidgetItem* item = table->item(row, column);
+      cells << (item ? item->text() : QString());
+    }
+    return cells;
+  }
+  // The rate each defect's remaining life used, by slot, in the plan as
+  // the page shows it when opened.
+  static QList<double> PlanRates(TForm1& form) {
+    form.RepairPlan->Recompute();
+    QList<double> rates;
+    if (!form.RepairPlan->plan()) return rates;
+    for (const auto& defect : form.RepairPlan->plan()->defects) {
+      rates << defect.life.rate_mm_per_year;
+    }
+    return rates;
+  }
+
+  QTemporaryDir dir_;
+  FakeDialogs dialogs_;
+  QString current_;
+  QString previous_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    current_ = Fixture("biezacy.csv", kHeader + std::string(kCurrent));
+    previous_ = Fixture("poprzedni.csv", kHeader + std::string(kPrevious));
+    Fixture("inna_linia.csv", kHeader + std::string(kOtherLine));
+    Fixture("zepsuty.csv", "Joint Number,Comments\r\n\"niedomknięty,\r\n");
+  }
+  void init() { dialogs_ = FakeDialogs(); }
+
+  void ShowsThePairsTheirGrowthAndTheChart() {
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    Compare(form, previous_, QStringLiteral("2,0"));  // a comma is taken
+    QVERIFY2(Message(form).contains(QString::fromUtf8(
+                 "wad sparowanych 3, nowych 1, nieodnalezionych 1")),
+             qPrintable(Message(form)));
+    QVERIFY(Message(form).contains(QStringLiteral("poprzedni.csv")));
+    QTableWidget* table = Table(form, "ComparisonTable");
+    // Nr, row, previous row, confidence (not checked), previous and
+    // current depth, depth and length growth, rate used and its source.
+    const QStringList expected[] = {
+        {"1", "4", "4", "", "2.00", "2.50", "0.250", "3.000", "0.250",
+         "zmierzone"},
+        {"2", "7", "7", "", "3.00", "3.13", "0.063", "0.000", "0.100",
+         "minimalne"},
+        {"3", "12", "", "", "", "2.20", "", "", "",
+         QString::fromUtf8("nowa: domyślne")},
+        {"4", "14", "14", "", "1.50", "2.25", "0.375", "0.000", "0.375",
+         "zmierzone"},
+        {"", "", "10", "", "", "", "", "", "", "nieodnaleziona"}};
+    QCOMPARE(table->rowCount(), static_cast<int>(std::size(expected)));
+    for (int row = 0; row < table->rowCount(); ++row) {
+      QStringList cells = Row(table, row);
+      if (row != 2 && row != 4) {
+        QVERIFY(cells[3].toDouble() > 0.5);
+        QVERIFY(cells[3].toDouble() <= 1.0);
+      }
+      cells[3].clear();
+      QCOMPARE(cells, expected[row]);
+    }
+    // More years between the runs: the same pairs grow at half the rate.
+    Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
+    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("0.125"));
+
+    // The chart: A's point (0.125 mm/year) green, E's (0.1875) blue.
+    form.PageControl1->setCurrentWidget(form.RunsComparison);
+    const QImage& chart =
+        form.findChild<tubalis::GrowthChartView*>(
+                QStringLiteral("ComparisonChart"))
+            ->Picture();
+    QVERIFY(chart.width() >= 320);
+    bool blue = false;
+    for (int y = 0; y < chart.height() && !blue; ++y) {
+      for (int x = 0; x < chart.width() && !blue; ++x) {
+        blue = chart.pixelColor(x, y) == QColor(0, 0, 255);
+      }
+    }
+    QVERIFY(blue);
+  }
+
+  // A matched defect at max(measured, least rate), the others at the plan
+  // page's growth field; each line names its source; the workbook written
+  // from the plan page gets the sheet "porównanie".
+  void ThePlanUsesTheMeasuredRates() {
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    QCOMPARE(PlanRates(form), (QList<double>{0.4, 0.4, 0.4, 0.4}));
+    Compare(form, previous_, QStringLiteral("2"));
+    QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.4, 0.375}));
+    Field(form, "PlanGrowth")->setText(QStringLiteral("0.5"));
+    QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.5, 0.375}));
+    Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("0,3"));
+    QCOMPARE(PlanRates(form), (QList<double>{0.3, 0.3, 0.5, 0.375}));
+    // A refused least rate leaves the rates of the last good one.
+    Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("-1"));
+    QVERIFY(Message(form).contains(QStringLiteral("ujemne")));
+    QCOMPARE(PlanRates(form), (QList<double>{0.3, 0.3, 0.5, 0.375}));
+
+    QTableWidget* plan = Table(form, "PlanTable");
+    QStringList sources;
+    for (int row = 0; row < plan->rowCount(); ++row) {
+      sources << plan->item(row, 0)->text() + QLatin1Char(' ') +
+                     plan->item(row, 11)->text();
+    }
+    sources.sort();
+    QCOMPARE(sources, (QStringList{"1 minimalne", "2 minimalne",
+                                   QString::fromUtf8("3 domyślne"),
+                                   "4 zmierzone"}));
+
+    const QString workbook = dir_.filePath(QStringLiteral("biezacy-wyniki.xlsx"));
+    QFile::remove(workbook);
+    QVERIFY(form.RepairPlan->WriteWorkbookFile());
+    QVERIFY(PartOf(workbook, "xl/workbook.xml")
+                .find("name=\"porównanie\"") != std::string::npos);
+  }
+
+  void RefusedComparisons_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("years");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("attempted");  // a comparison with its error
+    QTest::newRow("nonexistent run")
+        << "brak.csv" << "2" << QString::fromUtf8("Nie można otworzyć")
+        << true;
+    QTest::newRow("malformed run")
+        << "zepsuty.csv" << "2" << "zepsuty.csv, wiersz 2" << true;
+    QTest::newRow("another line")
+        << "inna_linia.csv" << "2"
+        << QString::fromUtf8("nie mają wspólnego układu spoin") << true;
+    QTest::newRow("years zero") << "poprzedni.csv" << "0" << "dodatnia"
+                                << false;
+    QTest::newRow("years negative") << "poprzedni.csv" << "-1,5" << "dodatnia"
+                                    << false;
+    QTest::newRow("years not a number") << "poprzedni.csv" << "dwa"
+                                        << QString::fromUtf8("nie jest liczbą")
+                                        << false;
+    QTest::newRow("years empty") << "poprzedni.csv" << "" << "Podaj" << false;
+  }
+
+  // The reason in the message line, no pair shown, the plan at the default
+  // rate, the job and its results as they were.
+  void RefusedComparisons() {
+    QFETCH(QString, file);
+    QFETCH(QString, years);
+    QFETCH(QString, reason);
+    QFETCH(bool, attempted);
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    const int grid_rows = form.StringGrid1->rowCount();
+    Compare(form, dir_.filePath(file), years);
+    QVERIFY2(Message(form).contains(reason), qPrintable(Message(form)));
+    QCOMPARE(Table(form, "ComparisonTable")->rowCount(), 0);
+    const auto& comparison = form.RunsComparison->comparison();
+    QCOMPARE(comparison != nullptr, attempted);
+    if (comparison) {
+      QVERIFY(comparison->error.has_value());
+      QVERIFY(comparison->matches.empty());
+    }
+    QVERIFY(form.job().DataLoaded);
+    QCOMPARE(form.job().DefectCount, 4);
+    QCOMPARE(form.StringGrid1->rowCount(), grid_rows);
+    QCOMPARE(PlanRates(form), (QList<double>{0.4, 0.4, 0.4, 0.4}));
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  // The rows of another job do not match the comparison: it goes, and the
+  // plan of the new job is made at the default rate.
+  void AnotherJobDropsTheComparison() {
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    Compare(form, previous_, QStringLiteral("2"));
+    QVERIFY(form.RepairPlan->plan_comparison() != nullptr);
+    OpenAndCompute(form, previous_);
+    QVERIFY(form.RunsComparison->comparison() == nullptr);
+    QVERIFY(form.RepairPlan->plan_comparison() == nullptr);
+    QCOMPARE(Table(form, "ComparisonTable")->rowCount(), 0);
+    QVERIFY(Message(form).contains(QStringLiteral("Wybierz")));
+    form.RepairPlan->Recompute();
+    QCOMPARE(PlanRates(form), (QList<double>{0.4, 0.4, 0.4, 0.4}));
+    // Typing years again makes no comparison of the new job by itself.
+    Field(form, "ComparisonYears")->setText(QStringLiteral("3"));
+    QVERIFY(form.RunsComparison->comparison() == nullptr);
+  }
+};
+
+QTEST_MAIN(ComparisonPageTest)
+#include "comparison_page_test.moc"
