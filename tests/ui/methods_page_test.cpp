@@ -85,13 +85,13 @@ class MethodsPageTest : public QObject {
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(81)));
     QTemporaryDir dir;
     OpenExample(form, dir);
-    // The fifth page stands after the four from the start, hidden with them
-    // until the first computation.
-    QCOMPARE(form.PageControl1->count(), 6);
+    // The fifth page stands after the four from the start (the plan and the
+    // comparison after it), hidden with them until the first computation.
+    QCOMPARE(form.PageControl1->count(), 7);
     form.Button1->click();
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
-    QCOMPARE(form.PageControl1->count(), 6);
+    QCOMPARE(form.PageControl1->count(), 7);
     QCOMPARE(form.PageControl1->tabText(4), QStringLiteral("metody"));
     QCOMPARE(form.PageControl1->widget(4),
              static_cast<QWidget*>(form.MethodsPage));
@@ -100,7 +100,7 @@ class MethodsPageTest : public QObject {
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     // Computing again adds no page.
     form.Button1->click();
-    QCOMPARE(form.PageControl1->count(), 6);
+    QCOMPARE(form.PageControl1->count(), 7);
   }
 
   void RowsHoldTheMethodsOfTheExample() {
@@ -142,7 +142,7 @@ class MethodsPageTest : public QObject {
     const char* keys[] = {"b31g", "modified_b31g", "dnv_rp_f101"};
     QCOMPARE(Cell(form, 0, 9), QString::fromLatin1(keys[lowest]));
     // The job's own results are untouched by the page.
-    QCOMPARE(form.PageControl1->count(), 6);
+    QCOMPARE(form.PageControl1->count(), 7);
   }
 
   void MarksRowsWhoseGoverningErfReachesOne() {
