@@ -211,7 +211,7 @@ Comparison CompareRuns(const InspectionRun& previous,
     if (matched < std::max<size_t>(3, (3 * fewer + 9) / 10)) {
       throw CompareError(
           "Przebiegi „" + previous.name + "” i „" + current.name +
-          "” nie mają wspólnego układu anomalii (pewnie sparowano " +
+          "” nie mają wspólnego układu anomalii (pewnych par " +
           std::to_string(matched) + " z " + std::to_string(fewer) +
           "): to nie są pomiary tego samego odcinka rurociągu, porównanie "
           "nie jest możliwe.");
