@@ -51,17 +51,22 @@ RemainingLife OverToday() {
 
 // The life from the methods that apply today; `safe_pressure(method, depth)`
 // gives the Ps of the grown defect, `depth` and `wall` the depth that grows
-// and the wall its limits are taken of.
+// and the wall its limits are taken of. `hinted`: Ps is the method's own
+// formula at the defect's length, so its allowable depth is where Ps
+// reaches MAOP and the formula, rounded, stays within a few units in the
+// last place of one that falls with depth (LifeMethod::crossing_depth_mm).
 RemainingLife LifeOf(
     const MethodSet& set, double depth, double wall, double rate, double maop,
-    const std::function<double(Method, double)>& safe_pressure) {
+    const std::function<double(Method, double)>& safe_pressure,
+    bool hinted) {
   if (!(maop > 0) || !std::isfinite(maop)) return {};
   std::vector<LifeMethod> methods;
   for (const Method method : kMethods) {
     if (!set[method].applicable) continue;
     methods.push_back(
         {[method, &safe_pressure](double d) { return safe_pressure(method, d); },
-         DepthLimitRatio(method) * wall});
+         DepthLimitRatio(method) * wall,
+         hinted ? set[method].allowable_depth : std::nullopt});
   }
   if (methods.empty()) {
     if (wall > 0 && depth >= DepthLimitRatio(Method::kB31g) * wall) {
@@ -189,7 +194,8 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
           MethodInput grown = input;
           grown.depth = depth;
           return SafePressureOrThrow(method, grown);
-        });
+        },
+        /*hinted=*/true);
     plan.defects[i] = {clustering.cluster_of[i], Dated(rate, life, settings.date)};
   }
 
@@ -224,7 +230,8 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
         [&](Method method, double depth) {
           return ClusterSafePressure(method, members, common, cluster.shape,
                                      depth - today);
-        });
+        },
+        /*hinted=*/false);
     cluster.life = Dated(rate, life, settings.date);
     plan.clusters.push_back(std::move(cluster));
   }
