@@ -1,6 +1,7 @@
 #include "planning/job_plan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -28,14 +29,17 @@ PlanDefect PlanDefectOf(const TDefect& defect) {
   return plan;
 }
 
-double SafePressureOrThrow(Method method, const MethodInput& input) {
-  const std::optional<double> ps = SafePressureAt(method, input);
+double OrThrow(const std::optional<double>& ps, Method method, double depth) {
   if (!ps) {
     throw ArithmeticError("Nie można obliczyć ciśnienia bezpiecznego (" +
                           std::string(MethodKey(method)) + ") przy głębokości " +
-                          std::to_string(input.depth) + " mm.");
+                          std::to_string(depth) + " mm.");
   }
   return *ps;
+}
+
+double SafePressureOrThrow(Method method, const MethodInput& input) {
+  return OrThrow(SafePressureAt(method, input), method, input.depth);
 }
 
 // The life of a depth that no method covers any more: every method's limit
@@ -188,12 +192,15 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const MethodInput& input = inputs[i];
     const double rate = rate_of(slot);
+    // Ps of the grown defect, at many depths in the searches.
+    const std::array<SafePressureByDepth, 3> grown = {
+        SafePressureByDepth(Method::kB31g, input),
+        SafePressureByDepth(Method::kModifiedB31g, input),
+        SafePressureByDepth(Method::kDnvRpF101, input)};
     const RemainingLife life = LifeOf(
         sets[i], input.depth, input.wall, rate, input.maop,
-        [&input](Method method, double depth) {
-          MethodInput grown = input;
-          grown.depth = depth;
-          return SafePressureOrThrow(method, grown);
+        [&grown](Method method, double depth) {
+          return OrThrow(grown[MethodIndex(method)](depth), method, depth);
         },
         /*hinted=*/true);
     plan.defects[i] = {clustering.cluster_of[i], Dated(rate, life, settings.date)};
