@@ -3,7 +3,8 @@
 // of one file inside the process, to see where the time goes.
 //
 // With --json (BatchProcessJson) the methods and the JSON file of each data
-// file come on top: at most 20 % above BatchProcess/results:new.
+// file come on top: at most 20 % above BatchProcess/results:new. The
+// BM_Stage{Methods,Plan,JsonText,JsonWritten} benchmarks split what it adds.
 //
 // Targets on a 2-core machine: the whole process on one file under 8 ms and
 // under 12 MiB peak; each further file in the same call under 2 ms, that is
