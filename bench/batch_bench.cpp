@@ -3,7 +3,8 @@
 // of one file inside the process, to see where the time goes.
 //
 // With --json (BatchProcessJson) the methods and the JSON file of each data
-// file come on top: at most 20 % above BatchProcess/results:new.
+// file come on top: at most 20 % above BatchProcess/results:new. The
+// BM_Stage{Methods,Plan,JsonText,JsonWritten} benchmarks split what it adds.
 //
 // Targets on a 2-core machine: the whole process on one file under 8 ms and
 // under 12 MiB peak; each further file in the same call under 2 ms, that is
@@ -37,6 +38,9 @@
 #include "job/data_file.h"
 #include "job/job.h"
 #include "listings/result_files.h"
+#include "methods/defect_input.h"
+#include "methods/json_result.h"
+#include "planning/job_plan.h"
 #include "synthetic_data.h"
 
 extern char** environ;
@@ -276,6 +280,54 @@ void BM_StageChartsWritten(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StageChartsWritten)->Unit(benchmark::kMicrosecond);
+
+// What --json adds, stage by stage, on the same job: the three methods of
+// every defect, the plan (clusters and remaining lives), the JSON text, and
+// the text written to its file.
+void BM_StageMethods(benchmark::State& state) {
+  const Job& job = TheJob();
+  for (auto _ : state) {
+    std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
+    benchmark::DoNotOptimize(sets.data());
+  }
+}
+BENCHMARK(BM_StageMethods)->Unit(benchmark::kMicrosecond);
+
+void BM_StagePlan(benchmark::State& state) {
+  const Job& job = TheJob();
+  const std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
+  for (auto _ : state) {
+    JobPlan plan = PlanJob(job, sets, PlanSettings{});
+    benchmark::DoNotOptimize(plan.defects.data());
+  }
+}
+BENCHMARK(BM_StagePlan)->Unit(benchmark::kMicrosecond);
+
+void BM_StageJsonText(benchmark::State& state) {
+  const Job& job = TheJob();
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  const JsonAdditions additions = PlanJsonAdditions(job, plan);
+  for (auto _ : state) {
+    std::string text = JobResultText(job, plan.sets, std::nullopt, additions);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_StageJsonText)->Unit(benchmark::kMicrosecond);
+
+void BM_StageJsonWritten(benchmark::State& state) {
+  const Job& job = TheJob();
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  const JsonAdditions additions = PlanJsonAdditions(job, plan);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Files().RemoveResults();
+    state.ResumeTiming();
+    WriteJsonResult(job, plan.sets, std::nullopt, additions);
+  }
+}
+BENCHMARK(BM_StageJsonWritten)->Unit(benchmark::kMicrosecond);
 
 // Everything one file costs inside the process: read, assess, both listings
 // and both charts written.

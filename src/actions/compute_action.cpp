@@ -11,6 +11,7 @@ bool RunComputeAction(Job& job, const ComputeHooks& hooks) {
   // Each step needs the previous one finished; an exception ends the action
   // here and leaves the earlier results (files, table) as they are.
   AssessDefects(job);
+  if (hooks.assessed) hooks.assessed();
   WriteResultFiles(job);
   if (hooks.fill_result_grid) hooks.fill_result_grid();
   DrawShortDefectChart(job, hooks.decimal, hooks.short_view);

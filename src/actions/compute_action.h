@@ -15,6 +15,9 @@ class ChartView;
 
 struct ComputeHooks {
   char decimal = '.';                      // decimal separator of chart texts
+  // Right after the assessment, before the listings: work that only reads
+  // the assessed job may start here and run beside the rest of the action.
+  std::function<void()> assessed;
   std::function<void()> fill_result_grid;  // the window's results table
   ChartView* short_view = nullptr;         // where the charts are shown
   ChartView* long_view = nullptr;

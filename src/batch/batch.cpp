@@ -138,7 +138,7 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   FileOutputs outputs;
   std::future<JobPlan> planned;
   if (options.json || options.xlsx || options.explain || options.previous) {
-    hooks.fill_result_grid = [&planned, &job, &options, &outputs] {
+    hooks.assessed = [&planned, &job, &options, &outputs] {
       planned = std::async(std::launch::async, [&job, &options, &outputs] {
         if (options.previous) {
           outputs.comparison = std::make_unique<JobComparison>(

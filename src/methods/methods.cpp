@@ -461,6 +461,53 @@ std::optional<double> SafePressureAt(Method method, const MethodInput& input) {
   return terms->safe_pressure;
 }
 
+SafePressureByDepth::SafePressureByDepth(Method method,
+                                         const MethodInput& input)
+    : method_(method), input_(input) {
+  MethodInput intact = input;
+  intact.depth = 0.0;
+  const std::optional<MethodTerms> terms = ComputeTerms(method, intact);
+  if (!terms) return;
+  // The front factor as the formulas compute it, left to right: the same
+  // double for every depth.
+  if (method == Method::kDnvRpF101) {
+    front_ = 2.0 * input.wall * terms->flow_stress / (input.diameter - input.wall);
+  } else {
+    front_ = 2.0 * terms->flow_stress * input.wall / input.diameter;
+  }
+  bulging_ = terms->bulging_factor;
+  fast_ = true;
+}
+
+std::optional<double> SafePressureByDepth::operator()(double depth) const {
+  // Depths the formula takes; anything else (and a result that is not a
+  // positive finite number) goes the whole way, to get its answer.
+  if (fast_ && depth >= 0 && depth < input_.wall) {
+    const double r = depth / input_.wall;
+    double ps = 0;
+    switch (method_) {
+      case Method::kB31g:
+        ps = kDesignFactor *
+             (bulging_ ? front_ * (1.0 - kB31gAreaFactor * r) /
+                             (1.0 - kB31gAreaFactor * r / *bulging_)
+                       : front_ * (1.0 - r));
+        break;
+      case Method::kModifiedB31g:
+        ps = kDesignFactor * (front_ * (1.0 - kModifiedAreaFactor * r) /
+                              (1.0 - kModifiedAreaFactor * r / *bulging_));
+        break;
+      case Method::kDnvRpF101:
+        ps = kDnvModelFactor * kDnvUsageFactor *
+             (front_ * (1.0 - r) / (1.0 - r / *bulging_));
+        break;
+    }
+    if (std::isfinite(ps) && ps > 0) return ps;
+  }
+  MethodInput at = input_;
+  at.depth = depth;
+  return SafePressureAt(method_, at);
+}
+
 MethodResult AssessByMethod(Method method, const MethodInput& input) {
   if (const auto rejection = FormulaRejection(method, input)) {
     return NotComputed(*rejection);

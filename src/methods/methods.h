@@ -99,6 +99,26 @@ std::optional<double> FailurePressureAt(Method method,
                                         const MethodInput& input);
 std::optional<double> SafePressureAt(Method method, const MethodInput& input);
 
+// SafePressureAt(method, input with `depth` replaced) at many depths, the
+// other values fixed, for the searches over a growing depth: what does not
+// depend on depth is computed once. The same bits as SafePressureAt, absent
+// where it is absent.
+class SafePressureByDepth {
+ public:
+  SafePressureByDepth(Method method, const MethodInput& input);
+  std::optional<double> operator()(double depth) const;
+
+ private:
+  Method method_;
+  MethodInput input_;
+  // The formula's factor in front of the depth's terms, 2 S t / D (both
+  // B31G methods) or 2 t S / (D - t) (DNV), and the bulging factor (absent
+  // for B31G's long form); set when the input takes the formula at depth 0.
+  bool fast_ = false;
+  double front_ = 0;
+  std::optional<double> bulging_;
+};
+
 // Everything a method says about one defect.
 struct MethodResult {
   std::optional<double> failure_pressure;  // Pf, MPa

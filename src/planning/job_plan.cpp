@@ -1,6 +1,7 @@
 #include "planning/job_plan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -28,14 +29,17 @@ PlanDefect PlanDefectOf(const TDefect& defect) {
   return plan;
 }
 
-double SafePressureOrThrow(Method method, const MethodInput& input) {
-  const std::optional<double> ps = SafePressureAt(method, input);
+double OrThrow(const std::optional<double>& ps, Method method, double depth) {
   if (!ps) {
     throw ArithmeticError("Nie można obliczyć ciśnienia bezpiecznego (" +
                           std::string(MethodKey(method)) + ") przy głębokości " +
-                          std::to_string(input.depth) + " mm.");
+                          std::to_string(depth) + " mm.");
   }
   return *ps;
+}
+
+double SafePressureOrThrow(Method method, const MethodInput& input) {
+  return OrThrow(SafePressureAt(method, input), method, input.depth);
 }
 
 // The life of a depth that no method covers any more: every method's limit
@@ -51,17 +55,22 @@ RemainingLife OverToday() {
 
 // The life from the methods that apply today; `safe_pressure(method, depth)`
 // gives the Ps of the grown defect, `depth` and `wall` the depth that grows
-// and the wall its limits are taken of.
+// and the wall its limits are taken of. `hinted`: Ps is the method's own
+// formula at the defect's length, so its allowable depth is where Ps
+// reaches MAOP and the formula, rounded, stays within a few units in the
+// last place of one that falls with depth (LifeMethod::crossing_depth_mm).
 RemainingLife LifeOf(
     const MethodSet& set, double depth, double wall, double rate, double maop,
-    const std::function<double(Method, double)>& safe_pressure) {
+    const std::function<double(Method, double)>& safe_pressure,
+    bool hinted) {
   if (!(maop > 0) || !std::isfinite(maop)) return {};
   std::vector<LifeMethod> methods;
   for (const Method method : kMethods) {
     if (!set[method].applicable) continue;
     methods.push_back(
         {[method, &safe_pressure](double d) { return safe_pressure(method, d); },
-         DepthLimitRatio(method) * wall});
+         DepthLimitRatio(method) * wall,
+         hinted ? set[method].allowable_depth : std::nullopt});
   }
   if (methods.empty()) {
     if (wall > 0 && depth >= DepthLimitRatio(Method::kB31g) * wall) {
@@ -183,13 +192,17 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const MethodInput& input = inputs[i];
     const double rate = rate_of(slot);
+    // Ps of the grown defect, at many depths in the searches.
+    const std::array<SafePressureByDepth, 3> grown = {
+        SafePressureByDepth(Method::kB31g, input),
+        SafePressureByDepth(Method::kModifiedB31g, input),
+        SafePressureByDepth(Method::kDnvRpF101, input)};
     const RemainingLife life = LifeOf(
         sets[i], input.depth, input.wall, rate, input.maop,
-        [&input](Method method, double depth) {
-          MethodInput grown = input;
-          grown.depth = depth;
-          return SafePressureOrThrow(method, grown);
-        });
+        [&grown](Method method, double depth) {
+          return OrThrow(grown[MethodIndex(method)](depth), method, depth);
+        },
+        /*hinted=*/true);
     plan.defects[i] = {clustering.cluster_of[i], Dated(rate, life, settings.date)};
   }
 
@@ -224,7 +237,8 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
         [&](Method method, double depth) {
           return ClusterSafePressure(method, members, common, cluster.shape,
                                      depth - today);
-        });
+        },
+        /*hinted=*/false);
     cluster.life = Dated(rate, life, settings.date);
     plan.clusters.push_back(std::move(cluster));
   }

@@ -1,5 +1,6 @@
 #include "planning/remaining_life.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -29,6 +30,8 @@ class Course {
   bool Done(double years) const {
     if (AtLimit(years)) return true;
     const double depth_mm = DepthAfter(years);
+    if (depth_mm <= passes_to_mm_) return false;
+    if (depth_mm >= done_from_mm_) return true;
     const double ps_mpa = method_.safe_pressure(depth_mm);
     // NaN compares false and would pass for "above MAOP" for ever.
     if (!std::isfinite(ps_mpa)) {
@@ -39,11 +42,62 @@ class Course {
     return ps_mpa <= maop_mpa_;
   }
 
+  // From the method's hint, the depths at and below which Ps is surely
+  // above MAOP and those at and beyond which it is surely at or below it,
+  // so that Done answers there without computing Ps; where the checks fail,
+  // Done computes Ps as without a hint. Call once Done(0) is false.
+  //
+  // Why this cannot change an answer: Ps(d) = f(d) (1 + e(d)) with f not
+  // rising and |e| <= k (k = kLifeHintTolerance). A value Ps(lo) >
+  // MAOP (1 + 3k) gives, for every d <= lo, Ps(d) >= f(d) (1 - k) >=
+  // f(lo) (1 - k) >= Ps(lo) (1 - k) / (1 + k) > MAOP; a value Ps(hi) <=
+  // MAOP (1 - 3k) gives Ps(d) <= MAOP for every d >= hi alike. The depth
+  // after some years, as rounded, never falls as the years grow.
+  void UseHint() {
+    if (!method_.crossing_depth_mm) return;
+    const double hint = *method_.crossing_depth_mm;
+    const double limit = method_.depth_limit_mm;
+    if (!std::isfinite(hint) || !(hint > depth_mm_)) return;
+    // The narrower the window the fewer values of Ps the search computes;
+    // a flat Ps (a very short defect) needs a wider one to clear the
+    // tolerance.
+    constexpr double kWindows[] = {1e-12, 1e-10, 1e-8, 1e-6, 1e-4, 1e-2};
+    double passes_to = -std::numeric_limits<double>::infinity();
+    double done_from = std::numeric_limits<double>::infinity();
+    const double below = std::nextafter(limit, 0.0);
+    for (const double window : kWindows) {
+      const double lo = std::min(hint * (1.0 - window), below);
+      if (!(lo > depth_mm_)) break;
+      const double ps_mpa = method_.safe_pressure(lo);
+      if (!std::isfinite(ps_mpa)) return;  // not what the hint promised
+      if (ps_mpa > maop_mpa_ * (1.0 + 3.0 * kLifeHintTolerance)) {
+        passes_to = lo;
+        break;
+      }
+    }
+    for (const double window : kWindows) {
+      const double hi = hint * (1.0 + window);
+      if (!(hi < limit)) break;  // the limit ends the life there anyway
+      const double ps_mpa = method_.safe_pressure(hi);
+      if (!std::isfinite(ps_mpa)) return;
+      if (ps_mpa <= maop_mpa_ * (1.0 - 3.0 * kLifeHintTolerance)) {
+        done_from = hi;
+        break;
+      }
+    }
+    passes_to_mm_ = passes_to;
+    done_from_mm_ = done_from;
+  }
+
  private:
   double depth_mm_;
   double rate_;
   double maop_mpa_;
   const LifeMethod& method_;
+  // Done without computing Ps: false at depths up to passes_to_mm_, true
+  // from done_from_mm_ on (UseHint); none before.
+  double passes_to_mm_ = -std::numeric_limits<double>::infinity();
+  double done_from_mm_ = std::numeric_limits<double>::infinity();
 };
 
 // Smallest double in (done_not, done] at which the course is done, given it
@@ -82,10 +136,11 @@ double YearsToLimit(const Course& course, double depth_mm, double rate,
 }
 
 // Life by one method: 0 when done today, nullopt when never done.
-std::optional<double> MethodLife(const Course& course, double depth_mm,
+std::optional<double> MethodLife(Course& course, double depth_mm,
                                  double rate, const LifeMethod& method) {
   if (course.Done(0.0)) return 0.0;
   if (rate == 0) return std::nullopt;
+  course.UseHint();
   const double limit_years =
       YearsToLimit(course, depth_mm, rate, method.depth_limit_mm);
   return FirstDone(course, 0.0, limit_years);
@@ -141,7 +196,7 @@ RemainingLife ComputeRemainingLife(double depth_mm, double rate_mm_per_year,
   if (methods.empty()) return life;
   life.computed = true;
   for (std::size_t i = 0; i < methods.size(); ++i) {
-    const Course course(depth_mm, rate_mm_per_year, maop_mpa, methods[i]);
+    Course course(depth_mm, rate_mm_per_year, maop_mpa, methods[i]);
     const std::optional<double> years =
         MethodLife(course, depth_mm, rate_mm_per_year, methods[i]);
     if (!years || (life.years && *life.years <= *years)) continue;

@@ -8,18 +8,39 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace tubalis {
 
 // A method that applies to the defect today, as the growth sees it.
 struct LifeMethod {
+  LifeMethod() = default;
+  LifeMethod(std::function<double(double depth_mm)> ps, double limit_mm,
+             std::optional<double> crossing_mm = std::nullopt)
+      : safe_pressure(std::move(ps)),
+        depth_limit_mm(limit_mm),
+        crossing_depth_mm(crossing_mm) {}
+
   // Safe pressure Ps (MPa) at a depth (mm), the other dimensions fixed. It is
   // called only for depths from today's up to below depth_limit_mm and must
   // not rise with depth there (the first crossing is then the one found).
   std::function<double(double depth_mm)> safe_pressure;
   // The deepest the method assesses (mm), e.g. 0.8 t or 0.85 t.
   double depth_limit_mm = 0;
+  // Optional: about the depth (mm) at which Ps reaches MAOP, e.g. a closed
+  // form's answer, for a method whose Ps is everywhere from today's depth up
+  // to below the limit finite and within a relative kLifeHintTolerance of a
+  // function that does not rise with depth (a formula evaluated in doubles:
+  // rounding moves it by some 1e-15). The search then decides the depths
+  // clearly on either side of the crossing from two values of Ps near it,
+  // checked with that tolerance, and computes Ps only in between; the years
+  // found are the same as without the hint, which serves only speed.
+  std::optional<double> crossing_depth_mm;
 };
+
+// The relative difference a hinted Ps may have from a non-rising function
+// of depth (see LifeMethod::crossing_depth_mm).
+inline constexpr double kLifeHintTolerance = 1e-13;
 
 // What ends the life first.
 enum class LifeEnd {

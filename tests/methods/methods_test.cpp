@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -681,6 +683,48 @@ TEST(Search, FindsARootNearZeroToTheLastPlace) {
   // A bracket from 0 must shrink through the exponents to reach 1e-300.
   const auto passes = [](double x) { return x <= 1e-300; };
   EXPECT_EQ(LargestPassing(passes, 0.0, 1.0, std::nullopt), 1e-300);
+}
+
+// The searches over a growing depth compute Ps from the terms that do not
+// depend on depth: over random defects and depths, including the edges the
+// formula refuses (d < 0, d >= t) and inputs it cannot take, the same bits
+// as SafePressureAt, and absent where it is.
+TEST(SafePressureByDepth, GivesTheBitsOfSafePressureAt) {
+  std::mt19937_64 rng(7031);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int n = 0; n < 2000; ++n) {
+    MethodInput input;
+    input.diameter = 50 + 1500 * unit(rng);
+    input.wall = n % 97 == 0 ? input.diameter * 1.5 : 3 + 30 * unit(rng);
+    input.depth = input.wall * unit(rng);
+    // Both forms of B31G and of M, and zero length.
+    input.length = n % 13 == 0 ? 0.0 : 3000 * unit(rng) * unit(rng);
+    input.smys = n % 101 == 0 ? -1.0 : 200 + 600 * unit(rng);
+    if (n % 89 != 0) input.smts = input.smys * (1.05 + 0.3 * unit(rng));
+    input.maop = 1 + 10 * unit(rng);
+    for (const Method method : kMethods) {
+      const SafePressureByDepth by_depth(method, input);
+      for (int k = 0; k < 20; ++k) {
+        const double depth = k == 0   ? 0.0
+                             : k == 1 ? input.wall
+                             : k == 2 ? -1e-9
+                             : k == 3 ? std::nextafter(input.wall, 0.0)
+                                      : input.wall * unit(rng);
+        MethodInput at = input;
+        at.depth = depth;
+        SCOPED_TRACE(::testing::Message() << "defect " << n << " method "
+                                          << MethodKey(method) << " depth "
+                                          << depth);
+        const std::optional<double> expected = SafePressureAt(method, at);
+        const std::optional<double> got = by_depth(depth);
+        ASSERT_EQ(got.has_value(), expected.has_value());
+        if (expected) {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(*got),
+                    std::bit_cast<std::uint64_t>(*expected));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

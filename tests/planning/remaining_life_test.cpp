@@ -7,10 +7,12 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/error.h"
+#include "methods/methods.h"
 
 namespace tubalis {
 namespace {
@@ -236,6 +238,63 @@ TEST(ParseGrowthRate, TakesNonNegativeDecimalNumbers) {
   } catch (const InputError& e) {
     EXPECT_STREQ(e.what(), "Tempo wzrostu głębokości -0.1 mm/rok jest ujemne.");
   }
+}
+
+// A hint only spares values of Ps: over many random defects assessed by the
+// method layer's own formulas, at random rates and MAOPs, the life with the
+// crossing depth hinted (the method's allowable depth, the closed form's
+// answer, or a poor guess) is the life found without a hint, bit for bit.
+TEST(ComputeRemainingLife, HintedCrossingGivesTheSameYears) {
+  std::mt19937_64 rng(20240611);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int searched = 0;
+  for (int n = 0; n < 3000; ++n) {
+    MethodInput input;
+    input.diameter = 100 + 1100 * unit(rng);
+    input.wall = 4 + 20 * unit(rng);
+    input.depth = input.wall * 0.8 * unit(rng);
+    // Some very short defects, whose Ps hardly changes with depth.
+    input.length = n % 10 == 0 ? 1e-3 * unit(rng) : 2000 * unit(rng) * unit(rng);
+    input.smys = 245 + 500 * unit(rng);
+    input.smts = input.smys * (1.05 + 0.3 * unit(rng));
+    const double rate = n % 7 == 0 ? 1e-6 : 2 * unit(rng);
+    // MAOP from just above the defect's Ps to the intact pipe's, and a few
+    // with the intact pipe's Ps itself.
+    const double today = *SafePressureAt(Method::kDnvRpF101, input);
+    MethodInput intact = input;
+    intact.depth = 0;
+    const double top = *SafePressureAt(Method::kB31g, intact);
+    input.maop = n % 50 == 0 ? top : today + (top - today) * unit(rng);
+    for (const Method method : kMethods) {
+      const MethodResult result = AssessByMethod(method, input);
+      if (!result.applicable) continue;
+      const auto ps = [&](double depth) {
+        MethodInput grown = input;
+        grown.depth = depth;
+        return *SafePressureAt(method, grown);
+      };
+      const double limit = DepthLimitRatio(method) * input.wall;
+      const std::vector<LifeMethod> plain = {{ps, limit}};
+      const RemainingLife expected =
+          ComputeRemainingLife(input.depth, rate, input.maop, plain);
+      if (expected.years && *expected.years > 0) ++searched;
+      const double exact = *result.allowable_depth;
+      for (const double hint : {exact, exact * (1 + 1e-9), exact * 0.7,
+                                exact * 1.3, limit, 2 * limit, 0.0}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "defect " << n << " method " << MethodKey(method)
+                     << " hint " << hint);
+        const std::vector<LifeMethod> hinted = {{ps, limit, hint}};
+        const RemainingLife life =
+            ComputeRemainingLife(input.depth, rate, input.maop, hinted);
+        ASSERT_EQ(life.years, expected.years);
+        ASSERT_EQ(life.end, expected.end);
+        ASSERT_EQ(life.governing, expected.governing);
+      }
+    }
+  }
+  // The cases must really exercise the search.
+  EXPECT_GT(searched, 2000);
 }
 
 }  // namespace
