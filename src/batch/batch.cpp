@@ -127,9 +127,9 @@ struct FileOutputs {
 // when an output needs them (--json, --xlsx, --explain, --previous): a run
 // without those does no more work than before they existed. With them, the
 // comparison, the methods, the plan and the JSON file are made on a second
-// thread while the charts are drawn and written: the assessment is done by
-// then and the job is only read until the action ends, which the wait below
-// keeps the thread inside of.
+// thread while the listings and charts are made and written: the thread
+// starts once the assessment is done, the job is only read from then until
+// the action ends, and the wait below keeps the thread inside the action.
 FileOutputs ProcessFile(Job& job, const std::string& path,
                         const BatchOptions& options) {
   LoadForRun(job, path, options);
