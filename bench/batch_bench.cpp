@@ -184,6 +184,22 @@ BENCHMARK(BM_BatchProcessJson)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// With --xlsx the plan and its workbook come on top, and with them the
+// loading of libxlsxwriter (and libcrypto and the rest it needs), which a
+// run without a workbook or an XLSX tally never pays.
+void BM_BatchProcessWorkbook(benchmark::State& state) {
+  const Scratch& scratch = Files();
+  const std::vector<std::string> args{"--xlsx", scratch.files().front()};
+  double cpu_ms = 0, peak_mib = 0;
+  for (auto _ : state) {
+    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
+    cpu_ms += usage.cpu_ms;
+    peak_mib = std::max(peak_mib, usage.peak_mib);
+  }
+  ReportUsage(state, cpu_ms, peak_mib);
+}
+BENCHMARK(BM_BatchProcessWorkbook)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Process start and end alone: the command asked only for its version. An
 // empty C++ program linked to the same C++ library costs a good part of it.
 void BM_BatchProcessStart(benchmark::State& state) {

@@ -35,10 +35,16 @@ several files without a window. The user interface is Polish.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Library dependencies are read off the binaries; the fonts the charts name
-# and the X11 platform plugin the window needs are not linked, so listed here.
+# Library dependencies are read off the binaries; the fonts the charts name,
+# the X11 platform plugin the window needs and the libraries the programs
+# open themselves (libzip, libxlsxwriter) are not linked, so listed here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-qpa-plugins")
+foreach(package IN ITEMS "${LIBZIP_PACKAGE}" "${XLSXWRITER_PACKAGE}")
+  if(package)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
+  endif()
+endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "assessment/b31g_constants.h"
@@ -17,6 +18,13 @@ namespace {
 
 constexpr int kPlotRight = kPlotLeft + kPlotWidth;   // 937
 constexpr int kPlotBottom = kPlotTop + kPlotHeight;  // 467
+
+// Room a chart reserves for its recording: the frame, axes and header, the
+// four reduction curves (about 500 steps each on an axis from near zero)
+// and at most four primitives a point. A chart that records more only lets
+// the list grow.
+constexpr std::size_t kChartPrimitives = 2560;
+constexpr std::size_t kPointPrimitives = 4;
 
 // Metafile coordinates are 16-bit.
 constexpr long double kCoordinateLimit = 32767;
@@ -337,6 +345,11 @@ Metafile RecordDefectChart(const Job& job, const TChartSpec& spec,
     Widen(vertical_extent, spec.ValueOf(d));
     Widen(horizontal_extent, DepthRatio(d));
   }
+  // Room for every defect, not only this chart's: both charts of a job ask
+  // the same, so the second takes the memory the first gave back.
+  metafile.Reserve(kChartPrimitives +
+                   kPointPrimitives *
+                       static_cast<std::size_t>(LoadedCount(job)));
   const TChartAxis v =
       ChartAxis(vertical_extent, kPlotHeight, true, AxisPrecision::kExtended);
   const TChartAxis h = ChartAxis(horizontal_extent, kPlotWidth,

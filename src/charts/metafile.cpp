@@ -8,12 +8,6 @@ namespace tubalis {
 
 using Op = Primitive::Op;
 
-Metafile::Metafile() {
-  // A chart of a full defect table records about six primitives a defect;
-  // reserving once keeps the recording free of repeated reallocation.
-  primitives_.reserve(1024);
-}
-
 void Metafile::SaveToFile(const std::string& path) const {
   WriteWmfFile(*this, path);
 }

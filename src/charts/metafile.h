@@ -14,6 +14,7 @@
 #ifndef TUBALIS_CHARTS_METAFILE_H_
 #define TUBALIS_CHARTS_METAFILE_H_
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,9 +70,14 @@ class Metafile {
   static constexpr const char* kInitialFontName = "Arial";
   static constexpr int kInitialFontPoints = 8;
 
-  Metafile();
+  Metafile() = default;
 
   const std::vector<Primitive>& primitives() const { return primitives_; }
+  // Room for `count` primitives in all, so that a recording of about that
+  // size never moves the list: each move writes the whole list again into
+  // fresh memory, and pages first written cost a fault each. Room never
+  // written is never touched.
+  void Reserve(std::size_t count) { primitives_.reserve(count); }
   void Append(Primitive primitive) {
     primitives_.push_back(std::move(primitive));
   }

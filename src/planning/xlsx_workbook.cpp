@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 #include "common/error.h"
 #include "common/number_forms.h"
 #include "planning/calendar_date.h"
+#include "planning/xlsxwriter_library.h"
 
 namespace tubalis {
 namespace {
@@ -116,7 +116,8 @@ class CNumbersInThisThread {
 };
 
 struct WorkbookFree {
-  void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+  decltype(&::lxw_workbook_free) free;
+  void operator()(lxw_workbook* workbook) const { free(workbook); }
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
@@ -159,15 +160,16 @@ std::optional<CalendarDate> ExcelDate(const std::string& text) {
 // The formats a workbook's cells take, made once per workbook.
 class Formats {
  public:
-  explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {
-    title_ = workbook_add_format(workbook);
-    format_set_bold(title_);
-    format_set_text_wrap(title_);
-    format_set_align(title_, LXW_ALIGN_VERTICAL_TOP);
-    integer_ = workbook_add_format(workbook);
-    format_set_num_format(integer_, "0");
-    date_ = workbook_add_format(workbook);
-    format_set_num_format(date_, "yyyy-mm-dd");
+  Formats(const XlsxWriterFunctions& lxw, lxw_workbook* workbook)
+      : lxw_(lxw), workbook_(workbook) {
+    title_ = lxw_.workbook_add_format(workbook);
+    lxw_.format_set_bold(title_);
+    lxw_.format_set_text_wrap(title_);
+    lxw_.format_set_align(title_, LXW_ALIGN_VERTICAL_TOP);
+    integer_ = lxw_.workbook_add_format(workbook);
+    lxw_.format_set_num_format(integer_, "0");
+    date_ = lxw_.workbook_add_format(workbook);
+    lxw_.format_set_num_format(date_, "yyyy-mm-dd");
   }
 
   lxw_format* title() const { return title_; }
@@ -191,14 +193,15 @@ class Formats {
   lxw_format* Fixed(int decimals) {
     lxw_format*& format = fixed_[static_cast<std::size_t>(decimals)];
     if (format == nullptr) {
-      format = workbook_add_format(workbook_);
+      format = lxw_.workbook_add_format(workbook_);
       const std::string code =
           decimals == 0 ? "0" : "0." + std::string(decimals, '0');
-      format_set_num_format(format, code.c_str());
+      lxw_.format_set_num_format(format, code.c_str());
     }
     return format;
   }
 
+  const XlsxWriterFunctions& lxw_;
   lxw_workbook* workbook_;
   lxw_format* title_;
   lxw_format* integer_;
@@ -209,9 +212,10 @@ class Formats {
 // Writes one sheet's cells and layout; every library call is checked.
 class SheetWriter {
  public:
-  SheetWriter(const std::string& path, const Sheet& sheet, Formats& formats,
-              lxw_worksheet* worksheet)
-      : path_(path),
+  SheetWriter(const XlsxWriterFunctions& lxw, const std::string& path,
+              const Sheet& sheet, Formats& formats, lxw_worksheet* worksheet)
+      : lxw_(lxw),
+        path_(path),
         sheet_(sheet),
         formats_(formats),
         worksheet_(worksheet),
@@ -227,7 +231,7 @@ class SheetWriter {
   void Check(lxw_error error) const {
     if (error != LXW_NO_ERROR) {
       ThrowWorkbookError(
-          path_, "arkusz „" + sheet_.name + "”: " + lxw_strerror(error));
+          path_, "arkusz „" + sheet_.name + "”: " + lxw_.lxw_strerror(error));
     }
   }
 
@@ -238,7 +242,7 @@ class SheetWriter {
   void WriteTitles() {
     for (std::size_t c = 0; c < sheet_.columns.size(); ++c) {
       const std::string& title = sheet_.columns[c].title;
-      Check(worksheet_write_string(worksheet_, 0, static_cast<lxw_col_t>(c),
+      Check(lxw_.worksheet_write_string(worksheet_, 0, static_cast<lxw_col_t>(c),
                                    title.c_str(), formats_.title()));
       Widen(c, TextWidth(title) + kFilterButtonWidth);
     }
@@ -273,7 +277,7 @@ class SheetWriter {
               ? std::get<double>(cell)
               : static_cast<double>(std::get<std::int64_t>(cell));
       CheckFinite(r, column, value);
-      Check(worksheet_write_number(worksheet_, excel_row, excel_column, value,
+      Check(lxw_.worksheet_write_number(worksheet_, excel_row, excel_column, value,
                                    formats_.Number(column)));
       Widen(c, NumberWidth(value, column));
     }
@@ -289,13 +293,13 @@ class SheetWriter {
                           0,
                           0,
                           0.0};
-        Check(worksheet_write_datetime(worksheet_, row, c, &when,
+        Check(lxw_.worksheet_write_datetime(worksheet_, row, c, &when,
                                        formats_.date()));
         Widen(c, 10);
         return;
       }
     }
-    Check(worksheet_write_string(worksheet_, row, c, text.c_str(), nullptr));
+    Check(lxw_.worksheet_write_string(worksheet_, row, c, text.c_str(), nullptr));
     Widen(c, TextWidth(text));
   }
 
@@ -311,18 +315,19 @@ class SheetWriter {
 
   void SetLayout() {
     if (sheet_.columns.empty()) return;
-    worksheet_freeze_panes(worksheet_, 1, 0);
+    lxw_.worksheet_freeze_panes(worksheet_, 1, 0);
     const auto last_column = static_cast<lxw_col_t>(sheet_.columns.size() - 1);
-    Check(worksheet_autofilter(worksheet_, 0, 0,
+    Check(lxw_.worksheet_autofilter(worksheet_, 0, 0,
                                static_cast<lxw_row_t>(sheet_.rows.size()),
                                last_column));
     for (std::size_t c = 0; c < widths_.size(); ++c) {
-      Check(worksheet_set_column(
+      Check(lxw_.worksheet_set_column(
           worksheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
           std::min(widths_[c], kMaxColumnWidth), nullptr));
     }
   }
 
+  const XlsxWriterFunctions& lxw_;
   const std::string& path_;
   const Sheet& sheet_;
   Formats& formats_;
@@ -330,19 +335,19 @@ class SheetWriter {
   std::vector<double> widths_;
 };
 
-lxw_worksheet* AddSheet(const std::string& path, lxw_workbook* workbook,
-                        const Sheet& sheet) {
+lxw_worksheet* AddSheet(const XlsxWriterFunctions& lxw, const std::string& path,
+                        lxw_workbook* workbook, const Sheet& sheet) {
   if (sheet.columns.size() > LXW_COL_MAX) {
     ThrowWorkbookError(path, "arkusz „" + sheet.name + "” ma za wiele kolumn");
   }
   const lxw_error error =
-      workbook_validate_sheet_name(workbook, sheet.name.c_str());
+      lxw.workbook_validate_sheet_name(workbook, sheet.name.c_str());
   if (error != LXW_NO_ERROR) {
     ThrowWorkbookError(path, "niedozwolona nazwa arkusza „" + sheet.name +
-                                 "” (" + lxw_strerror(error) + ")");
+                                 "” (" + lxw.lxw_strerror(error) + ")");
   }
   lxw_worksheet* worksheet =
-      workbook_add_worksheet(workbook, sheet.name.c_str());
+      lxw.workbook_add_worksheet(workbook, sheet.name.c_str());
   if (worksheet == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));
   return worksheet;
 }
@@ -351,18 +356,25 @@ lxw_worksheet* AddSheet(const std::string& path, lxw_workbook* workbook,
 
 void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
   if (sheets.empty()) ThrowWorkbookError(path, "skoroszyt nie ma arkuszy");
+  const XlsxWriterLibrary& library = TheXlsxWriterLibrary();
+  if (!library.failure.empty()) ThrowWorkbookError(path, library.failure);
+  const XlsxWriterFunctions& lxw = library.functions;
   const CNumbersInThisThread c_numbers;
   TemporaryFile temporary(path);
-  WorkbookPtr workbook(workbook_new(temporary.path().c_str()));
+  WorkbookPtr workbook(lxw.workbook_new(temporary.path().c_str()),
+                       WorkbookFree{lxw.lxw_workbook_free});
   if (workbook == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));
-  Formats formats(workbook.get());
+  Formats formats(lxw, workbook.get());
   for (const Sheet& sheet : sheets) {
-    SheetWriter(path, sheet, formats, AddSheet(path, workbook.get(), sheet))
+    SheetWriter(lxw, path, sheet, formats,
+                AddSheet(lxw, path, workbook.get(), sheet))
         .Write();
   }
   // workbook_close assembles the file and frees the workbook, failed or not.
-  const lxw_error closed = workbook_close(workbook.release());
-  if (closed != LXW_NO_ERROR) ThrowWorkbookError(path, lxw_strerror(closed));
+  const lxw_error closed = lxw.workbook_close(workbook.release());
+  if (closed != LXW_NO_ERROR) {
+    ThrowWorkbookError(path, lxw.lxw_strerror(closed));
+  }
   temporary.RenameTo(path);
 }
 

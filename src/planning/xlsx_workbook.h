@@ -48,7 +48,8 @@ struct Sheet {
 // before untouched and no partial workbook.
 // Throws IoError "Nie można zapisać skoroszytu „<path>”: <reason>." when the
 // file cannot be created or written (a directory standing at `path`, a
-// missing or read-only folder, a full disk), a sheet name is not allowed or
+// missing or read-only folder, a full disk, libxlsxwriter, loaded by the
+// first workbook written, missing), a sheet name is not allowed or
 // repeats, or a sheet is beyond the format's limits (1 048 576 rows,
 // 16 384 columns, 32 767 characters in a cell); ArithmeticError naming the
 // sheet, row and column for a number that is inf or NaN.

@@ -1,7 +1,6 @@
 #include "tally/xlsx_tally.h"
 
 #include <expat.h>
-#include <zip.h>
 
 #include <cstdio>
 #include <exception>
@@ -13,6 +12,7 @@
 
 #include "common/error.h"
 #include "tally/byte_source.h"
+#include "tally/zip_library.h"
 
 namespace tubalis {
 namespace {
@@ -183,51 +183,67 @@ struct ParserFree {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
 struct FileClose {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+  decltype(&::zip_fclose) close;
+  void operator()(zip_file_t* file) const { close(file); }
 };
+
+// libzip's functions, the library loaded by the first XLSX tally.
+const ZipFunctions& LibZip(const std::string& file) {
+  const ZipLibrary& library = TheZipLibrary();
+  if (!library.failure.empty()) {
+    throw TallyError("Nie można odczytać pliku " + file + ": " +
+                     library.failure + ".");
+  }
+  return library.functions;
+}
 
 // The workbook's ZIP archive.
 class Archive {
  public:
   // Takes over `stream` (closed with the archive, or at once on failure).
   // `starts_as_zip`: the file begins with a ZIP entry's signature.
-  Archive(std::FILE* stream, bool starts_as_zip, const std::string& file)
-      : file_(file), starts_as_zip_(starts_as_zip) {
+  Archive(const ZipFunctions& libzip, std::FILE* stream, bool starts_as_zip,
+          const std::string& file)
+      : libzip_(libzip), file_(file), starts_as_zip_(starts_as_zip) {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    libzip_.zip_error_init(&error);
+    zip_source_t* source =
+        libzip_.zip_source_filep_create(stream, 0, -1, &error);
     if (source == nullptr) {
       std::fclose(stream);
       Open(nullptr, error);
     }
     Open(source, error);
   }
-  Archive(std::string_view bytes, const std::string& file)
-      : file_(file), starts_as_zip_(StartsAsZip(bytes)) {
+  Archive(const ZipFunctions& libzip, std::string_view bytes,
+          const std::string& file)
+      : libzip_(libzip), file_(file), starts_as_zip_(StartsAsZip(bytes)) {
     zip_error_t error;
-    zip_error_init(&error);
-    Open(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error),
+    libzip_.zip_error_init(&error);
+    Open(libzip_.zip_source_buffer_create(bytes.data(), bytes.size(), 0,
+                                          &error),
          error);
   }
-  ~Archive() { zip_discard(zip_); }
+  ~Archive() { libzip_.zip_discard(zip_); }
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
 
   const std::string& file() const { return file_; }
 
   bool Has(const std::string& part) const {
-    return zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE) >= 0;
+    return libzip_.zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE) >= 0;
   }
 
   // Streams the part through `reader` until its end or until the reader is
   // done.
   void Parse(const std::string& part, XmlReader& reader) const {
     const zip_int64_t index =
-        zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE);
+        libzip_.zip_name_locate(zip_, part.c_str(), ZIP_FL_NOCASE);
     if (index < 0) Fail("w archiwum brak części " + part);
     const std::unique_ptr<zip_file_t, FileClose> entry(
-        zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0));
-    if (!entry) FailZip(part, zip_get_error(zip_));
+        libzip_.zip_fopen_index(zip_, static_cast<zip_uint64_t>(index), 0),
+        FileClose{libzip_.zip_fclose});
+    if (!entry) FailZip(part, libzip_.zip_get_error(zip_));
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(
         XML_ParserCreateNS(nullptr, '|'));
     if (!parser)
@@ -241,8 +257,8 @@ class Archive {
     std::uint64_t total = 0;
     for (;;) {
       const zip_int64_t got =
-          zip_fread(entry.get(), buffer.data(), buffer.size());
-      if (got < 0) FailZip(part, zip_file_get_error(entry.get()));
+          libzip_.zip_fread(entry.get(), buffer.data(), buffer.size());
+      if (got < 0) FailZip(part, libzip_.zip_file_get_error(entry.get()));
       total += static_cast<std::uint64_t>(got);
       if (total > kMaxXmlPartBytes) {
         Fail("część " + part + " rozpakowuje się do ponad " +
@@ -274,11 +290,12 @@ class Archive {
   // failure to create a null `source`.
   void Open(zip_source_t* source, zip_error_t& error) {
     if (source != nullptr) {
-      zip_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-      if (zip_ == nullptr) zip_source_free(source);
+      zip_ = libzip_.zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS,
+                                          &error);
+      if (zip_ == nullptr) libzip_.zip_source_free(source);
     }
-    const int code = zip_error_code_zip(&error);
-    zip_error_fini(&error);
+    const int code = libzip_.zip_error_code_zip(&error);
+    libzip_.zip_error_fini(&error);
     if (zip_ == nullptr) FailOpen(code);
   }
 
@@ -298,24 +315,26 @@ class Archive {
     }
     if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
       zip_error_t error;
-      zip_error_init_with_code(&error, code);
-      const std::string reason = zip_error_strerror(&error);
-      zip_error_fini(&error);
+      libzip_.zip_error_init_with_code(&error, code);
+      const std::string reason = libzip_.zip_error_strerror(&error);
+      libzip_.zip_error_fini(&error);
       throw TallyError("Nie można odczytać pliku " + file_ + ": " + reason +
                        ".");
     }
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const std::string reason = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    libzip_.zip_error_init_with_code(&error, code);
+    const std::string reason = libzip_.zip_error_strerror(&error);
+    libzip_.zip_error_fini(&error);
     Fail("archiwum ZIP nie daje się otworzyć (" + reason + ")");
   }
 
   [[noreturn]] void FailZip(const std::string& part, zip_error_t* error) const {
     Fail("archiwum ZIP jest uszkodzone: części " + part +
-         " nie da się rozpakować (" + zip_error_strerror(error) + ")");
+         " nie da się rozpakować (" + libzip_.zip_error_strerror(error) +
+         ")");
   }
 
+  const ZipFunctions& libzip_;
   std::string file_;
   bool starts_as_zip_;
   zip_t* zip_ = nullptr;
@@ -726,17 +745,18 @@ TallyContents ReadWorkbook(const Archive& archive, bool read_diameter) {
 
 TallyContents ReadXlsxTally(const std::string& path, bool read_diameter) {
   FileBytes file(path);  // refuses a pipe, a device, a file too large
+  const ZipFunctions& libzip = LibZip(path);
   char start[4] = {};
   const std::size_t got = file.Read(start, sizeof start);
   file.Rewind();
   return ReadWorkbook(
-      Archive(file.Release(), StartsAsZip(std::string_view(start, got)), path),
+      Archive(libzip, file.Release(), StartsAsZip(std::string_view(start, got)), path),
       read_diameter);
 }
 
 TallyContents ReadXlsxTally(std::string_view bytes, const std::string& file,
                             bool read_diameter) {
-  return ReadWorkbook(Archive(bytes, file), read_diameter);
+  return ReadWorkbook(Archive(LibZip(file), bytes, file), read_diameter);
 }
 
 }  // namespace tubalis

@@ -26,7 +26,9 @@ namespace tubalis {
 constexpr std::uint64_t kMaxXmlPartBytes = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMaxSharedStringBytes = std::uint64_t{64} << 20;
 
-// Reads the workbook at `path`. Throws TallyError.
+// Reads the workbook at `path`. Throws TallyError, also when libzip, which
+// is loaded by the first XLSX read, cannot be loaded:
+//   "Nie można odczytać pliku <path>: brak biblioteki libzip.so.4 (...)."
 TallyContents ReadXlsxTally(const std::string& path, bool read_diameter);
 
 // The same from the archive's bytes in memory; `file` names it in messages.

@@ -183,6 +183,17 @@ TEST_F(BatchCommand, LinksNoQtLibrary) {
   EXPECT_EQ(r.out.find("Qt"), std::string::npos) << r.out;
 }
 
+// libzip and libxlsxwriter, with libcrypto and the rest they pull in, are
+// opened only by a run that reads an XLSX tally or writes a workbook.
+TEST_F(BatchCommand, LinksNeitherTheZipNorTheWorkbookLibrary) {
+  const RunResult r = RunCommand(std::string("ldd ") + TUBALIS_BATCH);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+  for (const char* library : {"libzip", "libxlsxwriter", "libcrypto"}) {
+    EXPECT_EQ(r.out.find(library), std::string::npos) << library << r.out;
+  }
+}
+
 TEST_F(BatchCommand, AnswersHelpAndVersionWithoutTouchingAFile) {
   const fs::path data = CopyExample("rura.txt");
   const RunResult version = Run("--version " + data.string());
@@ -341,6 +352,69 @@ TEST_F(BatchCommand, AnUnwritableWorkbookLeavesTheOtherOutputs) {
   }
   EXPECT_TRUE(fs::is_directory(dir_ / "rura-wyniki.xlsx"));
 }
+
+// A library the run opens itself, found without the functions it needs:
+// that file fails with the library named, the other files of the call and
+// the file's other outputs are made.
+struct MissingLibrary {
+  const char* name;
+  const char* soname;
+  const char* args;  // "TALLY" and "DATA": the tally and the text file
+  const char* err;   // "DIR" stands for the test's folder
+};
+
+class BatchCommandMissingLibrary
+    : public BatchCommand,
+      public testing::WithParamInterface<MissingLibrary> {};
+
+TEST_P(BatchCommandMissingLibrary, FailsThatFileNamingTheLibrary) {
+  const MissingLibrary& row = GetParam();
+  const fs::path libraries = dir_ / "biblioteki";
+  fs::create_directory(libraries);
+  fs::copy_file(TUBALIS_STAND_IN_LIBRARY, libraries / row.soname);
+  const fs::path tally = CopyFile(
+      fs::path(TUBALIS_TEST_DATA) / "tally/us_units.xlsx", "raport.xlsx");
+  CopyExample("rura.txt");
+  std::string args = row.args;
+  for (const auto& [mark, path] :
+       {std::pair{"TALLY", tally}, std::pair{"DATA", dir_ / "rura.txt"}}) {
+    if (const size_t at = args.find(mark); at != std::string::npos) {
+      args.replace(at, std::string(mark).size(), path.string());
+    }
+  }
+  std::string err = row.err;
+  while (err.find("DIR") != std::string::npos) {
+    err.replace(err.find("DIR"), 3, dir_.string());
+  }
+
+  const RunResult r =
+      Run(args, "LC_ALL=C LD_LIBRARY_PATH=" + libraries.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, err);
+  for (const char* name : {"rura.wyn", "rura.tab", "rura1.wmf", "rura2.wmf"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::exists(dir_ / name));
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "raport.wyn"));
+  EXPECT_FALSE(fs::exists(dir_ / "rura-wyniki.xlsx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BatchCommandMissingLibrary,
+    testing::Values(
+        MissingLibrary{
+            "Zip", TUBALIS_LIBZIP_SONAME, "TALLY DATA",
+            "tubalis-batch: DIR/raport.xlsx: Nie można odczytać pliku "
+            "DIR/raport.xlsx: biblioteka " TUBALIS_LIBZIP_SONAME
+            " nie ma funkcji zip_open_from_source.\n"},
+        MissingLibrary{
+            "Workbook", TUBALIS_XLSXWRITER_SONAME, "--xlsx DATA",
+            "tubalis-batch: DIR/rura.txt: Nie można zapisać skoroszytu "
+            "„DIR/rura-wyniki.xlsx”: biblioteka " TUBALIS_XLSXWRITER_SONAME
+            " nie ma funkcji workbook_new.\n"}),
+    [](const testing::TestParamInfo<MissingLibrary>& row) {
+      return std::string(row.param.name);
+    });
 
 struct BadArguments {
   const char* name;

@@ -18,7 +18,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == tubalis ]] || fail "Package: $(field Package)"
 [[ $(field Version) == "$version" ]] || fail "Version $(field Version) is not $version"
 depends=$(field Depends)
-for need in libqt6widgets6 libqt6core6 libuemf0 fonts-liberation qt6-qpa-plugins; do
+# libzip and libxlsxwriter are opened by the programs, not linked: only the
+# listed dependency brings them.
+for need in libqt6widgets6 libqt6core6 libuemf0 fonts-liberation qt6-qpa-plugins \
+            libzip libxlsxwriter; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
 [[ -n $(field Description) ]] || fail "no description"
