@@ -160,12 +160,15 @@ std::optional<double> GoverningErf(const MethodSet& set) {
   return set[*set.governing].erf;
 }
 
-JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
+JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
                 const PlanSettings& settings) {
   CheckGrowthRate(settings.growth_mm_per_year);
   JobPlan plan;
   plan.settings = settings;
-  plan.sets = sets;
+  // Taken over rather than copied: a large job's sets are hundreds of
+  // kilobytes, and every fresh page costs the run.
+  plan.sets = std::move(taken_sets);
+  const std::vector<MethodSet>& sets = plan.sets;
   const int count = std::max(job.DefectCount, 0);
   const auto rate_of = [&settings](int slot) {
     const double rate =
@@ -177,6 +180,7 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
   std::vector<PlanDefect> defects;
   std::vector<MethodInput> inputs;
   defects.reserve(static_cast<std::size_t>(count));
+  inputs.reserve(static_cast<std::size_t>(count));
   for (int slot = 1; slot <= count; ++slot) {
     defects.push_back(PlanDefectOf(job.Defects[slot]));
     inputs.push_back(
@@ -244,6 +248,8 @@ JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
   }
 
   std::vector<PlanLine> lines;
+  lines.reserve(plan.clusters.size() + static_cast<std::size_t>(count));
+  plan.repair_order.reserve(lines.capacity());
   for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
     plan.repair_order.push_back({true, static_cast<int>(c)});
     lines.push_back({plan.clusters[c].life.life,

@@ -91,7 +91,7 @@ struct JobPlan {
 // member's depth by the thinnest wall.
 // Throws InputError for a bad rate or defect (as ComputeRemainingLife and
 // FindClusters), ArithmeticError where a Ps cannot be computed below a limit.
-JobPlan PlanJob(const Job& job, const std::vector<MethodSet>& sets,
+JobPlan PlanJob(const Job& job, std::vector<MethodSet> sets,
                 const PlanSettings& settings);
 
 // The JSON members of the plan (see json_result.h): at the top
