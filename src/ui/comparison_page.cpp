@@ -127,18 +127,28 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   table_ = new QTableWidget(0, kColumnCount, this);
   table_->setObjectName(QStringLiteral("ComparisonTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Titles on two lines, so that the narrow pane beside the chart shows
+  // several columns at once.
   table_->setHorizontalHeaderLabels(
       {QStringLiteral("Nr"), QStringLiteral("Wiersz"),
-       QStringLiteral("Wiersz poprzedni"), QString::fromUtf8("Pewność"),
-       QString::fromUtf8("Głębokość poprzednia [mm]"),
-       QString::fromUtf8("Głębokość obecna [mm]"),
-       QString::fromUtf8("Wzrost głębokości [mm/rok]"),
-       QString::fromUtf8("Wzrost długości [mm/rok]"),
-       QString::fromUtf8("Tempo użyte [mm/rok]"),
+       QStringLiteral("Wiersz\npoprzedni"), QString::fromUtf8("Pewność"),
+       QString::fromUtf8("Głębokość\npoprzednia [mm]"),
+       QString::fromUtf8("Głębokość\nobecna [mm]"),
+       QString::fromUtf8("Wzrost głęb.\n[mm/rok]"),
+       QString::fromUtf8("Wzrost dług.\n[mm/rok]"),
+       QString::fromUtf8("Tempo użyte\n[mm/rok]"),
        QString::fromUtf8("Źródło tempa")});
+  table_->verticalHeader()->hide();
+  table_->resizeColumnsToContents();
   chart_ = new GrowthChartView(this);
   chart_->setObjectName(QStringLiteral("ComparisonChart"));
 
+  // The two numbers are short.
+  const int number_width = years_->fontMetrics().horizontalAdvance(
+                               QStringLiteral("0000,000")) +
+                           12;
+  years_->setMaximumWidth(number_width);
+  min_growth_field_->setMaximumWidth(number_width);
   auto* fields = new QHBoxLayout();
   fields->addWidget(choose_);
   fields->addWidget(

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -228,6 +229,10 @@ class ComparisonPageTest : public QObject {
       }
     }
     QVERIFY(blue);
+    // The page as the user sees it, kept beside the other pages' pictures.
+    QDir().mkpath(QStringLiteral(TUBALIS_ARTIFACTS));
+    QVERIFY(form.grab().toImage().save(
+        QStringLiteral(TUBALIS_ARTIFACTS "/okno_porownanie.png")));
   }
 
   // A matched defect at max(measured, least rate), the others at the plan
