@@ -167,11 +167,12 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
 }
 
 // The comparison's line under the file's summary:
-//   "  porównanie z stary.csv (3 lat): spoin sparowanych 120, rozrzut
+//   "  porównanie z stary.csv (lat 3.00): spoin sparowanych 120, rozrzut
 //    0.042 m; wad sparowanych 950, nowych 40, nieodnalezionych 31"
 std::string ComparisonLine(const JobComparison& c) {
+  // Years from two dates are rarely whole; two decimals are a few days.
   std::string line = "  porównanie z " + c.previous_file + " (lat " +
-                     FormatGeneral(c.years) + "): ";
+                     WriteFixed(c.years, 0, 2) + "): ";
   if (c.basis == AlignmentBasis::kWelds) {
     line += "spoin sparowanych " + std::to_string(c.welds_matched);
   } else {

@@ -598,7 +598,7 @@ TEST_F(BatchComparison, MeasuredRatesGoIntoThePlanAndTheJson) {
           " --years 6 " + (dir_ / "nowy.csv").string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\n  porównanie z stary.csv (lat 6): spoin "
+  EXPECT_NE(r.out.find("\n  porównanie z stary.csv (lat 6.00): spoin "
                        "sparowanych "),
             std::string::npos)
       << r.out;
