@@ -33,8 +33,7 @@ InspectionRun RunOfJob(const Job& job) {
     a.row = RowOf(d);
     a.distance_m = d.Position;
     a.clock_h = d.Clock;
-    // The side's code letter follows a separating blank: " w" is internal.
-    a.internal = !d.Side.empty() && d.Side.back() == 'w';
+    a.internal = IsInternal(d);
     a.depth_mm = d.Depth;
     a.length_mm = d.Length;
     a.width_mm = d.Width;

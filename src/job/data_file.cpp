@@ -1,9 +1,5 @@
 #include "job/data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -13,9 +9,11 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "common/codepage.h"
 #include "common/error.h"
+#include "common/regular_file.h"
 
 namespace tubalis {
 namespace {
@@ -418,45 +416,24 @@ std::string ReadStream(std::istream& in) {
   return bytes;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 [[noreturn]] void ThrowCannotOpen(const std::string& path, int error) {
   throw DataFileError(
       "Nie można otworzyć pliku " + path + ": " + std::strerror(error) + ".", 0);
 }
 
-// Opens a regular file only. Without O_NONBLOCK a named pipe chosen in the
-// open dialog would block the window until some other program writes to it;
-// a pipe or device is refused instead.
-std::FILE* OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) ThrowCannotOpen(path, errno);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ThrowCannotOpen(path, error);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(status.st_mode)) ThrowCannotOpen(path, EISDIR);
+// Only a regular file is read (OpenRegularFile).
+std::unique_ptr<std::FILE, FileCloser> OpenDataFile(const std::string& path) {
+  OpenedFile opened = OpenRegularFile(path);
+  if (opened.not_regular) {
     throw DataFileError(
         "Plik " + path + " nie jest zwykłym plikiem danych (to potok lub urządzenie).", 0);
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    ThrowCannotOpen(path, error);
-  }
-  return file;
+  if (!opened.file) ThrowCannotOpen(path, opened.error);
+  return std::move(opened.file);
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  const std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path));
+  const std::unique_ptr<std::FILE, FileCloser> file = OpenDataFile(path);
   std::string bytes;
   char buffer[1 << 16];
   std::size_t got = 0;

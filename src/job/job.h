@@ -48,6 +48,12 @@ struct TDefect {
   double VendorSafePressure = 0;   // MPa, the vendor's safe pressure; 0 = none
 };
 
+// Whether the metal loss is on the inside of the pipe: the side's code
+// letter follows a separating blank, " w" (wewnętrzna).
+inline bool IsInternal(const TDefect& defect) {
+  return !defect.Side.empty() && defect.Side.back() == 'w';
+}
+
 // Puts the tally fields of `defect` back to their start values, so that a
 // text file's defect never carries a joint or a row of an earlier tally.
 inline void ClearTallyFields(TDefect& defect) {

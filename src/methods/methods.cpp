@@ -535,17 +535,24 @@ bool MayGovern(const MethodResult& result) {
          result.safe_pressure.has_value();
 }
 
+std::optional<Method> GoverningMethod(const MethodSet& set) {
+  std::optional<Method> governing;
+  for (const Method method : kMethods) {
+    const MethodResult& result = set[method];
+    if (!MayGovern(result)) continue;
+    if (!governing || *result.safe_pressure < *set[*governing].safe_pressure) {
+      governing = method;
+    }
+  }
+  return governing;
+}
+
 MethodSet AssessAllMethods(const MethodInput& input) {
   MethodSet set;
   for (const Method method : kMethods) {
-    MethodResult& result = set.results[MethodIndex(method)];
-    result = AssessByMethod(method, input);
-    if (!MayGovern(result)) continue;
-    if (!set.governing ||
-        *result.safe_pressure < *set[*set.governing].safe_pressure) {
-      set.governing = method;
-    }
+    set.results[MethodIndex(method)] = AssessByMethod(method, input);
   }
+  set.governing = GoverningMethod(set);
   return set;
 }
 

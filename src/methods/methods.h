@@ -186,6 +186,10 @@ MethodSet AssessAllMethods(const MethodInput& input);
 // Whether a result takes part in choosing the governing method.
 bool MayGovern(const MethodResult& result);
 
+// The governing method of `set`'s results: the lowest Ps among those that
+// may govern, the first method on a tie; absent when none may.
+std::optional<Method> GoverningMethod(const MethodSet& set);
+
 // The defect needs attention: the governing method's ERF is at least 1.
 // No governing method -> false.
 bool GoverningErfReachesOne(const MethodSet& set);

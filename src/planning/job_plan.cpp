@@ -23,8 +23,7 @@ PlanDefect PlanDefectOf(const TDefect& defect) {
   plan.width_mm = defect.Width;
   plan.depth_mm = defect.Depth;
   plan.wall_mm = defect.Wall;
-  // The side's code letter follows a separating blank: " w" is internal.
-  plan.internal = !defect.Side.empty() && defect.Side.back() == 'w';
+  plan.internal = IsInternal(defect);
   plan.vendor_cluster = defect.VendorCluster;
   return plan;
 }
@@ -117,16 +116,10 @@ MethodSet AssessCluster(const MethodInput& common, const ClusterShape& shape,
       input.length = shape.length_mm;
       input.depth = shape.depth_mm;
     }
-    MethodResult& result = set.results[MethodIndex(method)];
-    result = AssessByMethod(method, input);
-    // The governing method as for a single defect: the lowest Ps among
-    // those that may govern, the first on a tie.
-    if (!MayGovern(result)) continue;
-    if (!set.governing ||
-        *result.safe_pressure < *set[*set.governing].safe_pressure) {
-      set.governing = method;
-    }
+    set.results[MethodIndex(method)] = AssessByMethod(method, input);
   }
+  // Governing as for a single defect.
+  set.governing = GoverningMethod(set);
   return set;
 }
 

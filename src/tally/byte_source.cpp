@@ -1,14 +1,12 @@
 #include "tally/byte_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "common/error.h"
+#include "common/regular_file.h"
 
 namespace tubalis {
 namespace {
@@ -20,37 +18,21 @@ namespace {
 
 }  // namespace
 
-// Opened without blocking, so that a named pipe cannot hold the window until
-// some program writes to it; only a regular file is read.
+// Only a regular file is read (OpenRegularFile).
 FileBytes::FileBytes(const std::string& path) : path_(path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) ThrowCannotOpen(path, errno);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ThrowCannotOpen(path, error);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    if (S_ISDIR(status.st_mode)) ThrowCannotOpen(path, EISDIR);
+  OpenedFile opened = OpenRegularFile(path);
+  if (opened.not_regular) {
     throw TallyError(
         "Plik " + path +
         " nie jest zwykłym plikiem raportu (to potok lub urządzenie).");
   }
-  if (static_cast<std::uint64_t>(status.st_size) > kMaxTallyFileBytes) {
-    ::close(fd);
+  if (opened.size > kMaxTallyFileBytes) {
     throw TallyError("Plik " + path + " jest większy niż " +
                      std::to_string(kMaxTallyFileBytes >> 20) +
                      " MiB i nie może być raportem inspekcji.");
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file_.reset(::fdopen(fd, "rb"));
-  if (!file_) {
-    const int error = errno;
-    ::close(fd);
-    ThrowCannotOpen(path, error);
-  }
+  if (!opened.file) ThrowCannotOpen(path, opened.error);
+  file_ = std::move(opened.file);
 }
 
 std::size_t FileBytes::Read(char* buffer, std::size_t size) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/regular_file.h"
+
 namespace tubalis {
 
 // Reports above this size are refused before they are parsed: a tally of a
@@ -38,11 +40,8 @@ class FileBytes : public ByteSource {
   std::FILE* Release() { return file_.release(); }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   std::string path_;
-  std::unique_ptr<std::FILE, Closer> file_;
+  std::unique_ptr<std::FILE, FileCloser> file_;
 };
 
 // Bytes in memory (tests, the fuzzer); the caller keeps them alive.
