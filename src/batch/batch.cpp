@@ -4,11 +4,12 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <future>
 #include <memory>
+#include <optional>
 
 #include "actions/compute_action.h"
 #include "assessment/pressure.h"
+#include "batch/second_thread.h"
 #include "charts/chart.h"
 #include "common/error.h"
 #include "common/file_names.h"
@@ -136,17 +137,19 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   ComputeHooks hooks;
   hooks.decimal = options.decimal;
   FileOutputs outputs;
-  std::future<JobPlan> planned;
+  // Declared after the outputs it fills: an action that fails waits for it
+  // before they go.
+  std::optional<SecondThread> planning;
   if (options.json || options.xlsx || options.explain || options.previous) {
-    hooks.assessed = [&planned, &job, &options, &outputs] {
-      planned = std::async(std::launch::async, [&job, &options, &outputs] {
+    hooks.assessed = [&planning, &job, &options, &outputs] {
+      planning.emplace([&job, &options, &outputs] {
         if (options.previous) {
           outputs.comparison = std::make_unique<JobComparison>(
               ComparePreviousFile(*options.previous, job, options.years));
         }
-        JobPlan plan = PlanFromOptions(job, options, outputs.comparison.get());
+        outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
-          JsonAdditions additions = PlanJsonAdditions(job, plan);
+          JsonAdditions additions = PlanJsonAdditions(job, *outputs.plan);
           if (outputs.comparison) {
             additions = ChainJsonAdditions(
                 std::move(additions),
@@ -154,15 +157,14 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
                                         options.min_growth_mm_per_year,
                                         options.growth_mm_per_year));
           }
-          WriteJsonResult(job, plan.sets, options.smts, additions);
+          WriteJsonResult(job, outputs.plan->sets, options.smts, additions);
         }
-        return plan;
       });
     };
   }
   RunComputeAction(job, hooks);
   // A failure of the JSON file is the file's failure, as a listing's is.
-  if (planned.valid()) outputs.plan = planned.get();
+  if (planning) planning->Wait();
   return outputs;
 }
 
