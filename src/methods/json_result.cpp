@@ -125,16 +125,28 @@ Json JointJson(const std::string& joint) {
 // for a text file) and whether the vendor combined it from others; then the
 // joint's SMYS and MAOP, on every defect of a job whose joints differ in
 // them and on none otherwise, so that every defect has the same keys.
-void FillSourceJson(const Job& job, const TDefect& defect, Members& m) {
+// Whether the joints differ in SMYS and in MAOP: the same for every defect
+// of a document, and each a pass over the defects, so found once.
+struct JointValues {
+  explicit JointValues(const Job& job)
+      : smys_differs(SmysDiffersBetweenJoints(job)),
+        maop_differs(MaopDiffersBetweenJoints(job)) {}
+  bool smys_differs;
+  bool maop_differs;
+};
+
+void FillSourceJson(const Job& job, const TDefect& defect,
+                    const JointValues& joints, Members& m) {
   m.Set("source_row",
         defect.SourceRow > 0 ? Json(defect.SourceRow) : Json());
   m.Set("joint", JointJson(defect.Joint));
   m.Set("vendor_cluster", defect.VendorCluster);
-  if (SmysDiffersBetweenJoints(job)) m.Set("smys_mpa", DefectSmys(job, defect));
-  if (MaopDiffersBetweenJoints(job)) m.Set("maop_mpa", DefectMaop(job, defect));
+  if (joints.smys_differs) m.Set("smys_mpa", DefectSmys(job, defect));
+  if (joints.maop_differs) m.Set("maop_mpa", DefectMaop(job, defect));
 }
 
-void FillDefectJson(const Job& job, int slot, const MethodSet& set, Json& out) {
+void FillDefectJson(const Job& job, int slot, const MethodSet& set,
+                    const JointValues& joints, Json& out) {
   const TDefect& defect = job.Defects[slot];
   const WrittenResults written = ResultsWrittenFor(job, slot);
   Members m(out);
@@ -157,7 +169,7 @@ void FillDefectJson(const Job& job, int slot, const MethodSet& set, Json& out) {
   }
   m.Set("governing",
         set.governing ? Json(std::string(MethodKey(*set.governing))) : Json());
-  FillSourceJson(job, defect, m);
+  FillSourceJson(job, defect, joints, m);
 }
 
 // The members before "defects".
@@ -184,8 +196,9 @@ Json TopJson(const Job& job, std::optional<double> user_smts,
 }
 
 void FillDefect(const Job& job, int slot, const MethodSet& set,
-                const JsonAdditions& additions, Json& out) {
-  FillDefectJson(job, slot, set, out);
+                const JointValues& joints, const JsonAdditions& additions,
+                Json& out) {
+  FillDefectJson(job, slot, set, joints, out);
   if (additions.defect) additions.defect(slot, out);
 }
 
@@ -225,9 +238,10 @@ Json JobResultJson(const Job& job, const std::vector<MethodSet>& sets,
   Json out = TopJson(job, user_smts, additions);
   Json& defects = out["defects"] = Json::array();
   defects.get_ref<Json::array_t&>().reserve(sets.size());
+  const JointValues joints(job);
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     defects.push_back(Object(20));
-    FillDefect(job, slot, sets[slot - 1], additions, defects.back());
+    FillDefect(job, slot, sets[slot - 1], joints, additions, defects.back());
   }
   return out;
 }
@@ -246,10 +260,12 @@ void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
                        const std::function<void(std::string_view)>& emit) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
   Json defect = Object(20);
+  const JointValues joints(job);
   EmitJsonTextWithArray(
       TopJson(job, user_smts, additions), "defects", sets.size(),
       [&](size_t i) -> const Json& {
-        FillDefect(job, static_cast<int>(i) + 1, sets[i], additions, defect);
+        FillDefect(job, static_cast<int>(i) + 1, sets[i], joints, additions,
+                   defect);
         return defect;
       },
       emit);
