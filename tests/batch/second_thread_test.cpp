@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +18,7 @@ TEST(SecondThread, RunsBesideTheCallerOnTheProcessorsOfTheProcess) {
   cpu_set_t process;
   ASSERT_EQ(sched_getaffinity(0, sizeof process, &process), 0);
   std::atomic<bool> caller_went_on{false};
+  bool went_on_meanwhile = false;
   cpu_set_t seen;
   CPU_ZERO(&seen);
   std::thread::id worker;
@@ -24,13 +26,18 @@ TEST(SecondThread, RunsBesideTheCallerOnTheProcessorsOfTheProcess) {
     SecondThread second([&] {
       worker = std::this_thread::get_id();
       ASSERT_EQ(sched_getaffinity(0, sizeof seen, &seen), 0);
-      // The caller is not held up while the work goes on.
-      while (!caller_went_on) std::this_thread::yield();
+      // The caller is not held up while the work goes on (waited for a
+      // while, not for ever: a work run on the caller would never see it).
+      for (int i = 0; i < 5000 && !caller_went_on; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      went_on_meanwhile = caller_went_on.load();
     });
     caller_went_on = true;
     second.Wait();
   }
   EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_TRUE(went_on_meanwhile);
   EXPECT_TRUE(CPU_EQUAL(&seen, &process));
 }
 
