@@ -114,23 +114,45 @@ JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
   return result;
 }
 
+namespace {
+
+// No comparison, and why: every current defect new, no match.
+JobComparison FailedComparison(const std::string& path, const Job& current,
+                               double years, const std::string& why) {
+  JobComparison failed;
+  failed.previous_file = BaseName(path);
+  failed.years = years;
+  failed.error = why;
+  failed.match_of_slot.assign(
+      static_cast<size_t>(std::max(current.DefectCount, 0)), -1);
+  return failed;
+}
+
+}  // namespace
+
 JobComparison ComparePreviousFile(const std::string& path, const Job& current,
-                                  double years) {
+                                  double years, std::unique_ptr<Job>* read) {
   CheckYears(years);
   try {
-    // A run of several thousand defects is large; it lives only as long as
-    // the matching.
+    // A run of several thousand defects is large; unless the caller keeps
+    // it, it lives only as long as the matching.
     auto previous = std::make_unique<Job>();
     LoadPreviousRun(*previous, path, current);
-    return CompareJobs(*previous, path, current, years);
+    const Job& run = *previous;
+    if (read) *read = std::move(previous);
+    return CompareJobs(run, path, current, years);
   } catch (const Error& e) {
-    JobComparison failed;
-    failed.previous_file = BaseName(path);
-    failed.years = years;
-    failed.error = e.what();
-    failed.match_of_slot.assign(
-        static_cast<size_t>(std::max(current.DefectCount, 0)), -1);
-    return failed;
+    return FailedComparison(path, current, years, e.what());
+  }
+}
+
+JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
+                                 const Job& current, double years) {
+  CheckYears(years);
+  try {
+    return CompareJobs(previous, path, current, years);
+  } catch (const Error& e) {
+    return FailedComparison(path, current, years, e.what());
   }
 }
 

@@ -6,6 +6,7 @@
 #define TUBALIS_COMPARE_JOB_COMPARISON_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,9 +79,17 @@ JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
 
 // Reads the previous run and compares it; every failure of that is kept in
 // `error` rather than thrown, since the current job stands without it.
-// `years` must be above 0 (CheckYears throws CompareError).
+// `years` must be above 0 (CheckYears throws CompareError). With `read`,
+// the run read is handed over there (left as it was when the file could
+// not be read), to be compared again by ComparePreviousJob.
 JobComparison ComparePreviousFile(const std::string& path, const Job& current,
-                                  double years);
+                                  double years,
+                                  std::unique_ptr<Job>* read = nullptr);
+
+// The same with the previous run already read from `path`: a comparison
+// made again with other years need not read it anew.
+JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
+                                 const Job& current, double years);
 
 // The rate defect `slot` grows at: a matched defect its measured depth
 // growth but never below `min_growth`, any other `default_growth`.

@@ -182,11 +182,13 @@ void ComparisonPage::ChoosePreviousRun() {
 
 void ComparisonPage::CompareWith(const QString& path) {
   path_ = path;
+  previous_.reset();
   Recompare();
 }
 
 void ComparisonPage::JobReplaced() {
   path_.clear();
+  previous_.reset();
   if (!comparison_) return;
   comparison_.reset();
   Fill();
@@ -208,8 +210,14 @@ void ComparisonPage::Recompare() {
     fault = QString::fromUtf8("Brak danych: otwórz plik i oblicz.");
   } else {
     try {
-      made = std::make_shared<const JobComparison>(ComparePreviousFile(
-          QFile::encodeName(path_).toStdString(), job_, ParseYears(years_->text())));
+      const double years = ParseYears(years_->text());
+      const std::string path = QFile::encodeName(path_).toStdString();
+      // Read at the first comparison with good years and kept; a run that
+      // could not be read is tried again at the next, so that a mended
+      // file is taken.
+      made = std::make_shared<const JobComparison>(
+          previous_ ? ComparePreviousJob(*previous_, path, job_, years)
+                    : ComparePreviousFile(path, job_, years, &previous_));
     } catch (const Error& e) {
       fault = QString::fromUtf8(e.what());
     }

@@ -102,6 +102,10 @@ class ComparisonPage : public QWidget {
   QTableWidget* table_;
   GrowthChartView* chart_;
   QString path_;  // the previous run chosen, empty for none
+  // That run as read when first compared with the years given: a change of
+  // the years (each key typed) compares again without reading it anew.
+  // Dropped with the path.
+  std::unique_ptr<Job> previous_;
   std::shared_ptr<const JobComparison> comparison_;
   double min_growth_ = kDefaultMinGrowth;
   char decimal_ = '.';

@@ -210,6 +210,52 @@ TEST_F(JobComparisonTest, APreviousRunThatCannotBeComparedLeavesAReason) {
                CompareError);
 }
 
+// The run read once and compared again with other years: the same pairs as
+// reading it anew, their growth over the new years; a run that could not be
+// read is not handed over, one read but not comparable is.
+TEST_F(JobComparisonTest, ARunReadOnceIsComparedAgainWithOtherYears) {
+  const SyntheticPair pair = SmallPair(11);
+  WriteTextFile(Path("stary.csv"), TallyCsvText(pair.previous, 508));
+  WriteTextFile(Path("nowy.csv"), TallyCsvText(pair.current, 508));
+  LoadTallyFile(*current_, Path("nowy.csv"));
+
+  std::unique_ptr<Job> read;
+  const JobComparison first =
+      ComparePreviousFile(Path("stary.csv"), *current_, 6, &read);
+  ASSERT_FALSE(first.error) << *first.error;
+  ASSERT_NE(read, nullptr);
+  const JobComparison again =
+      ComparePreviousJob(*read, Path("stary.csv"), *current_, 3);
+  const JobComparison anew = ComparePreviousFile(Path("stary.csv"), *current_, 3);
+  ASSERT_FALSE(again.error);
+  ASSERT_EQ(again.matches.size(), anew.matches.size());
+  ASSERT_EQ(again.matches.size(), first.matches.size());
+  for (size_t i = 0; i < again.matches.size(); ++i) {
+    EXPECT_EQ(again.matches[i].slot, anew.matches[i].slot);
+    EXPECT_EQ(again.matches[i].previous_row, anew.matches[i].previous_row);
+    EXPECT_EQ(again.matches[i].growth.depth_mm_per_year,
+              anew.matches[i].growth.depth_mm_per_year);
+    EXPECT_EQ(again.matches[i].growth.depth_mm_per_year,
+              2 * first.matches[i].growth.depth_mm_per_year);
+  }
+  EXPECT_EQ(again.not_found_again, anew.not_found_again);
+  EXPECT_EQ(again.previous_file, "stary.csv");
+
+  std::unique_ptr<Job> none;
+  EXPECT_TRUE(ComparePreviousFile(Path("brak.csv"), *current_, 6, &none).error);
+  EXPECT_EQ(none, nullptr);
+  const SyntheticPair other = SmallPair(12);  // a different line
+  WriteTextFile(Path("inny.csv"), TallyCsvText(other.previous, 508));
+  std::unique_ptr<Job> other_run;
+  EXPECT_TRUE(
+      ComparePreviousFile(Path("inny.csv"), *current_, 6, &other_run).error);
+  ASSERT_NE(other_run, nullptr);
+  EXPECT_TRUE(
+      ComparePreviousJob(*other_run, Path("inny.csv"), *current_, 6).error);
+  EXPECT_THROW(ComparePreviousJob(*read, Path("stary.csv"), *current_, 0),
+               CompareError);
+}
+
 TEST_F(JobComparisonTest, ATallyWithoutDiameterTakesTheCurrentOne) {
   LoadTallyFile(*current_, TUBALIS_EXAMPLES "/raport.csv");
   // The example without its diameter column: the weld rows lose their last

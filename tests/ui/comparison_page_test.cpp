@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -318,6 +319,35 @@ class ComparisonPageTest : public QObject {
     QCOMPARE(form.StringGrid1->rowCount(), grid_rows);
     QCOMPARE(PlanRates(form), (QList<double>{0.4, 0.4, 0.4, 0.4}));
     QVERIFY(dialogs_.boxes.empty());
+  }
+
+  // The previous run is read when first compared and kept while the years
+  // are typed: a key does not read the file again. One that could not be
+  // read is tried again at the next key, so that a mended file is taken.
+  void TheRunIsReadOnceForAllYears() {
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    const QString kept = dir_.filePath(QStringLiteral("zachowany.csv"));
+    QVERIFY(QFile::copy(previous_, kept));
+    Compare(form, kept, QStringLiteral("2"));
+    QVERIFY(QFile::remove(kept));
+    Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
+    QVERIFY2(Message(form).contains(QString::fromUtf8(
+                 "wad sparowanych 3, nowych 1, nieodnalezionych 1")),
+             qPrintable(Message(form)));
+    QCOMPARE(Table(form, "ComparisonTable")->item(0, 6)->text(),
+             QStringLiteral("0.125"));
+    // Chosen again, the run is read again: now it is gone.
+    Compare(form, kept, QStringLiteral("4"));
+    QVERIFY(form.RunsComparison->comparison()->error.has_value());
+    QCOMPARE(Table(form, "ComparisonTable")->rowCount(), 0);
+    // Put back, it is taken at the next key.
+    QVERIFY(QFile::copy(previous_, kept));
+    Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
+    QVERIFY(!form.RunsComparison->comparison()->error.has_value());
+    QCOMPARE(Table(form, "ComparisonTable")->item(0, 6)->text(),
+             QStringLiteral("0.250"));
+    QVERIFY(QFile::remove(kept));
   }
 
   // The rows of another job do not match the comparison: it goes, and the
