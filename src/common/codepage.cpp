@@ -97,6 +97,15 @@ void CheckUtf8(std::string_view text) {
   }
 }
 
+// Windows-1250 and UTF-8 both write ASCII as ASCII: such a text converts
+// to itself, without opening a converter (a table cell is mostly digits).
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::string CodePointName(char32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
@@ -106,6 +115,7 @@ std::string CodePointName(char32_t code) {
 }  // namespace
 
 std::string Utf8ToCp1250(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   CheckUtf8(utf8);
   Converter converter("WINDOWS-1250", "UTF-8");
   std::string result;
@@ -123,9 +133,7 @@ std::string Utf8ToCp1250(std::string_view utf8) {
 }
 
 std::string Utf8ToCp1250Replacing(std::string_view utf8) {
-  bool ascii = true;
-  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return std::string(utf8);
+  if (IsAscii(utf8)) return std::string(utf8);
   // One character at a time, so that a refused one costs only itself.
   Converter converter("WINDOWS-1250", "UTF-8");
   std::string result;
@@ -147,6 +155,7 @@ std::string Utf8ToCp1250Replacing(std::string_view utf8) {
 }
 
 std::string Cp1250ToUtf8(std::string_view cp1250) {
+  if (IsAscii(cp1250)) return std::string(cp1250);
   Converter converter("UTF-8", "WINDOWS-1250");
   std::string result;
   result.reserve(cp1250.size());

@@ -52,13 +52,7 @@ std::string SideText(const std::string& side) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   while (begin < end && blank(side[begin])) ++begin;
   while (end > begin && blank(side[end - 1])) --end;
-  const std::string_view letters =
-      std::string_view(side).substr(begin, end - begin);
-  // The code letters are ASCII; the conversion opens a converter per call.
-  const bool ascii = std::all_of(letters.begin(), letters.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-  });
-  return ascii ? std::string(letters) : Cp1250ToUtf8(letters);
+  return Cp1250ToUtf8(std::string_view(side).substr(begin, end - begin));
 }
 
 // Sets the members of an object in the file's order: a new (or null)

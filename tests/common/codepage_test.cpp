@@ -108,6 +108,20 @@ TEST(Codepage, EveryAssignedByteRoundTrips) {
   }
 }
 
+// Both encodings write ASCII as ASCII, a whole text at once or beside
+// letters that need the table.
+TEST(Codepage, AsciiStandsForItself) {
+  std::string ascii;
+  for (int byte = 0; byte < 0x80; ++byte) ascii += static_cast<char>(byte);
+  EXPECT_EQ(Cp1250ToUtf8(ascii), ascii);
+  EXPECT_EQ(Utf8ToCp1250(ascii), ascii);
+  EXPECT_EQ(Utf8ToCp1250Replacing(ascii), ascii);
+  EXPECT_EQ(Cp1250ToUtf8(ascii + "\xB9"), ascii + "\u0105");  // ą
+  EXPECT_EQ(Utf8ToCp1250(ascii + "\u0105"), ascii + "\xB9");
+  EXPECT_EQ(Cp1250ToUtf8(""), "");
+  EXPECT_EQ(Utf8ToCp1250(""), "");
+}
+
 TEST(Codepage, UnassignedBytesBecomeReplacementCharacter) {
   EXPECT_EQ(Cp1250ToUtf8("a\x81" "b\x83\x88\x90\x98" "c"),
             "a\uFFFD" "b\uFFFD\uFFFD\uFFFD\uFFFD" "c");
