@@ -81,69 +81,51 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
   app.set_version_flag("-v,--version",
                        std::string(kCommand) + " " + TUBALIS_VERSION,
                        "Wypisuje wersję programu i kończy pracę.");
-  const auto take_last = CLI::MultiOptionPolicy::TakeLast;
-  app.add_option("--smys", raw.smys,
-                 "granica plastyczności SMYS w MPa (domyślnie 360)")
-      ->type_name("MPA")
-      ->multi_option_policy(take_last);
-  app.add_option("--maop", raw.maop,
-                 "ciśnienie operacyjne MAOP w MPa (domyślnie ciśnienie "
-                 "projektowe; wyższe zostaje obniżone do projektowego)")
-      ->type_name("MPA")
-      ->multi_option_policy(take_last);
-  app.add_option("--diameter", raw.diameter,
-                 "średnica zewnętrzna rury w mm dla raportu inspekcji, "
-                 "który jej nie podaje (zastępuje średnicę z raportu)")
-      ->type_name("MM")
-      ->multi_option_policy(take_last);
+  // An option with a value; given twice, the last one counts.
+  const auto value = [&app](const char* name, std::string& target,
+                            const char* type, const char* help) {
+    app.add_option(name, target, help)
+        ->type_name(type)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  };
+  value("--smys", raw.smys, "MPA",
+        "granica plastyczności SMYS w MPa (domyślnie 360)");
+  value("--maop", raw.maop, "MPA",
+        "ciśnienie operacyjne MAOP w MPa (domyślnie ciśnienie "
+        "projektowe; wyższe zostaje obniżone do projektowego)");
+  value("--diameter", raw.diameter, "MM",
+        "średnica zewnętrzna rury w mm dla raportu inspekcji, "
+        "który jej nie podaje (zastępuje średnicę z raportu)");
   // Methods beside the assessment.
   app.add_flag("--json", raw.json,
                "zapisuje też wyniki trzech metod w pliku *.json");
-  app.add_option("--smts", raw.smts,
-                 "wytrzymałość na rozciąganie SMTS w MPa dla każdej wady "
-                 "(domyślnie z tablicy gatunków stali według SMYS)")
-      ->type_name("MPA")
-      ->multi_option_policy(take_last);
-  app.add_option("--explain", raw.explain,
-                 "wypisuje tok obliczeń N-tej wady pliku (od 1)")
-      ->type_name("N")
-      ->multi_option_policy(take_last);
+  value("--smts", raw.smts, "MPA",
+        "wytrzymałość na rozciąganie SMTS w MPa dla każdej wady "
+        "(domyślnie z tablicy gatunków stali według SMYS)");
+  value("--explain", raw.explain, "N",
+        "wypisuje tok obliczeń N-tej wady pliku (od 1)");
   // Integrity planning.
-  app.add_option("--interaction", raw.interaction,
-                 "reguła oddziaływania wad: dnv, 6t lub none (domyślnie dnv)")
-      ->type_name("REGUŁA")
-      ->multi_option_policy(take_last);
-  app.add_option("--growth", raw.growth,
-                 "tempo wzrostu głębokości wad w mm/rok (domyślnie 0.4)")
-      ->type_name("MM_NA_ROK")
-      ->multi_option_policy(take_last);
-  app.add_option("--date", raw.date,
-                 "data inspekcji RRRR-MM-DD: z niej daty napraw")
-      ->type_name("DATA")
-      ->multi_option_policy(take_last);
+  value("--interaction", raw.interaction, "REGUŁA",
+        "reguła oddziaływania wad: dnv, 6t lub none (domyślnie dnv)");
+  value("--growth", raw.growth, "MM_NA_ROK",
+        "tempo wzrostu głębokości wad w mm/rok (domyślnie 0.4)");
+  value("--date", raw.date, "DATA",
+        "data inspekcji RRRR-MM-DD: z niej daty napraw");
   app.add_flag("--xlsx", raw.xlsx,
                "zapisuje też skoroszyt <nazwa>-wyniki.xlsx obok pliku danych");
   // Comparison with the previous run.
-  app.add_option("--previous", raw.previous,
-                 "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
-                 "*.xlsx): wady zostają sparowane, a ich zmierzony przyrost "
-                 "głębokości zastępuje --growth")
-      ->type_name("PLIK")
-      ->multi_option_policy(take_last);
-  app.add_option("--years", raw.years,
-                 "liczba lat między poprzednim a bieżącym przebiegiem")
-      ->type_name("LATA")
-      ->multi_option_policy(take_last);
-  app.add_option("--previous-date", raw.previous_date,
-                 "data poprzedniego przebiegu RRRR-MM-DD (z --date zamiast "
-                 "--years)")
-      ->type_name("DATA")
-      ->multi_option_policy(take_last);
-  app.add_option("--min-growth", raw.min_growth,
-                 "najmniejsze tempo wzrostu wady sparowanej w mm/rok "
-                 "(domyślnie 0.1)")
-      ->type_name("MM_NA_ROK")
-      ->multi_option_policy(take_last);
+  value("--previous", raw.previous, "PLIK",
+        "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
+        "*.xlsx): wady zostają sparowane, a ich zmierzony przyrost "
+        "głębokości zastępuje --growth");
+  value("--years", raw.years, "LATA",
+        "liczba lat między poprzednim a bieżącym przebiegiem");
+  value("--previous-date", raw.previous_date, "DATA",
+        "data poprzedniego przebiegu RRRR-MM-DD (z --date zamiast "
+        "--years)");
+  value("--min-growth", raw.min_growth, "MM_NA_ROK",
+        "najmniejsze tempo wzrostu wady sparowanej w mm/rok "
+        "(domyślnie 0.1)");
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
                  "(*.csv, *.xlsx)")

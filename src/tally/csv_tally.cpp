@@ -171,10 +171,7 @@ class CsvPass {
     if (size == 0) return;
     cell.kind = TallyCell::Kind::kText;
     const std::string_view text(data, size);
-    bool ascii = true;
-    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    cell.text =
-        encoding_.utf8 || ascii ? std::string(text) : Cp1250ToUtf8(text);
+    cell.text = encoding_.utf8 ? std::string(text) : Cp1250ToUtf8(text);
   }
 
   void Record(int end) {
