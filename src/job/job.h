@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct TDefect {
   double JointDesignPressure = 0;  // MPa, of the defect's joint (derived)
   double VendorErf = 0;            // the vendor's repair factor; 0 = none
   double VendorSafePressure = 0;   // MPa, the vendor's safe pressure; 0 = none
+  // The tool's sizing tolerance of the depth and the depth with it, as the
+  // tally gives them (mm); absent where its cell is empty or it has no such
+  // column. Where only the depth with tolerance is given, the tolerance is
+  // its difference from the depth.
+  std::optional<double> TallyTolerance{};
+  std::optional<double> TallyDepthWithTolerance{};
 };
 
 // Whether the metal loss is on the inside of the pipe: the side's code
@@ -65,6 +72,8 @@ inline void ClearTallyFields(TDefect& defect) {
   defect.JointDesignPressure = 0;
   defect.VendorErf = 0;
   defect.VendorSafePressure = 0;
+  defect.TallyTolerance.reset();
+  defect.TallyDepthWithTolerance.reset();
 }
 
 // The defect slots, numbered from 1 as the data file counts its defects.

@@ -111,6 +111,19 @@ constexpr NamedField kColumnNames[] = {
     {"p safe", TallyField::kVendorSafePressure},
     {"safe pressure", TallyField::kVendorSafePressure},
     {"safe operating pressure", TallyField::kVendorSafePressure},
+
+    {"metal loss depth tolerance", TallyField::kDepthTolerance},
+    {"depth tolerance", TallyField::kDepthTolerance},
+    {"tolerance", TallyField::kDepthTolerance},
+    {"sizing tolerance", TallyField::kDepthTolerance},
+    {"tolerancja głębokości", TallyField::kDepthTolerance},
+    {"tolerancja", TallyField::kDepthTolerance},
+
+    {"metal loss depth + tolerance", TallyField::kDepthWithTolerance},
+    {"depth + tolerance", TallyField::kDepthWithTolerance},
+    {"metal loss depth+tolerance", TallyField::kDepthWithTolerance},
+    {"depth+tolerance", TallyField::kDepthWithTolerance},
+    {"głębokość z tolerancją", TallyField::kDepthWithTolerance},
 };
 
 struct NamedUnit {
@@ -184,6 +197,24 @@ std::string WithoutBlanks(std::string_view text) {
 
 // The unit of a folded header: "[…]" at its end, or "(…)" holding a unit.
 // `name` keeps what stands in front of it.
+bool TakeUnit(std::string& name, std::string& unit);
+
+// A vendor's remark in round brackets behind a unit ("… [%] (includes
+// seamless and HAZ)") is dropped, so that the unit before it is found.
+bool TakeUnitBeforeRemark(std::string& name, std::string& unit) {
+  if (name.empty() || name.back() != ')') return false;
+  const std::size_t at = name.rfind('(');
+  if (at == std::string::npos || at == 0) return false;
+  std::string before(Trim(std::string_view(name).substr(0, at)));
+  if (before.empty() || (before.back() != ']' && before.back() != ')'))
+    return false;
+  std::string unit_before;
+  if (!TakeUnit(before, unit_before)) return false;
+  name = std::move(before);
+  unit = std::move(unit_before);
+  return true;
+}
+
 bool TakeUnit(std::string& name, std::string& unit) {
   if (name.empty()) return false;
   const char close = name.back();
@@ -193,7 +224,8 @@ bool TakeUnit(std::string& name, std::string& unit) {
   if (at == std::string::npos) return false;
   const std::string inside(
       Trim(std::string_view(name).substr(at + 1, name.size() - at - 2)));
-  if (open == '(' && !ParseUnit(inside)) return false;
+  if (open == '(' && !ParseUnit(inside))
+    return TakeUnitBeforeRemark(name, unit);
   unit = inside;
   name = std::string(Trim(std::string_view(name).substr(0, at)));
   return true;
@@ -276,6 +308,8 @@ bool UnitFitsField(TallyField field, TallyUnit unit) {
     case TallyField::kDiameter:
       return unit == TallyUnit::kMillimetre || unit == TallyUnit::kInch;
     case TallyField::kDepth:
+    case TallyField::kDepthTolerance:
+    case TallyField::kDepthWithTolerance:
       return unit == TallyUnit::kMillimetre || unit == TallyUnit::kInch ||
              unit == TallyUnit::kPercent;
     case TallyField::kClock:
@@ -331,6 +365,10 @@ const char* FieldName(TallyField field) {
       return "ERF wykonawcy";
     case TallyField::kVendorSafePressure:
       return "ciśnienie bezpieczne wykonawcy";
+    case TallyField::kDepthTolerance:
+      return "tolerancja głębokości";
+    case TallyField::kDepthWithTolerance:
+      return "głębokość z tolerancją";
   }
   return "";
 }
@@ -369,6 +407,8 @@ std::string AcceptedUnits(TallyField field) {
     case TallyField::kDiameter:
       return "[mm] lub [in]";
     case TallyField::kDepth:
+    case TallyField::kDepthTolerance:
+    case TallyField::kDepthWithTolerance:
       return "[%], [mm] lub [in]";
     case TallyField::kClock:
       return "[hh:mm] lub [h]";

@@ -28,8 +28,10 @@ enum class TallyField {
   kJoint,
   kVendorErf,
   kVendorSafePressure,
+  kDepthTolerance,     // the tool's sizing tolerance, % of wall or length
+  kDepthWithTolerance, // the depth plus that tolerance, likewise
 };
-constexpr int kTallyFieldCount = 15;
+constexpr int kTallyFieldCount = 17;
 
 enum class TallyUnit {
   kNone,  // no unit given, or "[-]"
@@ -52,6 +54,7 @@ enum class TallyUnit {
 //   "Log Dist.\n  [m]" -> {"log dist.", "m", true}
 //   "Depth (%)"        -> {"depth", "%", true}
 //   "Pipe Diameter (O.D.)" -> {"pipe diameter (o.d.)", "", false}
+//   "Depth Tolerance [%] (HAZ specs)" -> {"depth tolerance", "%", true}
 struct HeaderText {
   std::string name;
   std::string unit;

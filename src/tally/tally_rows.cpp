@@ -496,9 +496,81 @@ void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
   if (const auto value = NumberOf(number, safe, cells)) {
     defect.VendorSafePressure = non_negative(safe, *value);
   }
+  ReadTolerance(number, cells, defect);
   contents_.joint_smys = contents_.joint_smys || smys_ > 0;
   contents_.joint_pressure = contents_.joint_pressure || pressure_ > 0;
   contents_.defects.push_back(std::move(defect));
+}
+
+std::optional<Decimal> TallyRows::ToleranceMm(
+    int32_t number, const TallyColumn& column,
+    const std::vector<TallyCell>& cells) {
+  const TallyCell* found = CellOf(column, cells);
+  if (found == nullptr) return std::nullopt;
+  TallyCell cell = *found;
+  if (cell.kind == TallyCell::Kind::kText) {
+    std::string_view text = TrimBlanks(cell.text);
+    for (const std::string_view sign : {"±", "+/-"}) {
+      if (text.starts_with(sign)) {
+        text = TrimBlanks(text.substr(sign.size()));
+        break;
+      }
+    }
+    cell.text = std::string(text);
+    if (text.empty()) Fail(number, column, "wartość „±” nie jest liczbą");
+  }
+  const Decimal value = NumberIn(number, column, cell);
+  if (value.IsNegative()) {
+    Fail(number, column,
+         "wartość " + Quoted(value.ToString()) + " nie może być ujemna");
+  }
+  Decimal mm = column.unit == TallyUnit::kPercent
+                   ? value.Times(*wall_mm_).Scaled(-2)
+                   : ToJobUnit(column, value);
+  if (!mm.ToDouble()) {
+    Fail(number, column,
+         "wartość " + Quoted(value.ToString()) +
+             " przekracza zakres liczb rzeczywistych");
+  }
+  return mm;
+}
+
+void TallyRows::ReadTolerance(int32_t number,
+                              const std::vector<TallyCell>& cells,
+                              TDefect& defect) {
+  const TallyColumn& tolerance = Column(TallyField::kDepthTolerance);
+  const TallyColumn& with = Column(TallyField::kDepthWithTolerance);
+  if (tolerance.index < 0 && with.index < 0) return;
+  const std::optional<Decimal> tolerance_mm =
+      ToleranceMm(number, tolerance, cells);
+  const std::optional<Decimal> with_mm = ToleranceMm(number, with, cells);
+  if (tolerance_mm) {
+    if (tolerance_mm->Compare(*wall_mm_) >= 0) {
+      Fail(number, tolerance,
+           "tolerancja głębokości " + tolerance_mm->ToString() +
+               " mm nie jest mniejsza niż grubość ścianki " +
+               wall_mm_->ToString() + " mm");
+    }
+    defect.TallyTolerance = *tolerance_mm->ToDouble();
+  }
+  if (with_mm) {
+    const double with_depth = *with_mm->ToDouble();
+    if (with_depth < defect.Depth) {
+      Fail(number, with,
+           "głębokość z tolerancją " + with_mm->ToString() +
+               " mm jest mniejsza niż głębokość wady");
+    }
+    defect.TallyDepthWithTolerance = with_depth;
+    if (!tolerance_mm) {
+      const double difference = with_depth - defect.Depth;
+      if (!(difference < defect.Wall)) {
+        Fail(number, with,
+             "tolerancja głębokości (różnica głębokości z tolerancją i "
+             "głębokości) nie jest mniejsza niż grubość ścianki");
+      }
+      defect.TallyTolerance = difference;
+    }
+  }
 }
 
 void TallyRows::ReadWeld(int32_t number, const std::vector<TallyCell>& cells) {

@@ -20,6 +20,11 @@
 //     the carried one.
 //   - Depth: a depth in a length unit wins over one in %; a depth in % is
 //     taken of the row's wall (its own or the carried one).
+//   - Tolerance (metal-loss rows only): the tool's depth tolerance and the
+//     depth with it, in % of the wall or a length unit, a leading "±" or
+//     "+/-" accepted; a tolerance at or beyond the wall, a depth with
+//     tolerance below the depth, is refused. Only the depth with tolerance
+//     given: the tolerance is its difference from the depth.
 //   - Numbers: [+|-] digits [mark digits] [E [+|-] digits]. In a file
 //     separated by commas the mark is the point; otherwise the first number
 //     written with a point or a comma decides, and the other mark is refused
@@ -126,6 +131,14 @@ class TallyRows {
   void ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
                   bool cluster);
   void ReadWeld(int32_t number, const std::vector<TallyCell>& cells);
+  // The tolerance columns of a defect's row, into `defect` (Depth and Wall
+  // already read).
+  void ReadTolerance(int32_t number, const std::vector<TallyCell>& cells,
+                     TDefect& defect);
+  // A length in mm from a column in % of the wall or a length unit, with an
+  // optional leading "±" or "+/-".
+  std::optional<Decimal> ToleranceMm(int32_t number, const TallyColumn& column,
+                                     const std::vector<TallyCell>& cells);
 
   // The cell of a field's column in a row, nullptr when the field has no
   // column or the cell is empty (or a placeholder such as "n/a").
