@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "common/error.h"
@@ -72,6 +73,16 @@ struct RawOptions {
   bool years_given = false;
   bool previous_date_given = false;
   bool min_growth_given = false;
+  // Sizing tolerance and the plan by probability of exceedance.
+  std::string tolerance;
+  std::string tolerance_mm;
+  std::string certainty = "80";
+  std::string target_poe = "1e-3";
+  std::string growth_sd;
+  std::string plan_order = "life";
+  bool tolerance_given = false;
+  bool tolerance_mm_given = false;
+  bool growth_sd_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -126,6 +137,23 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
   value("--min-growth", raw.min_growth, "MM_NA_ROK",
         "najmniejsze tempo wzrostu wady sparowanej w mm/rok "
         "(domyślnie 0.1)");
+  // Sizing tolerance and the plan by probability of exceedance.
+  value("--tolerance", raw.tolerance, "PROCENT",
+        "tolerancja głębokości narzędzia w % grubości ścianki (domyślnie z "
+        "raportu, inaczej 10); zastępuje tolerancję z raportu");
+  value("--tolerance-mm", raw.tolerance_mm, "MM",
+        "tolerancja głębokości w mm (zamiast --tolerance)");
+  value("--certainty", raw.certainty, "PROCENT",
+        "pewność tolerancji w % (domyślnie 80): prawdopodobieństwo, że "
+        "rzeczywista głębokość leży w granicach ± tolerancji");
+  value("--target-poe", raw.target_poe, "P",
+        "docelowe prawdopodobieństwo przekroczenia głębokości dopuszczalnej "
+        "(domyślnie 1e-3)");
+  value("--growth-sd", raw.growth_sd, "MM_NA_ROK",
+        "odchylenie standardowe tempa wzrostu w mm/rok dla każdej wady");
+  value("--plan-order", raw.plan_order, "KOLEJNOŚĆ",
+        "kolejność planu napraw: life (trwałość, domyślnie) lub poe "
+        "(lata do docelowego prawdopodobieństwa przekroczenia)");
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
                  "(*.csv, *.xlsx)")
@@ -220,6 +248,56 @@ std::optional<ParsedArguments> CheckedComparison(const RawOptions& raw,
   return std::nullopt;
 }
 
+// The sizing tolerance, the target PoE, the rates' spread and the plan's
+// order.
+std::optional<ParsedArguments> CheckedTolerance(const RawOptions& raw,
+                                                BatchOptions& options) {
+  ToleranceSettings& t = options.tolerance;
+  if (raw.tolerance_given && raw.tolerance_mm_given) {
+    return Refusal("podaj --tolerance albo --tolerance-mm, nie obie");
+  }
+  if (raw.tolerance_given) {
+    t.percent = ParseMpa(raw.tolerance);
+    if (!t.percent || !(*t.percent < 100)) {
+      return Refusal("niepoprawna wartość --tolerance: '" + raw.tolerance +
+                     "' (procent grubości ścianki od 0 do mniej niż 100)");
+    }
+  }
+  if (raw.tolerance_mm_given) {
+    t.mm = ParseMpa(raw.tolerance_mm);
+    if (!t.mm) {
+      return Refusal("niepoprawna wartość --tolerance-mm: '" +
+                     raw.tolerance_mm + "' (liczba mm nie mniejsza niż 0)");
+    }
+  }
+  const std::optional<double> certainty = ParseMpa(raw.certainty);
+  if (!certainty || !(*certainty > 0 && *certainty < 100)) {
+    return Refusal("niepoprawna wartość --certainty: '" + raw.certainty +
+                   "' (procent większy niż 0 i mniejszy niż 100)");
+  }
+  t.certainty = *certainty;
+  const std::optional<double> target = ParseProbability(raw.target_poe);
+  if (!target || !(*target > 0 && *target < 1)) {
+    return Refusal("niepoprawna wartość --target-poe: '" + raw.target_poe +
+                   "' (prawdopodobieństwo większe niż 0 i mniejsze niż 1)");
+  }
+  t.target_poe = *target;
+  if (raw.growth_sd_given) {
+    t.growth_sd = ParseMpa(raw.growth_sd);
+    if (!t.growth_sd) {
+      return Refusal("niepoprawna wartość --growth-sd: '" + raw.growth_sd +
+                     "' (liczba mm/rok nie mniejsza niż 0)");
+    }
+  }
+  try {
+    options.plan_order = ParsePlanOrder(raw.plan_order);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --plan-order: '" + raw.plan_order +
+                   "' (dozwolone: life, poe)");
+  }
+  return std::nullopt;
+}
+
 // The typed values checked one by one, in the order of the help.
 ParsedArguments Checked(const RawOptions& raw) {
   BatchOptions options;
@@ -284,6 +362,7 @@ ParsedArguments Checked(const RawOptions& raw) {
   }
   options.xlsx = raw.xlsx;
   if (auto refused = CheckedComparison(raw, options)) return *refused;
+  if (auto refused = CheckedTolerance(raw, options)) return *refused;
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -310,6 +389,25 @@ std::optional<double> ParseMpa(std::string_view text) {
   const char* last = normal.data() + normal.size();
   const auto [end, ec] = std::from_chars(normal.data(), last, value);
   if (ec != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseProbability(std::string_view text) {
+  std::string normal(text);
+  std::replace(normal.begin(), normal.end(), ',', '.');
+  // Digits, one point, an exponent: no blank, sign in front, or "inf".
+  if (normal.empty() ||
+      normal.find_first_not_of("0123456789.eE+-") != std::string::npos ||
+      normal.front() == '+' || normal.front() == '-') {
+    return std::nullopt;
+  }
+  if (normal.front() == '.') normal.insert(0, "0");
+  double value = 0;
+  const char* last = normal.data() + normal.size();
+  const auto [end, ec] = std::from_chars(normal.data(), last, value);
+  if (ec != std::errc() || end != last || !std::isfinite(value)) {
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -343,6 +441,9 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
   raw.years_given = app.count("--years") > 0;
   raw.previous_date_given = app.count("--previous-date") > 0;
   raw.min_growth_given = app.count("--min-growth") > 0;
+  raw.tolerance_given = app.count("--tolerance") > 0;
+  raw.tolerance_mm_given = app.count("--tolerance-mm") > 0;
+  raw.growth_sd_given = app.count("--growth-sd") > 0;
   ParsedArguments checked = Checked(raw);
   if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
   return checked;

@@ -11,6 +11,8 @@
 
 #include "planning/calendar_date.h"
 #include "planning/interaction.h"
+#include "planning/repair_plan.h"
+#include "planning/tolerance_plan.h"
 
 namespace tubalis {
 
@@ -37,6 +39,11 @@ struct BatchOptions {
   std::optional<std::string> previous;
   double years = 0;  // above 0 whenever previous is set
   double min_growth_mm_per_year = 0.1;
+  // The tool's sizing tolerance (--tolerance, --tolerance-mm, --certainty),
+  // the target probability of exceedance (--target-poe), the spread of
+  // every rate (--growth-sd), and the plan's order (--plan-order).
+  ToleranceSettings tolerance;
+  PlanOrder plan_order = PlanOrder::kLife;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -88,6 +95,15 @@ std::optional<double> ParseMpa(std::string_view text);
 //   --previous old.csv new.csv -> status 2 (no years), err
 //     "tubalis-batch: --previous wymaga --years albo --previous-date z --date\n"
 //   --years 0 (or a previous date not before --date) -> status 2
+//   --tolerance 12,5 --certainty 90 --target-poe 1E-4 --growth-sd 0.05
+//     --plan-order poe a.txt -> tolerance {12.5 %, certainty 90, target
+//     1e-4, growth sd 0.05}, plan order poe
+//   --tolerance 100, --tolerance 5 --tolerance-mm 1, --certainty 100,
+//   --target-poe 1, --growth-sd -1, --plan-order x -> status 2
+// A probability as typed: a point or a comma, an exponent allowed.
+//   "0.001", "0,001", "1e-3", "1E-3" -> 0.001; "abc", "", "inf" -> nullopt
+std::optional<double> ParseProbability(std::string_view text);
+
 ParsedArguments ParseBatchArguments(int argc, const char* const argv[]);
 
 }  // namespace tubalis

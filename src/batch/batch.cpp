@@ -99,6 +99,12 @@ void LoadForRun(Job& job, const std::string& path,
   }
   job.Maop = job.DesignPressure;
   if (options.maop) ApplyMaop(job, *options.maop);
+  // A typed tolerance in mm must stay below every wall of the file.
+  if (options.tolerance.mm) {
+    for (int i = 1; i <= job.DefectCount; ++i) {
+      ToleranceOf(job.Defects[i], options.tolerance);
+    }
+  }
 }
 
 // The methods and the integrity plan of a computed job, from the run's
@@ -110,9 +116,14 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
   settings.growth_mm_per_year = options.growth_mm_per_year;
   settings.date = options.date;
   settings.user_smts = options.smts;
+  settings.tolerance = options.tolerance;
+  settings.order = options.plan_order;
   if (comparison) {
     settings.rate_of = GrowthRates(*comparison, options.min_growth_mm_per_year,
                                    options.growth_mm_per_year);
+    settings.rate_sd_of =
+        RateSpreads(*comparison, options.min_growth_mm_per_year,
+                    options.growth_mm_per_year);
   }
   return PlanJob(job, AssessJobMethods(job, options.smts), settings);
 }
@@ -149,7 +160,9 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
         }
         outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
-          JsonAdditions additions = PlanJsonAdditions(job, *outputs.plan);
+          JsonAdditions additions =
+              ChainJsonAdditions(PlanJsonAdditions(job, *outputs.plan),
+                                 ToleranceJsonAdditions(*outputs.plan));
           if (outputs.comparison) {
             additions = ChainJsonAdditions(
                 std::move(additions),

@@ -228,6 +228,7 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
     cluster.dnv_span_mm = dnv_run.span_mm;
     cluster.dnv_depth_mm = dnv_run.depth_mm;
     cluster.methods = AssessCluster(common, cluster.shape, dnv_run);
+    cluster.common = common;
     const double today = cluster.shape.depth_mm;
     const RemainingLife life = LifeOf(
         cluster.methods, today, cluster.shape.wall_mm, rate, common.maop,
@@ -258,6 +259,8 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   std::vector<RepairItem> ordered;
   for (const std::size_t k : order) ordered.push_back(plan.repair_order[k]);
   plan.repair_order = std::move(ordered);
+  AddTolerance(job, plan);
+  if (settings.order == PlanOrder::kPoe) OrderByPoe(plan);
   return plan;
 }
 

@@ -18,6 +18,8 @@
 #include "planning/cluster_shape.h"
 #include "planning/interaction.h"
 #include "planning/remaining_life.h"
+#include "planning/repair_plan.h"
+#include "planning/tolerance_plan.h"
 
 namespace tubalis {
 
@@ -29,6 +31,12 @@ struct PlanSettings {
   // The rate a defect grows at, by its slot (1-based); empty: every defect
   // at growth_mm_per_year. A measured rate per anomaly comes in here.
   std::function<double(int slot)> rate_of;
+  // The sizing tolerance and the probability of exceedance; the spread of
+  // a measured rate by slot and the defect's depth sd (RateSpreads), empty:
+  // 0 unless tolerance.growth_sd is given.
+  ToleranceSettings tolerance;
+  std::function<double(int slot, double sd_mm)> rate_sd_of;
+  PlanOrder order = PlanOrder::kLife;
 };
 
 // A remaining life with the rate it assumed and, with an inspection date,
@@ -58,6 +66,9 @@ struct ClusterPlan {
   // (dnv_span, dnv_depth); all with the thinnest wall, lowest SMYS and SMTS
   // and highest MAOP of the members. Governing as for one defect.
   MethodSet methods;
+  // The methods' common input: thinnest wall, lowest SMYS and SMTS, highest
+  // MAOP (length and depth as the first member's).
+  MethodInput common;
   // The cluster's members all grow at the highest of their rates.
   PlanLife life;
 };
@@ -74,9 +85,31 @@ struct JobPlan {
   std::vector<DefectPlan> defects;    // per defect, element slot - 1
   std::vector<ClusterPlan> clusters;  // ordered by their first member
   // Every cluster and every defect that is no cluster's member, by remaining
-  // life, then ERF (highest first): RepairOrder.
+  // life, then ERF (highest first): RepairOrder; with PlanOrder::kPoe by the
+  // years to the target PoE (PoeOrder).
   std::vector<RepairItem> repair_order;
+  // At the sizing tolerance (AddTolerance): per defect, element slot - 1,
+  // and per cluster.
+  std::vector<ToleranceResult> defect_tolerance;
+  std::vector<ToleranceResult> cluster_tolerance;
 };
+
+// Fills defect_tolerance and cluster_tolerance of `plan` (made by PlanJob
+// for `job`) from plan.settings.tolerance: each defect's tolerance (see
+// ToleranceOf), sd, depth with tolerance and the methods there, the PoE of
+// each method that applies today against its allowable depth, and the years
+// to the target PoE at the life's rate; a cluster with its members at their
+// depths with tolerance and the deepest member's sd. Throws InputError as
+// CheckToleranceSettings and ToleranceOf do.
+void AddTolerance(const Job& job, JobPlan& plan);
+
+// Puts plan.repair_order (in life order) into PoeOrder.
+void OrderByPoe(JobPlan& plan);
+
+// The years to the target PoE of a plan line, absent when not within the
+// horizon.
+std::optional<double> YearsToTargetPoe(const JobPlan& plan,
+                                       const RepairItem& item);
 
 // Plans `job` (loaded and assessed) with `sets` from AssessJobMethods(job,
 // settings.user_smts). Girth welds of a tally bound the clusters; vendor
@@ -101,6 +134,17 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> sets,
 // MAOP) and a life that cannot be computed are null. `plan` and `job` must
 // outlive the hooks.
 JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan);
+
+// The JSON members of the sizing tolerance (after PlanJsonAdditions' own):
+// at the top "certainty", "target_poe", "growth_sd_mm_per_year" (null when
+// not given), inside each method of every defect and cluster
+// "at_tolerance": {"failure_pressure_mpa", "safe_pressure_mpa", "erf",
+// "applicable", "note"} and "poe" (null for a method that does not apply),
+// and on each defect and cluster "tolerance_mm", "tolerance_source",
+// "depth_sd_mm", "depth_with_tolerance_mm", "governing_at_tolerance",
+// "years_to_target_poe" (null when not within 100 years). `plan` must
+// outlive the hooks.
+JsonAdditions ToleranceJsonAdditions(const JobPlan& plan);
 
 // The cluster of defect `slot` (1-based) for its calculation trail; absent
 // when the defect is in none or the job has no such slot.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+
+#include "common/error.h"
 
 namespace tubalis {
 namespace {
@@ -31,6 +34,39 @@ std::vector<std::size_t> RepairOrder(std::span<const PlanLine> lines) {
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) {
                      return RepairsEarlier(lines[a], lines[b]);
+                   });
+  return order;
+}
+
+PlanOrder ParsePlanOrder(std::string_view text) {
+  if (text == "life") return PlanOrder::kLife;
+  if (text == "poe") return PlanOrder::kPoe;
+  throw InputError("Nieznana kolejność planu: „" + std::string(text) +
+                   "” (dozwolone: life, poe).");
+}
+
+std::string_view PlanOrderKey(PlanOrder order) {
+  return order == PlanOrder::kPoe ? "poe" : "life";
+}
+
+std::vector<std::size_t> PoeOrder(std::span<const std::optional<double>> years,
+                                  std::span<const std::optional<double>> erf,
+                                  std::span<const std::size_t> life_order) {
+  std::vector<std::size_t> order(life_order.begin(), life_order.end());
+  const auto kind = [&years](std::size_t k) {
+    if (!years[k]) return 2;
+    return *years[k] == 0 ? 0 : 1;
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     if (kind(a) != kind(b)) return kind(a) < kind(b);
+                     if (kind(a) == 1 && *years[a] != *years[b]) {
+                       return *years[a] < *years[b];
+                     }
+                     if (erf[a].has_value() != erf[b].has_value()) {
+                       return erf[a].has_value();
+                     }
+                     return erf[a] && *erf[a] > *erf[b];
                    });
   return order;
 }

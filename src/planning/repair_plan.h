@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "planning/remaining_life.h"
@@ -24,6 +25,25 @@ struct PlanLine {
 //   lives {5, unlimited, 2, 2, not computed}, ERF {1.1, 0.5, 0.9, 1.3, -}
 //     -> {3, 2, 0, 1, 4}
 std::vector<std::size_t> RepairOrder(std::span<const PlanLine> lines);
+
+// How the plan is ordered: by remaining life (RepairOrder) or by the years
+// until the probability of exceedance reaches its target.
+enum class PlanOrder { kLife, kPoe };
+
+// "life" -> kLife, "poe" -> kPoe; anything else throws InputError.
+PlanOrder ParsePlanOrder(std::string_view text);
+// kLife -> "life", kPoe -> "poe".
+std::string_view PlanOrderKey(PlanOrder order);
+
+// `lines` (indices into the plan, already in life order) reordered by
+// `years[k]`, the years until line k's PoE reaches the target: 0 first,
+// then finite ones shortest first, absent (not within the horizon) last;
+// equal years by ERF, highest first, a missing ERF after the others; the
+// life order on full ties.
+//   years {nullopt, 3, 0, 3}, ERF {2, 1.1, 0.5, 1.3} -> {2, 3, 1, 0}
+std::vector<std::size_t> PoeOrder(std::span<const std::optional<double>> years,
+                                  std::span<const std::optional<double>> erf,
+                                  std::span<const std::size_t> life_order);
 
 }  // namespace tubalis
 
