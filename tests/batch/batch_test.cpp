@@ -665,5 +665,44 @@ TEST_F(BatchComparison, APreviousRunThatFailsLeavesTheCurrentResults) {
   }
 }
 
+
+// The sizing tolerance through the whole command.
+TEST_F(BatchCommand, ToleranceFromTheTallyUnlessTyped) {
+  const fs::path data =
+      WriteFile("tolerancja.csv",
+                ReadAll(fs::path(TUBALIS_TEST_DATA) / "tally/tolerancja.csv"));
+  RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json doc =
+      nlohmann::json::parse(ReadAll(dir_ / "tolerancja.json"));
+  EXPECT_EQ(doc["certainty"], 80.0);
+  EXPECT_EQ(doc["target_poe"], 0.001);
+  EXPECT_TRUE(doc["growth_sd_mm_per_year"].is_null());
+  EXPECT_EQ(doc["defects"][0]["tolerance_source"], "tally");
+  EXPECT_EQ(doc["defects"][0]["depth_with_tolerance_mm"], 2.56);
+  EXPECT_EQ(doc["defects"][3]["tolerance_source"], "default");
+  r = Run("--json --tolerance 5 --target-poe 0,01 --growth-sd 0,1 " +
+          data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  doc = nlohmann::json::parse(ReadAll(dir_ / "tolerancja.json"));
+  EXPECT_EQ(doc["target_poe"], 0.01);
+  EXPECT_EQ(doc["growth_sd_mm_per_year"], 0.1);
+  for (const auto& defect : doc["defects"]) {
+    EXPECT_EQ(defect["tolerance_source"], "option");
+    EXPECT_EQ(defect["tolerance_mm"], 0.4);
+  }
+}
+
+TEST_F(BatchCommand, AMillimetreToleranceNotBelowAWallFailsThatFile) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult r = Run("--json --tolerance-mm 50 " + data.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tubalis-batch: " + data.string() + ": Tolerancja "
+                       "głębokości 50 mm nie jest mniejsza niż grubość "
+                       "ścianki wady nr 1"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace
 }  // namespace tubalis
