@@ -83,6 +83,60 @@ void AddLifeCells(std::vector<Cell>& row, const PlanLife& life) {
   AppendDate(row, life.inspection_date);
 }
 
+// The methods as the engineer reads their names.
+std::string MethodTitle(Method method) {
+  switch (method) {
+    case Method::kB31g:
+      return "B31G";
+    case Method::kModifiedB31g:
+      return "zmodyfikowana B31G";
+    case Method::kDnvRpF101:
+      return "DNV-RP-F101";
+  }
+  return "";
+}
+
+// Columns and cells of the sizing tolerance: the tolerance and its source,
+// the depth's sd, the depth with tolerance, each method there (Pf, Ps, ERF)
+// and its PoE today, the governing method there and the years to the
+// target PoE.
+void AddToleranceColumns(std::vector<SheetColumn>& columns) {
+  columns.push_back({"Tolerancja głębokości [mm]", Format::kFixed, 2});
+  columns.push_back({"Źródło tolerancji", Format::kText});
+  columns.push_back(
+      {"Odchylenie standardowe głębokości [mm]", Format::kFixed, 3});
+  columns.push_back({"Głębokość z tolerancją [mm]", Format::kFixed, 2});
+  for (const Method method : kMethods) {
+    const std::string name = MethodTitle(method);
+    columns.push_back(
+        {"Pf " + name + " przy tolerancji [MPa]", Format::kFixed, 3});
+    columns.push_back(
+        {"Ps " + name + " przy tolerancji [MPa]", Format::kFixed, 3});
+    columns.push_back({"ERF " + name + " przy tolerancji", Format::kFixed, 3});
+    columns.push_back({"PoE " + name, Format::kText});  // General: 3,2E-05
+  }
+  columns.push_back({"Metoda rozstrzygająca przy tolerancji", Format::kText});
+  columns.push_back({"Lata do docelowego PoE", Format::kFixed, 2});
+}
+
+void AddToleranceCells(std::vector<Cell>& row, const ToleranceResult& r) {
+  row.push_back(r.tolerance_mm);
+  AppendText(row, std::string(ToleranceSourceName(r.source)));
+  row.push_back(r.sd_mm);
+  row.push_back(r.depth_with_tolerance_mm);
+  for (const Method method : kMethods) {
+    const MethodResult& at = r.at_tolerance[method];
+    AppendNumber(row, at.failure_pressure);
+    AppendNumber(row, at.safe_pressure);
+    AppendNumber(row, at.erf);
+    AppendNumber(row, r.poe[MethodIndex(method)]);
+  }
+  AppendText(row, r.at_tolerance.governing
+                      ? MethodTitle(*r.at_tolerance.governing)
+                      : std::string());
+  AppendNumber(row, r.years_to_target_poe);
+}
+
 Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "wyniki";
@@ -112,6 +166,7 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   sheet.columns.push_back({"Metoda decydująca", Format::kText});
   sheet.columns.push_back({"Klaster", Format::kInteger});
   AddLifeColumns(sheet.columns);
+  AddToleranceColumns(sheet.columns);
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     const TDefect& d = job.Defects[slot];
     const WrittenResults written = ResultsWrittenFor(job, slot);
@@ -143,6 +198,7 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
     AppendText(row, Governing(set));
     row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
     AddLifeCells(row, dp.life);
+    AddToleranceCells(row, plan.defect_tolerance[static_cast<std::size_t>(slot - 1)]);
     sheet.rows.push_back(std::move(row));
   }
   return sheet;
@@ -167,6 +223,7 @@ Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
   }
   sheet.columns.push_back({"Metoda decydująca", Format::kText});
   AddLifeColumns(sheet.columns);
+  AddToleranceColumns(sheet.columns);
   for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
     const ClusterPlan& cluster = plan.clusters[c];
     std::vector<Cell> row = {Whole(static_cast<long long>(c) + 1),
@@ -185,6 +242,7 @@ Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
     }
     AppendText(row, Governing(cluster.methods));
     AddLifeCells(row, cluster.life);
+    AddToleranceCells(row, plan.cluster_tolerance[c]);
     sheet.rows.push_back(std::move(row));
   }
   return sheet;
@@ -202,6 +260,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
                    {"ERF", Format::kFixed, 3},
                    {"Metoda decydująca", Format::kText}};
   AddLifeColumns(sheet.columns);
+  sheet.columns.push_back({"Lata do docelowego PoE", Format::kFixed, 2});
   long long rank = 0;
   for (const RepairItem& item : plan.repair_order) {
     std::vector<Cell> row = {Whole(++rank)};
@@ -217,6 +276,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       AppendNumber(row, GoverningErf(cluster.methods));
       AppendText(row, Governing(cluster.methods));
       AddLifeCells(row, cluster.life);
+      AppendNumber(row, YearsToTargetPoe(plan, item));
     } else {
       const TDefect& d = job.Defects[item.index];
       const std::size_t i = static_cast<std::size_t>(item.index - 1);
@@ -229,6 +289,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       AppendNumber(row, GoverningErf(plan.sets[i]));
       AppendText(row, Governing(plan.sets[i]));
       AddLifeCells(row, plan.defects[i].life);
+      AppendNumber(row, YearsToTargetPoe(plan, item));
     }
     sheet.rows.push_back(std::move(row));
   }
