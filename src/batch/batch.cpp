@@ -239,6 +239,12 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
             *job, *options.explain, options.decimal, options.smts,
             plan ? TrailClusterOf(*job, *plan, *options.explain)
                  : std::nullopt);
+        if (plan) {
+          if (const auto tolerance =
+                  TrailToleranceOf(*job, *plan, *options.explain)) {
+            trail += ExplainTolerance(*tolerance, options.decimal);
+          }
+        }
       }
       out << Summary(*job) << '\n';
       // A comparison that could not be made leaves the file's own results

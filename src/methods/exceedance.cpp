@@ -1,11 +1,14 @@
 #include "methods/exceedance.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "common/error.h"
+#include "common/number_forms.h"
 
 namespace tubalis {
 namespace {
@@ -49,6 +52,9 @@ double LowerQuantile(double p) {
   }
   return x;
 }
+
+const char* const kSuperscripts[] = {"⁰", "¹", "²", "³", "⁴",
+                                     "⁵", "⁶", "⁷", "⁸", "⁹"};
 
 }  // namespace
 
@@ -115,6 +121,25 @@ std::optional<double> YearsToProbability(double depth_mm, double sd_mm,
       lo = mid;
     }
   }
+}
+
+std::string PoeText(double poe, char decimal) {
+  if (poe == 0) return "0";
+  if (poe >= 0.1) {
+    return FormatFixed(poe, {.precision = 15, .digits = 2, .decimal = decimal});
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1e", poe);
+  // "3.2e-05": the mantissa, then the exponent.
+  std::string mantissa(text, 3);
+  mantissa[1] = decimal;
+  const int exponent = std::atoi(text + 4);
+  std::string out = mantissa + "·10";
+  if (exponent < 0) out += "⁻";
+  for (const char digit : std::to_string(std::abs(exponent))) {
+    out += kSuperscripts[digit - '0'];
+  }
+  return out;
 }
 
 }  // namespace tubalis

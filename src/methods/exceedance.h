@@ -8,6 +8,7 @@
 #define TUBALIS_METHODS_EXCEEDANCE_H_
 
 #include <optional>
+#include <string>
 
 namespace tubalis {
 
@@ -58,6 +59,11 @@ std::optional<double> YearsToProbability(double depth_mm, double sd_mm,
                                          double allowable_mm, double rate,
                                          double rate_sd, double target,
                                          double horizon = 100.0);
+
+// A PoE for reading, with the decimal mark: below 0.1 in scientific form
+// with two significant digits, 3.2e-5 -> "3,2·10⁻⁵", 7.6e-24 -> "7,6·10⁻²⁴";
+// from 0.1 on two decimals, 0.5 -> "0,50", 1 -> "1,00"; 0 -> "0".
+std::string PoeText(double poe, char decimal);
 
 }  // namespace tubalis
 

@@ -13,6 +13,7 @@
 #include "job/job.h"
 #include "methods/json_result.h"
 #include "methods/methods.h"
+#include "methods/tolerance_trail.h"
 #include "methods/trail.h"
 #include "planning/calendar_date.h"
 #include "planning/cluster_shape.h"
@@ -145,6 +146,11 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan);
 // "years_to_target_poe" (null when not within 100 years). `plan` must
 // outlive the hooks.
 JsonAdditions ToleranceJsonAdditions(const JobPlan& plan);
+
+// The tolerance part of defect `slot`'s (1-based) calculation trail;
+// absent when the plan has no such slot.
+std::optional<TrailTolerance> TrailToleranceOf(const Job& job,
+                                               const JobPlan& plan, int slot);
 
 // The cluster of defect `slot` (1-based) for its calculation trail; absent
 // when the defect is in none or the job has no such slot.

@@ -55,9 +55,6 @@ MethodSet ClusterAtTolerance(std::span<const PlanDefect> members,
   return set;
 }
 
-const char* const kSuperscripts[] = {"⁰", "¹", "²", "³", "⁴",
-                                     "⁵", "⁶", "⁷", "⁸", "⁹"};
-
 }  // namespace
 
 void CheckToleranceSettings(const ToleranceSettings& s) {
@@ -177,25 +174,6 @@ std::function<double(int slot, double sd_mm)> RateSpreads(
     }
     return std::hypot(sd_mm, sd_mm) / comparison.years;
   };
-}
-
-std::string PoeText(double poe, char decimal) {
-  if (poe == 0) return "0";
-  if (poe >= 0.1) {
-    return FormatFixed(poe, {.precision = 15, .digits = 2, .decimal = decimal});
-  }
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1e", poe);
-  // "3.2e-05": the mantissa, then the exponent.
-  std::string mantissa(text, 3);
-  mantissa[1] = decimal;
-  const int exponent = std::atoi(text + 4);
-  std::string out = mantissa + "·10";
-  if (exponent < 0) out += "⁻";
-  for (const char digit : std::to_string(std::abs(exponent))) {
-    out += kSuperscripts[digit - '0'];
-  }
-  return out;
 }
 
 void AddTolerance(const Job& job, JobPlan& plan) {
@@ -364,6 +342,53 @@ JsonAdditions ToleranceJsonAdditions(const JobPlan& plan) {
                   defect);
   };
   return additions;
+}
+
+std::optional<TrailTolerance> TrailToleranceOf(const Job& job,
+                                               const JobPlan& plan, int slot) {
+  if (slot < 1 || slot > static_cast<int>(plan.defect_tolerance.size())) {
+    return std::nullopt;
+  }
+  const std::size_t i = static_cast<std::size_t>(slot - 1);
+  const ToleranceResult& r = plan.defect_tolerance[i];
+  const ToleranceSettings& settings = plan.settings.tolerance;
+  const TDefect& defect = job.Defects[slot];
+  TrailTolerance t;
+  t.tolerance_mm = r.tolerance_mm;
+  switch (r.source) {
+    case ToleranceSource::kTally:
+      t.source = "z raportu";
+      break;
+    case ToleranceSource::kOption:
+      t.source = settings.mm ? "podana w mm"
+                             : "podana: " + FormatGeneral(*settings.percent) +
+                                   " % grubości ścianki";
+      break;
+    case ToleranceSource::kDefault:
+      t.source = "domyślna: " + FormatGeneral(kDefaultTolerancePercent) +
+                 " % grubości ścianki";
+      break;
+  }
+  t.certainty_percent = settings.certainty;
+  t.z = CertaintyZ(settings.certainty);
+  t.sd_mm = r.sd_mm;
+  t.depth_mm = defect.Depth;
+  t.depth_with_tolerance_mm = r.depth_with_tolerance_mm;
+  t.depth_with_tolerance_from_tally =
+      r.source == ToleranceSource::kTally &&
+      defect.TallyDepthWithTolerance.has_value();
+  t.at_tolerance = r.at_tolerance;
+  for (const Method method : kMethods) {
+    const int m = MethodIndex(method);
+    if (r.poe[m]) t.allowable_mm[m] = plan.sets[i][method].allowable_depth;
+  }
+  t.poe = r.poe;
+  t.rate_mm_per_year = plan.defects[i].life.rate_mm_per_year;
+  t.rate_sd_mm_per_year = r.rate_sd_mm_per_year;
+  t.target_poe = settings.target_poe;
+  t.years_to_target_poe = r.years_to_target_poe;
+  t.horizon_years = kPoeHorizonYears;
+  return t;
 }
 
 }  // namespace tubalis

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "job/job.h"
+#include "methods/exceedance.h"
 #include "methods/methods.h"
 
 namespace tubalis {
@@ -103,10 +104,6 @@ PoeFigures PoeOf(const MethodSet& set,
 std::function<double(int slot, double sd_mm)> RateSpreads(
     const JobComparison& comparison, double min_growth, double default_growth);
 
-// A PoE for reading, with the decimal mark: below 0.1 in scientific form
-// with two significant digits, 3.2e-5 -> "3,2·10⁻⁵", 7.6e-24 -> "7,6·10⁻²⁴";
-// from 0.1 on two decimals, 0.5 -> "0,50", 1 -> "1,00"; 0 -> "0".
-std::string PoeText(double poe, char decimal);
 
 }  // namespace tubalis
 
