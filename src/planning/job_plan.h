@@ -70,6 +70,7 @@ struct ClusterPlan {
   // The methods' common input: thinnest wall, lowest SMYS and SMTS, highest
   // MAOP (length and depth as the first member's).
   MethodInput common;
+  double maop_mpa = 0;  // the highest of the members', as the methods took
   // The cluster's members all grow at the highest of their rates.
   PlanLife life;
 };
