@@ -236,6 +236,16 @@ void TForm1::SetupPages() {
   PageControl1->addTab(MethodsPage, QStringLiteral("metody"));
   RepairPlan = new PlanPage(job(), PageControl1);
   PageControl1->addTab(RepairPlan, QStringLiteral("plan napraw"));
+  // The tolerance fields stand on "plan napraw"; "metody" shows the ERF at
+  // tolerance and PoE by them, and the trail takes the plan's figures.
+  connect(RepairPlan, &PlanPage::ToleranceChanged, this,
+          [this] { MethodsPage->SetTolerance(RepairPlan->tolerance()); });
+  MethodsPage->SetToleranceTrail(
+      [this](int slot) -> std::optional<TrailTolerance> {
+        if (!RepairPlan->plan()) RepairPlan->Recompute();
+        if (!RepairPlan->plan()) return std::nullopt;
+        return TrailToleranceOf(job(), *RepairPlan->plan(), slot);
+      });
   RunsComparison = new ComparisonPage(job(), *dialogs_, PageControl1);
   PageControl1->addTab(RunsComparison, QString::fromUtf8("porównanie"));
   connect(RunsComparison, &ComparisonPage::ComparisonChanged, this, [this] {

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@
 #include "common/codepage.h"
 #include "common/number_forms.h"
 #include "methods/defect_input.h"
+#include "common/error.h"
+#include "methods/exceedance.h"
 #include "methods/trail.h"
 #include "ui/dialogs.h"
 #include "ui/mask_edit.h"
@@ -21,6 +24,7 @@ namespace tubalis {
 namespace {
 
 constexpr int kColumns = 3 + 2 * static_cast<int>(kMethods.size()) + 1;
+constexpr int kToleranceColumns = 3;
 
 QString FromCp1250(const std::string& cp1250) {
   return QString::fromStdString(Cp1250ToUtf8(cp1250));
@@ -67,10 +71,30 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { ShowTrail(row); });
 
+  ToleranceTable = new QTableWidget(0, kToleranceColumns, this);
+  ToleranceTable->setObjectName(QStringLiteral("MethodsToleranceTable"));
+  ToleranceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ToleranceTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ToleranceTable->setSelectionMode(QAbstractItemView::SingleSelection);
+  ToleranceTable->verticalHeader()->hide();
+  ToleranceTable->setHorizontalHeaderLabels(
+      {QStringLiteral("nr"), QString::fromUtf8("ERF przy tolerancji"),
+       QStringLiteral("PoE")});
+  // Row for row beside the methods: one scroll moves both.
+  connect(MethodsTable->verticalScrollBar(), &QScrollBar::valueChanged,
+          ToleranceTable->verticalScrollBar(), &QScrollBar::setValue);
+  connect(ToleranceTable->verticalScrollBar(), &QScrollBar::valueChanged,
+          MethodsTable->verticalScrollBar(), &QScrollBar::setValue);
+  connect(ToleranceTable, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { ShowTrail(row); });
+
+  auto* tables = new QHBoxLayout();
+  tables->addWidget(MethodsTable, 3);
+  tables->addWidget(ToleranceTable, 1);
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
   top->addLayout(strip);
-  top->addWidget(MethodsTable, 1);
+  top->addLayout(tables, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
 }
@@ -127,6 +151,11 @@ void TMethodsPage::Refresh() {
   FillRows();
 }
 
+void TMethodsPage::SetTolerance(const ToleranceSettings& tolerance) {
+  tolerance_ = tolerance;
+  if (computed_) FillRows();
+}
+
 void TMethodsPage::FillRows() {
   sets_ = AssessJobMethods(job_, UserSmts());
   const auto fixed = [this](const std::optional<double>& x, int digits) {
@@ -135,6 +164,7 @@ void TMethodsPage::FillRows() {
              : QStringLiteral("-");
   };
   MethodsTable->setRowCount(static_cast<int>(sets_.size()));
+  ToleranceTable->setRowCount(static_cast<int>(sets_.size()));
   for (int row = 0; row < static_cast<int>(sets_.size()); ++row) {
     const TDefect& defect = job_.Defects[row + 1];
     const MethodSet& set = sets_[row];
@@ -147,6 +177,29 @@ void TMethodsPage::FillRows() {
             << fixed(set[method].erf, 3);
     }
     const MethodInput input = MethodInputFor(job_, defect, UserSmts());
+    // The governing method's ERF at the depth with tolerance, and the PoE
+    // of the method governing today against its allowable depth.
+    QString erf_at_tolerance = QStringLiteral("-");
+    QString poe = QStringLiteral("-");
+    try {
+      const DefectTolerance own = ToleranceOf(defect, tolerance_);
+      MethodInput deeper = input;
+      deeper.depth = own.depth_with_tolerance_mm;
+      const MethodSet at = AssessAllMethods(deeper);
+      if (at.governing) erf_at_tolerance = fixed(at[*at.governing].erf, 3);
+      if (set.governing && set[*set.governing].allowable_depth) {
+        poe = QString::fromStdString(PoeText(
+            ProbabilityOfExceedance(
+                defect.Depth, DepthSd(own.tolerance_mm, tolerance_.certainty),
+                *set[*set.governing].allowable_depth),
+            decimal_));
+      }
+    } catch (const Error&) {
+      // Settings the plan page refused never come here; a defect they
+      // cannot take keeps "-".
+    }
+    const QStringList tolerance_cells{QString::number(defect.Nr),
+                                      erf_at_tolerance, poe};
     const bool at_once =
         RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
         RepairAtOnce::kNone;
@@ -163,13 +216,23 @@ void TMethodsPage::FillRows() {
       if (marked) item->setBackground(QBrush(kErfReachesOne));
       MethodsTable->setItem(row, column, item);
     }
+    for (int column = 0; column < kToleranceColumns; ++column) {
+      auto* item = new QTableWidgetItem(tolerance_cells[column]);
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      if (marked) item->setBackground(QBrush(kErfReachesOne));
+      ToleranceTable->setItem(row, column, item);
+    }
   }
 }
 
 void TMethodsPage::ShowTrail(int row) {
   if (row < 0 || row >= static_cast<int>(sets_.size())) return;
-  const std::string trail =
-      ExplainDefect(job_, row + 1, decimal_, UserSmts());
+  std::string trail = ExplainDefect(job_, row + 1, decimal_, UserSmts());
+  if (tolerance_trail_) {
+    if (const auto tolerance = tolerance_trail_(row + 1)) {
+      trail += ExplainTolerance(*tolerance, decimal_);
+    }
+  }
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
                         .arg(job_.Defects[row + 1].Nr),

@@ -8,6 +8,11 @@
 // Below, MethodsTable: one row per defect, columns
 //   nr | d/t | L [mm] | Ps and ERF of b31g, modified_b31g, dnv_rp_f101 |
 //   metoda rozstrzygająca
+// and beside it ToleranceTable, row for row:
+//   nr | ERF przy tolerancji | PoE
+// (ERF of the governing method at the depth with tolerance, the PoE of the
+// method governing today, in scientific form: "3,2·10⁻⁵"; the tolerance
+// settings come from the page "plan napraw")
 // rows whose governing ERF reaches 1, and rows to be repaired at once
 // (RepairAtOnceOf: beyond every method's depth limit, governing method
 // "żadna"), on a light red background. Enter or a
@@ -20,11 +25,14 @@
 #define TUBALIS_UI_METHODS_PAGE_H_
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "job/job.h"
 #include "methods/methods.h"
+#include "methods/tolerance_trail.h"
+#include "planning/tolerance_plan.h"
 
 class QTableWidget;
 
@@ -51,6 +59,17 @@ class TMethodsPage : public QWidget {
   // The job was computed: the rows from its defects.
   void Refresh();
 
+  // The sizing tolerance the rows' ERF at tolerance and PoE use; refills
+  // the rows once computed.
+  void SetTolerance(const ToleranceSettings& tolerance);
+
+  // Where a defect's (slot's) tolerance trail comes from (the plan's);
+  // its text follows the trail of ShowTrail.
+  void SetToleranceTrail(
+      std::function<std::optional<TrailTolerance>(int slot)> source) {
+    tolerance_trail_ = std::move(source);
+  }
+
   // The SMTS the rows use: the user's while he typed one, else absent (each
   // defect then takes its grade's, as in the batch command without --smts).
   std::optional<double> UserSmts() const;
@@ -62,6 +81,7 @@ class TMethodsPage : public QWidget {
 
   TMaskEdit* MaskEditSmts;
   QTableWidget* MethodsTable;
+  QTableWidget* ToleranceTable;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +97,8 @@ class TMethodsPage : public QWidget {
   bool user_smts_ = false;  // the field holds what the user typed
   bool computed_ = false;   // Refresh has run: rows follow the field
   std::vector<MethodSet> sets_;
+  ToleranceSettings tolerance_;
+  std::function<std::optional<TrailTolerance>(int slot)> tolerance_trail_;
 };
 
 }  // namespace tubalis

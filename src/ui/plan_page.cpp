@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <charconv>
+#include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,32 @@ QString LifeText(const RemainingLife& life) {
   return Fixed(life.years, 2);
 }
 
+// A field's number with a comma or a point, an exponent allowed ("1e-3");
+// an empty field is absent. Throws InputError naming the field.
+std::optional<double> FieldNumber(const QLineEdit* field, const char* name) {
+  std::string text = field->text().trimmed().toStdString();
+  if (text.empty()) return std::nullopt;
+  for (char& c : text) {
+    if (c == ',') c = '.';
+  }
+  double value = 0;
+  const char* last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(text.data(), last, value);
+  if (ec != std::errc() || end != last || !std::isfinite(value) ||
+      text.front() == '-' || text.front() == '+') {
+    throw InputError(std::string("Pole „") + name + "”: „" +
+                     field->text().trimmed().toStdString() +
+                     "” nie jest liczbą nieujemną.");
+  }
+  return value;
+}
+
+QString YearsText(const std::optional<double>& years) {
+  if (!years) return QString::fromUtf8("ponad 100");
+  if (*years == 0) return QStringLiteral("0");
+  return Fixed(years, 2);
+}
+
 }  // namespace
 
 PlanPage::PlanPage(const Job& job, QWidget* parent)
@@ -50,12 +79,26 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   date_ = new QLineEdit(this);
   date_->setObjectName(QStringLiteral("PlanDate"));
   date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+  tolerance_ = new QLineEdit(this);
+  tolerance_->setObjectName(QStringLiteral("PlanTolerance"));
+  tolerance_->setPlaceholderText(QString::fromUtf8("z raportu lub 10"));
+  certainty_ = new QLineEdit(QStringLiteral("80"), this);
+  certainty_->setObjectName(QStringLiteral("PlanCertainty"));
+  target_ = new QLineEdit(QStringLiteral("1e-3"), this);
+  target_->setObjectName(QStringLiteral("PlanTargetPoe"));
+  growth_sd_ = new QLineEdit(this);
+  growth_sd_->setObjectName(QStringLiteral("PlanGrowthSd"));
+  growth_sd_->setPlaceholderText(QString::fromUtf8("z pomiaru lub 0"));
+  order_ = new QComboBox(this);
+  order_->setObjectName(QStringLiteral("PlanOrder"));
+  order_->addItem(QString::fromUtf8("trwałość"), QStringLiteral("life"));
+  order_->addItem(QStringLiteral("PoE"), QStringLiteral("poe"));
   write_ = new QPushButton(QString::fromUtf8("Zapisz skoroszyt XLSX"), this);
   write_->setObjectName(QStringLiteral("PlanWriteWorkbook"));
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
-  table_ = new QTableWidget(0, 12, this);
+  table_ = new QTableWidget(0, 13, this);
   table_->setObjectName(QStringLiteral("PlanTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setHorizontalHeaderLabels(
@@ -64,7 +107,8 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
        QString::fromUtf8("Długość [mm]"), QStringLiteral("ERF"),
        QString::fromUtf8("Metoda"), QString::fromUtf8("Tempo [mm/rok]"),
        QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
-       QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa")});
+       QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa"),
+       QString::fromUtf8("Lata do docelowego PoE")});
 
   auto* fields = new QHBoxLayout();
   fields->addWidget(new QLabel(QString::fromUtf8("Reguła oddziaływania:"), this));
@@ -75,9 +119,24 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   fields->addWidget(date_);
   fields->addWidget(write_);
   fields->addStretch();
+  auto* tolerance = new QHBoxLayout();
+  tolerance->addWidget(
+      new QLabel(QString::fromUtf8("Tolerancja [% ścianki]:"), this));
+  tolerance->addWidget(tolerance_);
+  tolerance->addWidget(new QLabel(QString::fromUtf8("Pewność [%]:"), this));
+  tolerance->addWidget(certainty_);
+  tolerance->addWidget(new QLabel(QString::fromUtf8("Docelowe PoE:"), this));
+  tolerance->addWidget(target_);
+  tolerance->addWidget(
+      new QLabel(QString::fromUtf8("Rozrzut tempa [mm/rok]:"), this));
+  tolerance->addWidget(growth_sd_);
+  tolerance->addWidget(new QLabel(QString::fromUtf8("kolejność:"), this));
+  tolerance->addWidget(order_);
+  tolerance->addStretch();
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(4, 4, 4, 4);
   page->addLayout(fields);
+  page->addLayout(tolerance);
   page->addWidget(message_);
   page->addWidget(table_);
 
@@ -85,6 +144,29 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   connect(growth_, &QLineEdit::textChanged, this, [this] { Recompute(); });
   connect(date_, &QLineEdit::textChanged, this, [this] { Recompute(); });
   connect(write_, &QPushButton::clicked, this, [this] { WriteWorkbookFile(); });
+  for (QLineEdit* field : {tolerance_, certainty_, target_, growth_sd_}) {
+    connect(field, &QLineEdit::textChanged, this, [this] { Recompute(); });
+  }
+  connect(order_, &QComboBox::currentIndexChanged, this,
+          [this] { Recompute(); });
+}
+
+ToleranceSettings PlanPage::ReadTolerance() const {
+  ToleranceSettings settings;
+  settings.percent = FieldNumber(tolerance_, "Tolerancja [% ścianki]");
+  if (const auto certainty = FieldNumber(certainty_, "Pewność [%]")) {
+    settings.certainty = *certainty;
+  } else {
+    throw InputError("Pole „Pewność [%]” jest puste.");
+  }
+  if (const auto target = FieldNumber(target_, "Docelowe PoE")) {
+    settings.target_poe = *target;
+  } else {
+    throw InputError("Pole „Docelowe PoE” jest puste.");
+  }
+  settings.growth_sd = FieldNumber(growth_sd_, "Rozrzut tempa [mm/rok]");
+  CheckToleranceSettings(settings);
+  return settings;
 }
 
 void PlanPage::showEvent(QShowEvent* event) {
@@ -114,13 +196,24 @@ void PlanPage::Recompute() {
         ParseGrowthRate(growth_->text().trimmed().toStdString());
     const QString date = date_->text().trimmed();
     if (!date.isEmpty()) settings.date = CalendarDate::Parse(date.toStdString());
+    settings.tolerance = ReadTolerance();
+    settings.order = ParsePlanOrder(order_->currentData().toString().toStdString());
     if (comparison_) {
       settings.rate_of = GrowthRates(*comparison_, min_growth_,
                                      settings.growth_mm_per_year);
+      settings.rate_sd_of = RateSpreads(*comparison_, min_growth_,
+                                        settings.growth_mm_per_year);
     }
     plan_ = PlanJob(job_, AssessJobMethods(job_, std::nullopt), settings);
     plan_comparison_ = comparison_;
     plan_min_growth_ = min_growth_;
+    if (settings.tolerance.percent != tolerance_settings_.percent ||
+        settings.tolerance.certainty != tolerance_settings_.certainty ||
+        settings.tolerance.target_poe != tolerance_settings_.target_poe ||
+        settings.tolerance.growth_sd != tolerance_settings_.growth_sd) {
+      tolerance_settings_ = settings.tolerance;
+      emit ToleranceChanged();
+    }
   } catch (const Error& e) {
     // The field's value is refused; the plan shown stays the last good one.
     message_->setText(QString::fromUtf8(e.what()));
@@ -184,7 +277,8 @@ void PlanPage::Fill() {
         life->repair_date
             ? QString::fromStdString(life->repair_date->ToString())
             : QString(),
-        RateSource(rated, life->rate_mm_per_year)};
+        RateSource(rated, life->rate_mm_per_year),
+        YearsText(YearsToTargetPoe(plan, item))};
     const bool at_once = life->life.years == 0.0;
     for (int column = 0; column < cells.size(); ++column) {
       auto* cell = new QTableWidgetItem(cells[column]);

@@ -4,6 +4,12 @@
 // previous run, a matched defect grows at its measured rate (never below
 // the least rate) and every other at the growth field's; each line says
 // which rate it used.
+//
+// Beside them the sizing tolerance: "Tolerancja [% ścianki]" (empty: the
+// tally's, else 10 %), "Pewność [%]", "Docelowe PoE", "Rozrzut tempa
+// [mm/rok]" (empty: a measured rate's own, 0 for an assumed one), and the
+// combo box "kolejność" (trwałość / PoE). Each field takes a comma or a
+// point; a value refused leaves the plan shown and says why.
 #ifndef TUBALIS_UI_PLAN_PAGE_H_
 #define TUBALIS_UI_PLAN_PAGE_H_
 
@@ -47,6 +53,14 @@ class PlanPage : public QWidget {
                      double min_growth);
 
   const std::optional<JobPlan>& plan() const { return plan_; }
+  // The tolerance settings of the last good fields (the plan's).
+  const ToleranceSettings& tolerance() const { return tolerance_settings_; }
+
+ signals:
+  // The tolerance fields took new valid values (tolerance()).
+  void ToleranceChanged();
+
+ public:
   // The comparison the plan shown was made with; null for none.
   const std::shared_ptr<const JobComparison>& plan_comparison() const {
     return plan_comparison_;
@@ -57,12 +71,20 @@ class PlanPage : public QWidget {
 
  private:
   void Fill();
+  // The tolerance fields read; throws InputError naming a bad one.
+  ToleranceSettings ReadTolerance() const;
   QString RateSource(const std::vector<int>& rated, double rate) const;
 
   const Job& job_;
   QComboBox* rule_;
   QLineEdit* growth_;
   QLineEdit* date_;
+  QLineEdit* tolerance_;
+  QLineEdit* certainty_;
+  QLineEdit* target_;
+  QLineEdit* growth_sd_;
+  QComboBox* order_;
+  ToleranceSettings tolerance_settings_;
   QTableWidget* table_;
   QPushButton* write_;
   QLabel* message_;
