@@ -184,6 +184,35 @@ BENCHMARK(BM_BatchProcessJson)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// --json with the sizing tolerance typed and a spread of every rate, so
+// that every PoE search runs over time: the tolerance is always on with
+// --json (10 % of the wall by default), and what it adds (every method at
+// the depth with tolerance, a few erfc calls per method, the years to the
+// target PoE, the larger JSON text) must stay within 10 % of
+// BatchProcessJson/files:1 as it was without it (BM_StageTolerance alone).
+void BM_BatchProcessJsonTolerance(benchmark::State& state) {
+  const Scratch& scratch = Files();
+  std::vector<std::string> args{"--json", "--tolerance", "12",
+                                "--growth-sd", "0.05"};
+  args.insert(args.end(), scratch.files().begin(),
+              scratch.files().begin() + state.range(0));
+  double cpu_ms = 0, peak_mib = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scratch.RemoveResults();
+    state.ResumeTiming();
+    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
+    cpu_ms += usage.cpu_ms;
+    peak_mib = std::max(peak_mib, usage.peak_mib);
+  }
+  ReportUsage(state, cpu_ms, peak_mib);
+}
+BENCHMARK(BM_BatchProcessJsonTolerance)
+    ->ArgNames({"files"})
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // With --xlsx the plan and its workbook come on top, and with them the
 // loading of libxlsxwriter (and libcrypto and the rest it needs), which a
 // run without a workbook or an XLSX tally never pays.
@@ -318,6 +347,37 @@ void BM_StagePlan(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StagePlan)->Unit(benchmark::kMicrosecond);
+
+// The plan's tolerance part alone, on a plan already made: every method at
+// the depth with tolerance, the PoE and the years to the target PoE of
+// every defect and cluster (the default tolerance, a rate spread of 0.05
+// mm/year so that the searches run).
+void BM_StageTolerance(benchmark::State& state) {
+  const Job& job = TheJob();
+  PlanSettings settings;
+  settings.tolerance.growth_sd = 0.05;
+  JobPlan plan = PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  for (auto _ : state) {
+    AddTolerance(job, plan);
+    benchmark::DoNotOptimize(plan.defect_tolerance.data());
+  }
+}
+BENCHMARK(BM_StageTolerance)->Unit(benchmark::kMicrosecond);
+
+// The JSON text of the tolerance's members alone is the difference to
+// BM_StageJsonText.
+void BM_StageJsonTextTolerance(benchmark::State& state) {
+  const Job& job = TheJob();
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  const JsonAdditions additions = ChainJsonAdditions(
+      PlanJsonAdditions(job, plan), ToleranceJsonAdditions(plan));
+  for (auto _ : state) {
+    std::string text = JobResultText(job, plan.sets, std::nullopt, additions);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_StageJsonTextTolerance)->Unit(benchmark::kMicrosecond);
 
 void BM_StageJsonText(benchmark::State& state) {
   const Job& job = TheJob();

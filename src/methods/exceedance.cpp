@@ -56,6 +56,47 @@ double LowerQuantile(double p) {
 const char* const kSuperscripts[] = {"⁰", "¹", "²", "³", "⁴",
                                      "⁵", "⁶", "⁷", "⁸", "⁹"};
 
+// z with NormalUpper(z) = target, for a target below one half; the last
+// one is kept, as a plan asks for one target thousands of times.
+double UpperQuantile(double target) {
+  thread_local double last_target = -1;
+  thread_local double last_z = 0;
+  if (target != last_target) {
+    last_z = -InverseNormal(target);
+    last_target = target;
+  }
+  return last_z;
+}
+
+// The T at which (margin - rate T) / sqrt(sd^2 + (rate_sd T)^2) falls to
+// z(target), by the quadratic (margin - r T)^2 = z^2 (sd^2 + s^2 T^2) on
+// the side where margin - r T >= 0; absent where it has no such root or the
+// target is not below one half.
+std::optional<double> CrossingEstimate(double margin, double sd, double rate,
+                                       double rate_sd, double target) {
+  if (!(target < 0.5) || !(margin > 0) || !(rate > 0)) return std::nullopt;
+  const double z = UpperQuantile(target);
+  const double a = rate * rate - z * z * rate_sd * rate_sd;
+  const double b = -2 * margin * rate;
+  const double c = margin * margin - z * z * sd * sd;
+  double t = 0;
+  if (std::fabs(a) <= 1e-12 * rate * rate) {
+    t = -c / b;
+  } else {
+    const double discriminant = b * b - 4 * a * c;
+    if (!(discriminant >= 0)) return std::nullopt;
+    const double root = std::sqrt(discriminant);
+    // The smaller positive root.
+    const double t1 = (-b - root) / (2 * a);
+    const double t2 = (-b + root) / (2 * a);
+    t = t1 > 0 && (t1 <= t2 || !(t2 > 0)) ? t1 : t2;
+  }
+  if (!(t > 0) || !std::isfinite(t) || margin - rate * t < 0) {
+    return std::nullopt;
+  }
+  return t;
+}
+
 }  // namespace
 
 double NormalCdf(double x) { return 0.5 * std::erfc(-x / kSqrt2); }
@@ -112,6 +153,19 @@ std::optional<double> YearsToProbability(double depth_mm, double sd_mm,
   }
   if (!(hi > 0) || !reached(hi)) return std::nullopt;
   double lo = 0.0;
+  // The crossing solved in closed form first (the argument of Phi equal to
+  // z = -Phi^-1(target)), then the search kept to a narrow bracket around
+  // it where both its ends confirm it: the same first double as from
+  // [0, hi], at a third of the steps.
+  if (const auto estimate =
+          CrossingEstimate(margin, sd_mm, rate, rate_sd, target)) {
+    const double below = *estimate * (1 - 1e-9);
+    const double above = std::min(hi, *estimate * (1 + 1e-9));
+    if (below > 0 && below < above && !reached(below) && reached(above)) {
+      lo = below;
+      hi = above;
+    }
+  }
   for (;;) {
     const double mid = lo + 0.5 * (hi - lo);
     if (mid <= lo || mid >= hi) return hi;

@@ -547,6 +547,34 @@ std::optional<Method> GoverningMethod(const MethodSet& set) {
   return governing;
 }
 
+MethodResult AssessWithoutAllowables(Method method, const MethodInput& input) {
+  if (const auto rejection = FormulaRejection(method, input)) {
+    return NotComputed(*rejection);
+  }
+  const MethodTerms terms = RawTerms(method, input);
+  if (!TermsSound(terms)) return NotComputed(kNoteOutOfRange);
+  MethodResult result;
+  result.failure_pressure = terms.failure_pressure;
+  result.safe_pressure = terms.safe_pressure;
+  if (!(std::isfinite(input.maop) && input.maop > 0)) {
+    result.note = kNoteNoMaop;
+    return result;
+  }
+  result.erf = input.maop / terms.safe_pressure;
+  if (!ResultSound(result)) return NotComputed(kNoteOutOfRange);
+  SetApplicability(method, terms, result);
+  return result;
+}
+
+MethodSet AssessAllWithoutAllowables(const MethodInput& input) {
+  MethodSet set;
+  for (const Method method : kMethods) {
+    set.results[MethodIndex(method)] = AssessWithoutAllowables(method, input);
+  }
+  set.governing = GoverningMethod(set);
+  return set;
+}
+
 MethodSet AssessAllMethods(const MethodInput& input) {
   MethodSet set;
   for (const Method method : kMethods) {

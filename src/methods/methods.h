@@ -183,6 +183,13 @@ struct MethodSet {
 
 MethodSet AssessAllMethods(const MethodInput& input);
 
+// AssessByMethod without the searches for the allowable length and depth
+// (both left absent, allowable_length_unlimited false): Pf, Ps, ERF, the
+// note and whether the method applies, the same bits as AssessByMethod's.
+// For a defect assessed again at another depth (the sizing tolerance).
+MethodResult AssessWithoutAllowables(Method method, const MethodInput& input);
+MethodSet AssessAllWithoutAllowables(const MethodInput& input);
+
 // Whether a result takes part in choosing the governing method.
 bool MayGovern(const MethodResult& result);
 

@@ -48,7 +48,7 @@ MethodSet ClusterAtTolerance(std::span<const PlanDefect> members,
     MethodInput input = common;
     input.length = method == Method::kDnvRpF101 ? dnv.span_mm : shape.length_mm;
     input.depth = method == Method::kDnvRpF101 ? dnv.depth_mm : shape.depth_mm;
-    set.results[MethodIndex(method)] = AssessByMethod(method, input);
+    set.results[MethodIndex(method)] = AssessWithoutAllowables(method, input);
   }
   set.governing = GoverningMethod(set);
   *deepest = shape.depth_mm;
@@ -200,7 +200,7 @@ void AddTolerance(const Job& job, JobPlan& plan) {
     }
     MethodInput input = MethodInputFor(job, defect, settings.user_smts);
     input.depth = own.depth_with_tolerance_mm;
-    r.at_tolerance = AssessAllMethods(input);
+    r.at_tolerance = AssessAllWithoutAllowables(input);
     const double depth = defect.Depth;
     const PoeFigures figures =
         PoeOf(plan.sets[i], [depth](Method) { return depth; }, r.sd_mm,

@@ -185,7 +185,7 @@ void TMethodsPage::FillRows() {
       const DefectTolerance own = ToleranceOf(defect, tolerance_);
       MethodInput deeper = input;
       deeper.depth = own.depth_with_tolerance_mm;
-      const MethodSet at = AssessAllMethods(deeper);
+      const MethodSet at = AssessAllWithoutAllowables(deeper);
       if (at.governing) erf_at_tolerance = fixed(at[*at.governing].erf, 3);
       if (set.governing && set[*set.governing].allowable_depth) {
         poe = QString::fromStdString(PoeText(

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "common/error.h"
@@ -120,6 +122,41 @@ TEST(YearsToProbability, FirstYearTheTargetIsReached) {
   ASSERT_TRUE(late);
   EXPECT_LT(*late, 2.5);
   EXPECT_FALSE(YearsToProbability(4.1, 0.5, 4.0, 0.01, 0.1, peak * 1.001));
+}
+
+// The first double at which the target is reached, by plain bisection over
+// [0, 100]: what YearsToProbability's narrowed search must agree with.
+std::optional<double> PlainSearch(double d, double sd, double allow, double r,
+                                  double s, double target) {
+  const auto reached = [&](double t) {
+    return ProbabilityOfExceedance(d, sd, allow, r, s, t) >= target;
+  };
+  if (reached(0)) return 0.0;
+  double lo = 0, hi = 100;
+  if (!reached(hi)) return std::nullopt;
+  for (;;) {
+    const double mid = lo + 0.5 * (hi - lo);
+    if (mid <= lo || mid >= hi) return hi;
+    (reached(mid) ? hi : lo) = mid;
+  }
+}
+
+TEST(YearsToProbability, TheClosedFormStartFindsTheSameFirstDouble) {
+  std::mt19937_64 random(19);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 2000; ++i) {
+    const double wall = 5 + 15 * unit(random);
+    const double depth = 0.8 * wall * unit(random);
+    const double allow = 0.8 * wall * unit(random);
+    const double sd = 0.1 * wall * unit(random) / 1.28;
+    const double rate = 0.5 * unit(random);
+    const double spread = i % 2 == 0 ? 0.0 : 0.1 * unit(random);
+    const double target = std::pow(10.0, -6 * unit(random));
+    EXPECT_EQ(YearsToProbability(depth, sd, allow, rate, spread, target),
+              PlainSearch(depth, sd, allow, rate, spread, target))
+        << depth << " " << sd << " " << allow << " " << rate << " " << spread
+        << " " << target;
+  }
 }
 
 }  // namespace
