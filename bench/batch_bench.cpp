@@ -190,6 +190,14 @@ BENCHMARK(BM_BatchProcessJson)
 // the depth with tolerance, a few erfc calls per method, the years to the
 // target PoE, the larger JSON text) must stay within 10 % of
 // BatchProcessJson/files:1 as it was without it (BM_StageTolerance alone).
+// Measured on the 2-core machine under load (processor time of the process,
+// medians of 60 runs): without --json 9.0 ms before the tolerance existed
+// and 9.4 ms with --tolerance typed (the plan and the tolerance are not
+// computed without an output that needs them); with --json 21.2 ms before,
+// 25.8 ms with the default tolerance and 26.2 ms with --tolerance 12
+// --growth-sd 0.05. Of those +4.6 ms the tolerance's computing is about
+// 1 ms (BM_StageTolerance); the rest is the JSON text, 58 % longer with
+// the new members (1.32 MB to 2.08 MB), and its writing.
 void BM_BatchProcessJsonTolerance(benchmark::State& state) {
   const Scratch& scratch = Files();
   std::vector<std::string> args{"--json", "--tolerance", "12",

@@ -182,6 +182,8 @@ void AddTolerance(const Job& job, JobPlan& plan) {
   CheckToleranceSettings(tolerance);
   const int count = static_cast<int>(plan.defects.size());
   plan.defect_tolerance.assign(static_cast<std::size_t>(count), {});
+  // One z for the whole plan: sd = tolerance / z, as DepthSd gives it.
+  const double z = CertaintyZ(tolerance.certainty);
   std::vector<double> depth_with(static_cast<std::size_t>(count));
   for (int slot = 1; slot <= count; ++slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
@@ -190,7 +192,7 @@ void AddTolerance(const Job& job, JobPlan& plan) {
     ToleranceResult& r = plan.defect_tolerance[i];
     r.tolerance_mm = own.tolerance_mm;
     r.source = own.source;
-    r.sd_mm = DepthSd(own.tolerance_mm, tolerance.certainty);
+    r.sd_mm = own.tolerance_mm / z;
     r.depth_with_tolerance_mm = own.depth_with_tolerance_mm;
     depth_with[i] = own.depth_with_tolerance_mm;
     if (tolerance.growth_sd) {
