@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "assessment/pressure.h"
 #include "common/error.h"
+#include "compare/job_comparison.h"
 #include "methods/defect_input.h"
 #include "methods/exceedance.h"
 #include "methods/json_result.h"
@@ -313,6 +315,35 @@ TEST(TolerancePlan, JsonMembersPerDefectMethodClusterAndTop) {
   EXPECT_EQ(doc["defects"][2]["tolerance_source"], "default");
   EXPECT_EQ(doc["defects"][2]["methods"]["modified_b31g"]["poe"],
             *plan.defect_tolerance[2].poe[1]);
+}
+
+TEST(TolerancePlan, AMeasuredRateSpreadsBySqrtTwoSdOverTheYears) {
+  const Job job = SyntheticJob({{100, 2.0}, {200, 3.0}, {300, 2.5}});
+  JobComparison comparison;
+  comparison.years = 4;
+  comparison.match_of_slot = {0, -1, 1};
+  JobMatch measured;
+  measured.slot = 1;
+  measured.growth = {0.3, 1.0};
+  JobMatch floored = measured;  // below the least rate: still measured
+  floored.slot = 3;
+  floored.growth = {0.01, 1.0};
+  comparison.matches = {measured, floored};
+  PlanSettings settings;
+  settings.rate_of = GrowthRates(comparison, 0.1, 0.4);
+  settings.rate_sd_of = RateSpreads(comparison, 0.1, 0.4);
+  const JobPlan plan = PlanOf(job, settings);
+  const double sd = 0.8 / CertaintyZ(80);
+  EXPECT_DOUBLE_EQ(plan.defect_tolerance[0].rate_sd_mm_per_year,
+                   std::sqrt(2.0) * sd / 4);
+  EXPECT_EQ(plan.defect_tolerance[1].rate_sd_mm_per_year, 0.0);  // assumed
+  EXPECT_DOUBLE_EQ(plan.defect_tolerance[2].rate_sd_mm_per_year,
+                   std::sqrt(2.0) * sd / 4);
+  // A typed spread applies to every defect instead.
+  settings.tolerance.growth_sd = 0.07;
+  for (const ToleranceResult& r : PlanOf(job, settings).defect_tolerance) {
+    EXPECT_EQ(r.rate_sd_mm_per_year, 0.07);
+  }
 }
 
 TEST(PoeText, ScientificBelowOneTenthWithTheDecimalMark) {
