@@ -362,9 +362,7 @@ std::optional<TrailTolerance> TrailToleranceOf(const Job& job,
       t.source = "z raportu";
       break;
     case ToleranceSource::kOption:
-      t.source = settings.mm ? "podana w mm"
-                             : "podana: " + FormatGeneral(*settings.percent) +
-                                   " % grubości ścianki";
+      t.source = settings.mm ? "podana w mm" : "podana w % grubości ścianki";
       break;
     case ToleranceSource::kDefault:
       t.source = "domyślna: " + FormatGeneral(kDefaultTolerancePercent) +
