@@ -305,10 +305,26 @@ Sheet ComparisonSheet(const Job& job, const JobPlan& plan,
   return sheet;
 }
 
+// A value the defects were assessed with: the lowest, the highest, and
+// "wg odcinków" where the joints gave different ones.
+std::vector<Cell> RangeRow(const char* name,
+                           const std::optional<AppliedRange>& range) {
+  std::vector<Cell> row;
+  AppendText(row, name);
+  if (!range) return row;
+  row.emplace_back(std::in_place_type<double>, range->lowest);
+  row.emplace_back(std::in_place_type<double>, range->highest);
+  if (range->differs) AppendText(row, "wg odcinków");
+  return row;
+}
+
 Sheet DataSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "dane";
-  sheet.columns = {{"Wielkość", Format::kText}, {"Wartość", Format::kText}};
+  sheet.columns = {{"Wielkość", Format::kText},
+                   {"Wartość", Format::kText},
+                   {"Wartość najwyższa", Format::kText},
+                   {"Uwagi", Format::kText}};
   const auto slash = job.DataFileName.find_last_of('/');
   const std::string file = slash == std::string::npos
                                ? job.DataFileName
@@ -316,10 +332,9 @@ Sheet DataSheet(const Job& job, const JobPlan& plan) {
   sheet.rows = {
       {Text("Plik danych"), Text(file)},
       {Text("Średnica [mm]"), job.Diameter},
-      {Text("SMYS [MPa]"), job.Smys},
-      {Text("SMTS [MPa]"),
-       Number(DefectSmts(job.Smys, plan.settings.user_smts))},
-      {Text("MAOP [MPa]"), job.Maop},
+      RangeRow("SMYS [MPa]", AppliedSmys(job)),
+      RangeRow("SMTS [MPa]", AppliedSmts(job, plan.settings.user_smts)),
+      RangeRow("MAOP [MPa]", AppliedMaop(job)),
       {Text("Ciśnienie projektowe [MPa]"), job.DesignPressure},
       {Text("Reguła oddziaływania wad"),
        Text(std::string(InteractionRuleName(plan.settings.rule)))},

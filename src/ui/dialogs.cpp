@@ -6,7 +6,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace tubalis {
@@ -32,17 +35,47 @@ std::optional<QString> TDialogs::ChoosePreviousRun(QWidget* parent) {
   return path;
 }
 
+std::optional<double> ReadDiameter(const QString& text) {
+  QString number = text.trimmed();
+  number.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double diameter = QLocale::c().toDouble(number, &ok);
+  if (!ok || !(diameter >= 1.0) || !(diameter <= 10000.0)) return std::nullopt;
+  return diameter;
+}
+
+// The field starts empty: a diameter offered in advance would be taken by
+// an engineer pressing Enter, and a wrong diameter is a wrong result.
 std::optional<double> TDialogs::AskDiameter(QWidget* parent,
                                             const QString& file) {
-  bool ok = false;
-  const double diameter = QInputDialog::getDouble(
-      parent, QStringLiteral("średnica rurociągu"),
-      QStringLiteral("Raport %1 nie podaje średnicy rury.\n"
-                     "Średnica zewnętrzna [mm]:")
-          .arg(file),
-      508.0, 1.0, 10000.0, 1, &ok);
-  if (!ok) return std::nullopt;
-  return diameter;
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("średnica rurociągu"));
+  auto* label = new QLabel(QStringLiteral("Raport %1 nie podaje średnicy rury.\n"
+                                          "Średnica zewnętrzna [mm]:")
+                               .arg(file),
+                           &dialog);
+  label->setTextFormat(Qt::PlainText);
+  auto* field = new QLineEdit(&dialog);
+  field->setObjectName(QStringLiteral("DiameterField"));
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"),
+                                       QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+  ok->setEnabled(false);
+  QObject::connect(field, &QLineEdit::textChanged, &dialog,
+                   [ok](const QString& text) {
+                     ok->setEnabled(ReadDiameter(text).has_value());
+                   });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog,
+                   &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog,
+                   &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ReadDiameter(field->text());
 }
 
 void TDialogs::ShowMessage(QWidget* parent, const QString& caption,

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace tubalis {
 
+// A diameter typed in the dialog: "406,4" and "406.4" -> 406.4; empty,
+// not a number, below 1 or above 10 000 mm -> nullopt.
+std::optional<double> ReadDiameter(const QString& text);
+
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
@@ -26,7 +30,8 @@ class TDialogs {
   virtual std::optional<QString> ChoosePreviousRun(QWidget* parent);
 
   // Asks for the pipe's outside diameter [mm] of the vendor's report
-  // `file`, which gives none: a positive number, or nullopt when the user
+  // `file`, which gives none, in a field that starts empty and takes the
+  // comma or the point: a number from 1 to 10 000, or nullopt when the user
   // cancels.
   virtual std::optional<double> AskDiameter(QWidget* parent,
                                             const QString& file);

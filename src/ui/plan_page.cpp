@@ -9,17 +9,30 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/codepage.h"
 #include "common/error.h"
 #include "methods/defect_input.h"
+#include "methods/names.h"
 #include "planning/job_workbook.h"
 
 namespace tubalis {
 namespace {
+
+// The rules in the order of the rule field's choices.
+constexpr std::array<InteractionRule, 3> kRules = {
+    InteractionRule::kDnv, InteractionRule::kSixT, InteractionRule::kNone};
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString Fixed(const std::optional<double>& value, int digits) {
   return value ? QString::number(*value, 'f', digits) : QString();
@@ -43,8 +56,10 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   setObjectName(QStringLiteral("PlanPage"));
   rule_ = new QComboBox(this);
   rule_->setObjectName(QStringLiteral("PlanRule"));
-  rule_->addItems({QStringLiteral("dnv"), QStringLiteral("6t"),
-                   QStringLiteral("none")});
+  // In the order of kRules.
+  for (const InteractionRule rule : kRules) {
+    rule_->addItem(Utf8(InteractionRuleTitle(InteractionRuleName(rule))));
+  }
   growth_ = new QLineEdit(QStringLiteral("0.4"), this);
   growth_->setObjectName(QStringLiteral("PlanGrowth"));
   date_ = new QLineEdit(this);
@@ -81,15 +96,46 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   page->addWidget(message_);
   page->addWidget(table_);
 
+  typing_ = new QTimer(this);
+  typing_->setSingleShot(true);
+  typing_->setInterval(kTypingPause);
+  connect(typing_, &QTimer::timeout, this, [this] { Recompute(); });
   connect(rule_, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
-  connect(growth_, &QLineEdit::textChanged, this, [this] { Recompute(); });
-  connect(date_, &QLineEdit::textChanged, this, [this] { Recompute(); });
+  for (QLineEdit* field : {growth_, date_}) {
+    connect(field, &QLineEdit::textChanged, this,
+            [this, field] { FieldChanged(field); });
+    // Enter, or leaving the field, applies what it holds without waiting.
+    connect(field, &QLineEdit::editingFinished, this, [this] {
+      if (typing_->isActive()) Recompute();
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this] { Recompute(); });
+  }
   connect(write_, &QPushButton::clicked, this, [this] { WriteWorkbookFile(); });
+}
+
+void PlanPage::FieldChanged(const QLineEdit* field) {
+  if (field->isModified()) {
+    typing_->start();
+  } else {
+    Recompute();
+  }
 }
 
 void PlanPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Recompute();
+  if (stale_) Recompute();
+}
+
+void PlanPage::JobChanged() {
+  stale_ = true;
+  if (isVisible()) Recompute();
+}
+
+void PlanPage::SetUserSmts(std::optional<double> smts) {
+  if (smts == user_smts_) return;
+  user_smts_ = smts;
+  stale_ = true;
+  if (isVisible()) Recompute();
 }
 
 void PlanPage::SetComparison(std::shared_ptr<const JobComparison> comparison,
@@ -99,7 +145,41 @@ void PlanPage::SetComparison(std::shared_ptr<const JobComparison> comparison,
   Recompute();
 }
 
+QString PlanPage::UsedValues() const {
+  const PlanSettings& used = plan_->settings;
+  QString text = QString::fromUtf8("Plan dla tempa ") +
+                 Number(used.growth_mm_per_year, 3) +
+                 QString::fromUtf8(" mm/rok");
+  if (plan_comparison_) {
+    text += QString::fromUtf8(" (wada spasowana: tempo zmierzone, nie mniej niż ") +
+            Number(plan_min_growth_, 3) + QString::fromUtf8(" mm/rok)");
+  }
+  text += QString::fromUtf8(", reguła ") +
+          Utf8(InteractionRuleTitle(InteractionRuleName(used.rule))) +
+          QString::fromUtf8(", data ") +
+          (used.date ? QString::fromStdString(used.date->ToString())
+                     : QString::fromUtf8("nie podana"));
+  if (used.user_smts) {
+    text += QString::fromUtf8(", SMTS ") + Number(*used.user_smts, 1) +
+            QString::fromUtf8(" MPa");
+  }
+  return text;
+}
+
+// A number for reading: the least digits that show it (at most
+// `digits`), with the page's decimal mark: 0.4 -> "0,4", 0.25 -> "0,25".
+QString PlanPage::Number(double value, int digits) const {
+  QString text = QString::number(value, 'f', digits);
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  return text.replace(QLatin1Char('.'), QLatin1Char(decimal_));
+}
+
 void PlanPage::Recompute() {
+  typing_->stop();
+  stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     plan_.reset();
     plan_comparison_.reset();
@@ -109,25 +189,35 @@ void PlanPage::Recompute() {
   }
   PlanSettings settings;
   try {
-    settings.rule = ParseInteractionRule(rule_->currentText().toStdString());
-    settings.growth_mm_per_year =
-        ParseGrowthRate(growth_->text().trimmed().toStdString());
+    settings.rule = kRules[static_cast<std::size_t>(
+        std::clamp(rule_->currentIndex(), 0, static_cast<int>(kRules.size()) - 1))];
+    // The locale's decimal mark or the point: "0,2" and "0.2" alike.
+    settings.growth_mm_per_year = ParseGrowthRate(
+        growth_->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))
+            .toStdString());
+    settings.user_smts = user_smts_;
     const QString date = date_->text().trimmed();
     if (!date.isEmpty()) settings.date = CalendarDate::Parse(date.toStdString());
     if (comparison_) {
       settings.rate_of = GrowthRates(*comparison_, min_growth_,
                                      settings.growth_mm_per_year);
     }
-    plan_ = PlanJob(job_, AssessJobMethods(job_, std::nullopt), settings);
+    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
     plan_comparison_ = comparison_;
     plan_min_growth_ = min_growth_;
   } catch (const Error& e) {
-    // The field's value is refused; the plan shown stays the last good one.
-    message_->setText(QString::fromUtf8(e.what()));
+    // The field's value is refused; the plan shown stays the last good one,
+    // and the line says which values it holds.
+    QString text = QString::fromUtf8(e.what());
+    if (plan_) {
+      text += QString::fromUtf8(" Nie przyjęto: pokazany jest nadal ") +
+              UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
+    }
+    message_->setText(text);
     return;
   }
-  message_->setText(QString::fromUtf8("Klastrów: ") +
-                    QString::number(plan_->clusters.size()));
+  message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
+                    QString::number(plan_->clusters.size()) + QLatin1Char('.'));
   Fill();
 }
 
@@ -214,7 +304,9 @@ QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
 }
 
 bool PlanPage::WriteWorkbookFile() {
-  if (!plan_) {
+  // A file refused after the plan was made leaves the job unloaded: its
+  // defects are no longer the plan's.
+  if (!plan_ || !job_.DataLoaded) {
     message_->setText(QString::fromUtf8("Brak planu do zapisania."));
     return false;
   }

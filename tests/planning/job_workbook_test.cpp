@@ -13,6 +13,7 @@
 #include "job/data_file.h"
 #include "libreoffice_csv.h"
 #include "methods/defect_input.h"
+#include "tally/tally.h"
 
 namespace tubalis {
 namespace {
@@ -109,6 +110,43 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   EXPECT_EQ(dane[7][1], "6t");
   EXPECT_EQ(dane[9][1], "2024-05-01");
   fs::remove_all(folder);
+}
+
+// two_grades.csv: the sheet "dane" records the SMYS, SMTS and MAOP the
+// defects were assessed with, lowest and highest, "wg odcinków" where the
+// joints differ.
+TEST(PlanWorkbook, DataSheetRecordsTheAppliedRanges) {
+  Job job;
+  LoadTallyFile(job, TUBALIS_TEST_DATA "/tally/two_grades.csv");
+  job.Smys = 360;
+  ComputeJointDesignPressures(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan);
+  const Sheet& dane = sheets[3];
+  ASSERT_EQ(dane.name, "dane");
+  const auto row = [&dane](const std::string& name) {
+    for (const auto& r : dane.rows) {
+      if (std::get<std::string>(r[0]) == name) return r;
+    }
+    ADD_FAILURE() << name;
+    return std::vector<Cell>{};
+  };
+  const auto smys = row("SMYS [MPa]");
+  ASSERT_EQ(smys.size(), 4u);
+  EXPECT_EQ(std::get<double>(smys[1]), 414.0);
+  EXPECT_EQ(std::get<double>(smys[2]), 448.0);
+  EXPECT_EQ(std::get<std::string>(smys[3]), "wg odcinków");
+  const auto smts = row("SMTS [MPa]");
+  ASSERT_EQ(smts.size(), 4u);
+  EXPECT_EQ(std::get<double>(smts[1]), 520.0);
+  EXPECT_EQ(std::get<double>(smts[2]), 535.0);
+  const auto maop = row("MAOP [MPa]");
+  ASSERT_EQ(maop.size(), 3u);  // one MAOP: no remark
+  EXPECT_NEAR(std::get<double>(maop[1]), 7.07, 1e-12);
+  EXPECT_EQ(std::get<double>(maop[2]), std::get<double>(maop[1]));
 }
 
 // With a comparison the plan's rates come from it, and the workbook says

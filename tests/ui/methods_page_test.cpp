@@ -211,6 +211,7 @@ class MethodsPageTest : public QObject {
     smts->setFocus();
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));
+    QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
     QCOMPARE(smts->Text(), QStringLiteral("560") + Sep(form) +
                                QStringLiteral("0"));
     QCOMPARE(form.MethodsPage->UserSmts(), std::optional<double>(560.0));
@@ -237,6 +238,7 @@ class MethodsPageTest : public QObject {
     smts->setFocus();
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));  // 560
+    QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
     // DNV's Pf is proportional to SMTS; the row shows the new value.
     const double ps_560 = dnv_ps();
     QVERIFY(std::abs(ps_560 / ps_460 - 560.0 / 460.0) < 1e-12);
