@@ -81,6 +81,9 @@ std::optional<double> TDialogs::AskDiameter(QWidget* parent,
 void TDialogs::ShowMessage(QWidget* parent, const QString& caption,
                            const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+  // A file name or a vendor's cell in the text is shown as written, never
+  // read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
@@ -88,6 +91,7 @@ void TDialogs::ShowError(QWidget* parent, const QString& caption,
                          const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                   parent);
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

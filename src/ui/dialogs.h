@@ -36,7 +36,9 @@ class TDialogs {
   virtual std::optional<double> AskDiameter(QWidget* parent,
                                             const QString& file);
 
-  // A plain box: caption, text, one OK button, no icon.
+  // A plain box: caption, text, one OK button, no icon. The text of this
+  // box and of the error report is plain text: a file name or a cell
+  // holding "<b>x</b>" shows its brackets.
   virtual void ShowMessage(QWidget* parent, const QString& caption,
                            const QString& text);
 

@@ -3,13 +3,15 @@
 // into the next, an SMTS below SMYS refused, the plan's fields applied at a
 // pause or Enter and never a part of a value, a refused file or a cancelled
 // diameter leaving the current job's fields, pages and comparison alone,
-// and the diameter dialog starting empty.
+// the diameter dialog starting empty, and file names in message boxes shown
+// as written.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -256,6 +258,32 @@ class AppliedValuesTest : public QObject {
     QCOMPARE(dialogs.AskDiameter(&parent, QStringLiteral("bez.csv")),
              std::optional<double>(406.4));
     QVERIFY(seen);
+  }
+
+  // Vendor text in a message box is plain: a file name holding markup
+  // shows its brackets in a refusal.
+  void MessageBoxesShowFileNamesAsWritten() {
+    QWidget parent;
+    tubalis::TDialogs dialogs;
+    const QString text =
+        QString::fromUtf8("Plik /d/<b>x</b>.csv, wiersz 3: wartość „<i>2x</i>”.");
+    for (const bool error : {false, true}) {
+      bool seen = false;
+      QTimer::singleShot(0, [&seen, &text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), text);
+        seen = true;
+        box->accept();
+      });
+      if (error) {
+        dialogs.ShowError(&parent, QStringLiteral("TUBALIS"), text);
+      } else {
+        dialogs.ShowMessage(&parent, QString::fromUtf8("błąd pliku danych"), text);
+      }
+      QVERIFY(seen);
+    }
   }
 
   void DiameterTextIsReadWithEitherMark() {
