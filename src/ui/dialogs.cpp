@@ -104,7 +104,8 @@ void TDialogs::ShowText(QWidget* parent, const QString& caption,
   auto* view = new QPlainTextEdit(text, &dialog);
   view->setReadOnly(true);
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog,
                    &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);

@@ -49,7 +49,7 @@ class TDialogs {
   virtual void Beep();
 
   // A read-only text to read and copy (a calculation trail): caption, the
-  // text in a plain text view, one close button.
+  // text in a plain text view, one button "Zamknij".
   virtual void ShowText(QWidget* parent, const QString& caption,
                         const QString& text);
 };

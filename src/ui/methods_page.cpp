@@ -15,6 +15,7 @@
 #include "common/number_forms.h"
 #include "assessment/pressure.h"
 #include "methods/defect_input.h"
+#include "methods/names.h"
 #include "methods/trail.h"
 #include "ui/dialogs.h"
 #include "ui/mask_edit.h"
@@ -71,12 +72,12 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   QStringList header{QStringLiteral("nr"), QStringLiteral("d/t"),
                      QStringLiteral("L [mm]")};
   for (Method method : kMethods) {
-    const QString key = QString::fromUtf8(MethodKey(method).data(),
-                                          MethodKey(method).size());
+    const QString key = QString::fromUtf8(MethodTitle(method).data(),
+                                          MethodTitle(method).size());
     header << QStringLiteral("Ps %1 [MPa]").arg(key)
            << QStringLiteral("ERF %1").arg(key);
   }
-  header << QString::fromUtf8("metoda rozstrzygająca");
+  header << QString::fromUtf8(kGoverningTerm.data(), kGoverningTerm.size());
   MethodsTable->setHorizontalHeaderLabels(header);
   MethodsTable->installEventFilter(this);
   connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
@@ -224,10 +225,10 @@ void TMethodsPage::FillRows() {
     const bool at_once =
         RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
         RepairAtOnce::kNone;
-    cells << (set.governing ? QString::fromUtf8(MethodKey(*set.governing).data(),
-                                                MethodKey(*set.governing).size())
-              : at_once     ? QString::fromUtf8("żadna")
-                            : QStringLiteral("-"));
+    const std::string_view governing = GoverningTitle(set, at_once);
+    cells << (governing.empty()
+                  ? QStringLiteral("-")
+                  : QString::fromUtf8(governing.data(), governing.size()));
     const bool marked = at_once || GoverningErfReachesOne(set);
     for (int column = 0; column < kColumns; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);

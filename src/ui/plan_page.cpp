@@ -34,19 +34,28 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString Fixed(const std::optional<double>& value, int digits) {
-  return value ? QString::number(*value, 'f', digits) : QString();
+// `digits` decimals with the page's decimal mark; "" for no value.
+QString Fixed(const std::optional<double>& value, int digits, char decimal) {
+  if (!value) return QString();
+  return QString::number(*value, 'f', digits)
+      .replace(QLatin1Char('.'), QLatin1Char(decimal));
 }
 
 // Red: a line to be repaired at once, seen before anything else.
 const QColor kRepairAtOnce(255, 160, 160);
 
 // A life of 0 is no number to weigh: it is a repair due today.
-QString LifeText(const RemainingLife& life) {
+QString LifeText(const RemainingLife& life, char decimal) {
   if (!life.computed) return QStringLiteral("-");
   if (!life.years) return QString::fromUtf8("bez ograniczeń");
   if (*life.years == 0) return QString::fromUtf8("0 (natychmiast)");
-  return Fixed(life.years, 2);
+  return Fixed(life.years, 1, decimal);
+}
+
+// The columns that hold numbers, right-aligned: position, depth, length,
+// ERF, rate, life, inspection.
+bool NumberColumn(int column) {
+  return (column >= 2 && column <= 5) || (column >= 7 && column <= 9);
 }
 
 }  // namespace
@@ -77,7 +86,8 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
       {QString::fromUtf8("Nr (klaster)"), QStringLiteral("Rura"),
        QString::fromUtf8("Położenie [m]"), QString::fromUtf8("Głębokość [mm]"),
        QString::fromUtf8("Długość [mm]"), QStringLiteral("ERF"),
-       QString::fromUtf8("Metoda"), QString::fromUtf8("Tempo [mm/rok]"),
+       QString::fromUtf8("Metoda rozstrzygająca"),
+       QString::fromUtf8("Tempo [mm/rok]"),
        QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
        QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa")});
 
@@ -261,16 +271,14 @@ void PlanPage::Fill() {
     const QStringList cells = {
         number,
         QString::fromStdString(Cp1250ToUtf8(first->Joint)),
-        QString::number(position, 'f', 3),
-        QString::number(depth, 'f', 2),
-        QString::number(length, 'f', 1),
-        Fixed(GoverningErf(*set), 3),
-        set->governing ? QString::fromLatin1(MethodKey(*set->governing).data())
-        : life->life.years == 0.0 ? QString::fromUtf8("żadna")
-                                  : QString(),
-        QString::number(life->rate_mm_per_year, 'f', 3),
-        LifeText(life->life),
-        Fixed(life->life.next_inspection_years, 2),
+        Fixed(position, 2, decimal_),
+        Fixed(depth, 2, decimal_),
+        Fixed(length, 1, decimal_),
+        Fixed(GoverningErf(*set), 3, decimal_),
+        Utf8(GoverningTitle(*set, life->life.years == 0.0)),
+        Fixed(life->rate_mm_per_year, 3, decimal_),
+        LifeText(life->life, decimal_),
+        Fixed(life->life.next_inspection_years, 1, decimal_),
         life->repair_date
             ? QString::fromStdString(life->repair_date->ToString())
             : QString(),
@@ -278,6 +286,9 @@ void PlanPage::Fill() {
     const bool at_once = life->life.years == 0.0;
     for (int column = 0; column < cells.size(); ++column) {
       auto* cell = new QTableWidgetItem(cells[column]);
+      if (NumberColumn(column)) {
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      }
       if (at_once) cell->setBackground(QBrush(kRepairAtOnce));
       table_->setItem(row, column, cell);
     }

@@ -560,8 +560,8 @@ TEST_F(BatchCommand, ExplainPrintsTheTrailAfterTheSummaryAndStillWrites) {
       EXPECT_NE(trail.find(comma), std::string::npos) << value << " " << comma;
     }
   }
-  EXPECT_NE(trail.find("[b31g]"), std::string::npos);
-  EXPECT_NE(trail.find("[dnv_rp_f101]"), std::string::npos);
+  EXPECT_NE(trail.find("B31G (ASME B31G-1991)"), std::string::npos);
+  EXPECT_NE(trail.find("DNV-RP-F101 (2010)\n"), std::string::npos);
 }
 
 TEST_F(BatchCommand, ExplainBeyondTheLastDefectIsAnErrorOfThatFile) {
