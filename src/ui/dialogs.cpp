@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,21 +18,42 @@ namespace tubalis {
 namespace {
 
 const char kDataFileFilters[] = "txt (*.txt);;Raporty inspekcji (*.csv *.xlsx)";
+const char kPreviousRunFilters[] =
+    "Raporty inspekcji (*.csv *.xlsx);;txt (*.txt)";
 
 }  // namespace
 
 std::optional<QString> TDialogs::ChooseDataFile(QWidget* parent) {
   QString path = QFileDialog::getOpenFileName(
-      parent, QString(), QString(), QString::fromLatin1(kDataFileFilters));
+      parent, QString(), last_folder_, QString::fromLatin1(kDataFileFilters));
   if (path.isEmpty()) return std::nullopt;
+  last_folder_ = QFileInfo(path).absolutePath();
   return path;
 }
 
 std::optional<QString> TDialogs::ChoosePreviousRun(QWidget* parent) {
   QString path = QFileDialog::getOpenFileName(
-      parent, QStringLiteral("Poprzedni przebieg"), QString(),
-      QString::fromLatin1(kDataFileFilters));
+      parent, QStringLiteral("Poprzedni przebieg"), last_folder_,
+      QString::fromLatin1(kPreviousRunFilters));
   if (path.isEmpty()) return std::nullopt;
+  last_folder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
+std::optional<QString> TDialogs::ChooseWorkbookFile(QWidget* parent,
+                                                    const QString& suggested) {
+  QFileDialog dialog(parent, QStringLiteral("Zapisz skoroszyt"), suggested,
+                     QStringLiteral("Skoroszyt XLSX (*.xlsx)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+  // Replacing an existing file is asked about (the dialog's own question).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.selectFile(suggested);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  const QString path = dialog.selectedFiles().front();
+  last_folder_ = QFileInfo(path).absolutePath();
   return path;
 }
 

@@ -20,14 +20,23 @@ class TDialogs {
   virtual ~TDialogs() = default;
 
   // The open dialog with the filters "txt (*.txt)" (chosen at first) and
-  // "Raporty inspekcji (*.csv *.xlsx)"; no initial folder, title or default
-  // extension. nullopt when the user cancels.
+  // "Raporty inspekcji (*.csv *.xlsx)"; no title or default extension. It
+  // opens in the folder of the last file chosen in any of these dialogs
+  // (the working folder before the first). nullopt when the user cancels.
   virtual std::optional<QString> ChooseDataFile(QWidget* parent);
 
   // The open dialog for the previous inspection run of the line, titled
-  // "Poprzedni przebieg", with the data file's filters. nullopt when the
+  // "Poprzedni przebieg", with the reports' filter first (a previous run is
+  // mostly a vendor's tally), in the last folder used. nullopt when the
   // user cancels.
   virtual std::optional<QString> ChoosePreviousRun(QWidget* parent);
+
+  // The save dialog of the workbook, titled "Zapisz skoroszyt", offering
+  // `suggested` (<stem>-wyniki.xlsx in the data file's folder), filter
+  // "Skoroszyt XLSX (*.xlsx)", ".xlsx" added to a name without it; it asks
+  // before replacing a file. nullopt when the user cancels.
+  virtual std::optional<QString> ChooseWorkbookFile(QWidget* parent,
+                                                    const QString& suggested);
 
   // Asks for the pipe's outside diameter [mm] of the vendor's report
   // `file`, which gives none, in a field that starts empty and takes the
@@ -52,6 +61,10 @@ class TDialogs {
   // text in a plain text view, one button "Zamknij".
   virtual void ShowText(QWidget* parent, const QString& caption,
                         const QString& text);
+
+ private:
+  // The folder of the last file chosen in a file dialog.
+  QString last_folder_;
 };
 
 }  // namespace tubalis

@@ -242,9 +242,13 @@ void TForm1::SetupPages() {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());
   });
-  // The plan takes the SMTS the page "metody" applies.
+  // The plan takes the SMTS the page "metody" applies; the trail of a
+  // defect in a cluster shows the plan's cluster.
   connect(MethodsPage, &TMethodsPage::SmtsApplied, this,
           [this] { RepairPlan->SetUserSmts(MethodsPage->UserSmts()); });
+  MethodsPage->SetClusterSource(
+      [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
+  RepairPlan->SetDialogs(dialogs_);
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);

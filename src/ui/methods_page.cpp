@@ -244,7 +244,8 @@ void TMethodsPage::FillRows() {
 void TMethodsPage::ShowTrail(int row) {
   if (row < 0 || row >= static_cast<int>(sets_.size())) return;
   const std::string trail =
-      ExplainDefect(job_, row + 1, decimal_, UserSmts());
+      ExplainDefect(job_, row + 1, decimal_, UserSmts(),
+                    cluster_of_ ? cluster_of_(row + 1) : std::nullopt);
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
                         .arg(job_.Defects[row + 1].Nr),

@@ -26,11 +26,14 @@
 #define TUBALIS_UI_METHODS_PAGE_H_
 
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "job/job.h"
 #include "methods/methods.h"
+#include "methods/trail.h"
 
 class QLabel;
 class QTableWidget;
@@ -73,8 +76,17 @@ class TMethodsPage : public QWidget {
 
   const std::vector<MethodSet>& Sets() const { return sets_; }
 
-  // The trail of row `row` (0 = the first defect) in a text dialog.
+  // The trail of row `row` (0 = the first defect) in a text dialog; for a
+  // defect in a cluster, followed by the cluster's assessment, as the batch
+  // command's --explain prints it.
   void ShowTrail(int row);
+
+  // Where the trail finds the cluster of a defect (by slot, 1-based): the
+  // repair plan's. None: the trail shows the defect alone.
+  void SetClusterSource(
+      std::function<std::optional<TrailCluster>(int slot)> cluster_of) {
+    cluster_of_ = std::move(cluster_of);
+  }
 
   TMaskEdit* MaskEditSmts;
   QLabel* SmtsNote;
@@ -104,6 +116,7 @@ class TMethodsPage : public QWidget {
   std::optional<double> applied_smts_;
   QTimer* typing_;
   std::vector<MethodSet> sets_;
+  std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
 };
 
 }  // namespace tubalis

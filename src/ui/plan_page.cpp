@@ -1,18 +1,25 @@
 #include "ui/plan_page.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,9 +29,29 @@
 #include "methods/defect_input.h"
 #include "methods/names.h"
 #include "planning/job_workbook.h"
+#include "ui/dialogs.h"
 
 namespace tubalis {
 namespace {
+
+// From this many defects a plan takes long enough to show a busy cursor.
+constexpr int kBusyDefects = 2000;
+
+// The busy cursor for the life of the object, when `shown`.
+class BusyCursor {
+ public:
+  explicit BusyCursor(bool shown) : shown_(shown) {
+    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~BusyCursor() {
+    if (shown_) QApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool shown_;
+};
 
 // The rules in the order of the rule field's choices.
 constexpr std::array<InteractionRule, 3> kRules = {
@@ -73,7 +100,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   growth_->setObjectName(QStringLiteral("PlanGrowth"));
   date_ = new QLineEdit(this);
   date_->setObjectName(QStringLiteral("PlanDate"));
-  date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+  date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD lub DD.MM.RRRR"));
   write_ = new QPushButton(QString::fromUtf8("Zapisz skoroszyt XLSX"), this);
   write_->setObjectName(QStringLiteral("PlanWriteWorkbook"));
   message_ = new QLabel(this);
@@ -137,7 +164,9 @@ void PlanPage::showEvent(QShowEvent* event) {
 }
 
 void PlanPage::JobChanged() {
+  // The plan was of the job before: its slots mean nothing now.
   stale_ = true;
+  plan_.reset();
   if (isVisible()) Recompute();
 }
 
@@ -187,8 +216,15 @@ QString PlanPage::Number(double value, int digits) const {
   return text.replace(QLatin1Char('.'), QLatin1Char(decimal_));
 }
 
+std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
+  if (stale_ || !plan_) Recompute();
+  if (!plan_) return std::nullopt;
+  return TrailClusterOf(job_, *plan_, slot);
+}
+
 void PlanPage::Recompute() {
   typing_->stop();
+  const bool was_stale = stale_;
   stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     plan_.reset();
@@ -207,11 +243,28 @@ void PlanPage::Recompute() {
             .toStdString());
     settings.user_smts = user_smts_;
     const QString date = date_->text().trimmed();
-    if (!date.isEmpty()) settings.date = CalendarDate::Parse(date.toStdString());
+    if (!date.isEmpty()) {
+      settings.date = CalendarDate::ParseTyped(date.toStdString());
+    }
+    // The same values as the plan shown: nothing to compute again (a field
+    // left, Enter pressed twice, the page shown again).
+    if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
+        min_growth_ == plan_min_growth_ &&
+        settings.rule == plan_->settings.rule &&
+        settings.growth_mm_per_year == plan_->settings.growth_mm_per_year &&
+        settings.date == plan_->settings.date &&
+        settings.user_smts == plan_->settings.user_smts) {
+      message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
+                        QString::number(plan_->clusters.size()) +
+                        QLatin1Char('.'));
+      return;
+    }
     if (comparison_) {
       settings.rate_of = GrowthRates(*comparison_, min_growth_,
                                      settings.growth_mm_per_year);
     }
+    // A large job takes a noticeable moment: the cursor says so.
+    BusyCursor busy(job_.DefectCount >= kBusyDefects);
     plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
     plan_comparison_ = comparison_;
     plan_min_growth_ = min_growth_;
@@ -321,14 +374,58 @@ bool PlanPage::WriteWorkbookFile() {
     message_->setText(QString::fromUtf8("Brak planu do zapisania."));
     return false;
   }
+  const QString data_file = QFile::decodeName(job_.DataFileName.c_str());
+  QString path = QFile::decodeName(WorkbookPath(job_.DataFileName).c_str());
+  if (dialogs_) {
+    const std::optional<QString> chosen =
+        dialogs_->ChooseWorkbookFile(this, path);
+    if (!chosen) {
+      message_->setText(QString::fromUtf8("Skoroszytu nie zapisano."));
+      return false;
+    }
+    path = *chosen;
+  }
+  if (QFileInfo(path) == QFileInfo(data_file)) {
+    message_->setText(QString::fromUtf8(
+        "Skoroszyt nie może zastąpić pliku danych: wybierz inną nazwę."));
+    return false;
+  }
+  std::vector<Sheet> sheets;
   try {
-    WritePlanWorkbook(job_, *plan_, {plan_comparison_.get(), plan_min_growth_});
+    sheets = PlanWorkbookSheets(job_, *plan_,
+                                {plan_comparison_.get(), plan_min_growth_});
   } catch (const Error& e) {
     message_->setText(QString::fromUtf8(e.what()));
     return false;
   }
-  message_->setText(QString::fromUtf8("Zapisano ") +
-                    QString::fromStdString(WorkbookPath(job_.DataFileName)));
+  // The file is written on a thread of its own, from the sheets made here:
+  // the window stays responsive, and nothing it changes meanwhile reaches
+  // the file.
+  message_->setText(QString::fromUtf8("Zapisywanie skoroszytu…"));
+  write_->setEnabled(false);
+  std::string error;
+  {
+    BusyCursor busy(true);
+    const std::string target = QFile::encodeName(path).toStdString();
+    std::unique_ptr<QThread> writer(QThread::create([&sheets, &target, &error] {
+      try {
+        WriteWorkbook(target, sheets);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+    }));
+    QEventLoop loop;
+    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    writer->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    writer->wait();
+  }
+  write_->setEnabled(true);
+  if (!error.empty()) {
+    message_->setText(QString::fromUtf8(error));
+    return false;
+  }
+  message_->setText(QString::fromUtf8("Zapisano ") + path);
   return true;
 }
 

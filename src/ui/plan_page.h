@@ -24,6 +24,8 @@ class QTimer;
 
 namespace tubalis {
 
+class TDialogs;
+
 class PlanPage : public QWidget {
   Q_OBJECT
 
@@ -54,9 +56,21 @@ class PlanPage : public QWidget {
   // How long typing must pause before a field's value is applied.
   static constexpr int kTypingPause = 300;  // ms
 
-  // Writes <stem>-wyniki.xlsx of the plan shown; false with the reason in
-  // the message line when it cannot be written.
+  // Writes the workbook of the plan shown: with dialogs (SetDialogs) where
+  // the user chooses, <stem>-wyniki.xlsx in the data file's folder offered
+  // and a file replaced only when he confirms; without, that file itself.
+  // Never over the data file. The file is written on a second thread while
+  // the window stays responsive, under a busy cursor. False with the
+  // reason in the message line when it is not written.
   bool WriteWorkbookFile();
+
+  // The dialogs that choose the workbook's file; none (the default)
+  // writes beside the data file without asking. Not owned.
+  void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
+
+  // The cluster of defect `slot` (1-based) for its calculation trail, from
+  // the plan of the page's values (made now if it is not up to date).
+  std::optional<TrailCluster> ClusterOfDefect(int slot);
 
   // Plans with the rates of `comparison` (GrowthRates with `min_growth`
   // and the growth field's rate) and gives the workbook its sheet
@@ -92,6 +106,7 @@ class PlanPage : public QWidget {
   QPushButton* write_;
   QLabel* message_;
   QTimer* typing_;
+  TDialogs* dialogs_ = nullptr;
   char decimal_ = '.';
   bool stale_ = true;  // the plan shown is not of the job and fields now
   std::optional<double> user_smts_;
