@@ -150,6 +150,12 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   connect(write_, &QPushButton::clicked, this, [this] { WriteWorkbookFile(); });
 }
 
+void PlanPage::SetDecimal(char decimal) {
+  decimal_ = decimal;
+  growth_->setText(growth_->text().replace(QLatin1Char('.'),
+                                           QLatin1Char(decimal)));
+}
+
 void PlanPage::FieldChanged(const QLineEdit* field) {
   if (field->isModified()) {
     typing_->start();

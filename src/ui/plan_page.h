@@ -50,8 +50,8 @@ class PlanPage : public QWidget {
   // each joint's grade. Recomputes when it changes.
   void SetUserSmts(std::optional<double> smts);
 
-  // The decimal mark of the page's numbers and messages.
-  void SetDecimal(char decimal) { decimal_ = decimal; }
+  // The decimal mark of the page's numbers, messages and rate field.
+  void SetDecimal(char decimal);
 
   // How long typing must pause before a field's value is applied.
   static constexpr int kTypingPause = 300;  // ms

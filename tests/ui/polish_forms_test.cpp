@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -83,6 +84,9 @@ class PolishFormsTest : public QObject {
     QCOMPARE(form.LocaleSeparator(), ',');
     NoPointInCells(form.MethodsPage->MethodsTable);
     form.PageControl1->setCurrentWidget(form.RepairPlan);
+    QCOMPARE(form.RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanGrowth"))
+                 ->text(),
+             QStringLiteral("0,4"));
     auto* plan = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
     NoPointInCells(plan);
     // Numbers to the right, texts to the left.
