@@ -161,8 +161,11 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
         outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
           JsonAdditions additions =
-              ChainJsonAdditions(PlanJsonAdditions(job, *outputs.plan),
-                                 ToleranceJsonAdditions(*outputs.plan));
+              ChainJsonAdditions(
+                  ChainJsonAdditions(
+                      AppliedRangesJsonAdditions(job, options.smts),
+                      PlanJsonAdditions(job, *outputs.plan)),
+                  ToleranceJsonAdditions(*outputs.plan));
           if (outputs.comparison) {
             additions = ChainJsonAdditions(
                 std::move(additions),

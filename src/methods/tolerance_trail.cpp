@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "common/number_forms.h"
 #include "methods/exceedance.h"
+#include "methods/names.h"
 
 namespace tubalis {
 namespace {
@@ -27,18 +28,6 @@ class Numbers {
  private:
   char decimal_;
 };
-
-std::string_view Title(Method method) {
-  switch (method) {
-    case Method::kB31g:
-      return "B31G";
-    case Method::kModifiedB31g:
-      return "zmodyfikowana B31G";
-    case Method::kDnvRpF101:
-      return "DNV-RP-F101";
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -64,7 +53,7 @@ std::string ExplainTolerance(const TrailTolerance& t, char decimal) {
   }
   for (const Method method : kMethods) {
     const MethodResult& r = t.at_tolerance[method];
-    std::string text = std::string(Title(method)) + " przy tolerancji: ";
+    std::string text = std::string(MethodTitle(method)) + " przy tolerancji: ";
     if (r.failure_pressure && r.safe_pressure) {
       text += "Pf = " + n.Fixed(*r.failure_pressure, 3) + " MPa, Ps = " +
               n.Fixed(*r.safe_pressure, 3) + " MPa";
@@ -77,7 +66,7 @@ std::string ExplainTolerance(const TrailTolerance& t, char decimal) {
   }
   line(t.at_tolerance.governing
            ? "metoda rozstrzygająca przy tolerancji: " +
-                 std::string(Title(*t.at_tolerance.governing))
+                 std::string(MethodTitle(*t.at_tolerance.governing))
            : std::string("żadna metoda nie ma zastosowania przy tolerancji"));
 
   out += "\nPrawdopodobieństwo przekroczenia głębokości dopuszczalnej (PoE; "
@@ -90,7 +79,7 @@ std::string ExplainTolerance(const TrailTolerance& t, char decimal) {
     any = true;
     const double argument =
         t.sd_mm > 0 ? (*t.allowable_mm[i] - t.depth_mm) / t.sd_mm : 0.0;
-    std::string text = std::string(Title(method)) + ": PoE = 1 − Φ((" +
+    std::string text = std::string(MethodTitle(method)) + ": PoE = 1 − Φ((" +
                        n.Fixed(*t.allowable_mm[i], 4) + " − " +
                        n.General(t.depth_mm) + ") / " + n.Fixed(t.sd_mm, 4) +
                        ")";

@@ -103,13 +103,14 @@ class TolerancePageTest : public QObject {
              {spread, QStringLiteral("-0,1")}}) {
       const QString before = field->text();
       field->setText(text);
-      QVERIFY2(!message->text().startsWith(QStringLiteral("Klastrów")),
-               qPrintable(text));
+      QVERIFY2(message->text().contains(QString::fromUtf8("Nie przyjęto")),
+               qPrintable(message->text()));
       QCOMPARE(*t().percent, 12.5);
       QCOMPARE(t().target_poe, 1e-4);
       field->setText(before);
     }
-    QVERIFY(message->text().startsWith(QString::fromUtf8("Klastrów")));
+    QVERIFY(!message->text().contains(QString::fromUtf8("Nie przyjęto")));
+    QVERIFY(message->text().contains(QString::fromUtf8("tolerancja 12")));
   }
 
   void TheOrderComboOrdersByTheYearsToTheTargetPoe() {
@@ -127,7 +128,8 @@ class TolerancePageTest : public QObject {
     int kind = 0;
     double last = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QString text = table->item(row, years)->text();
+      const QString text = table->item(row, years)->text().replace(
+          QLatin1Char(','), QLatin1Char('.'));
       const int k = text == QStringLiteral("0") ? 0
                     : text == QString::fromUtf8("ponad 100") ? 2
                                                             : 1;
