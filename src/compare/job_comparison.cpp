@@ -43,10 +43,12 @@ InspectionRun RunOfJob(const Job& job) {
   }
   run.welds.reserve(job.Welds.size());
   for (size_t i = 0; i < job.Welds.size(); ++i) {
-    // A weld has no row of its own in the job; its place in the list names
-    // it in a message.
-    run.welds.push_back({static_cast<int>(i + 1), job.Welds[i].Position,
-                         job.Welds[i].Joint});
+    // A weld read from a tally is known by its record; one without (a job
+    // built in code) by its place in the list.
+    const TWeld& weld = job.Welds[i];
+    run.welds.push_back({weld.SourceRow > 0 ? weld.SourceRow
+                                            : static_cast<int>(i + 1),
+                         weld.Position, weld.Joint, weld.Wall});
   }
   return run;
 }
