@@ -88,6 +88,17 @@ JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
 
   result.basis = comparison.basis;
   result.welds_matched = static_cast<int>(comparison.welds.size());
+  for (const WeldPair& w : comparison.welds) {
+    result.weld_matches.push_back(
+        {old_run.welds[static_cast<size_t>(w.previous)].row,
+         new_run.welds[static_cast<size_t>(w.current)].row});
+  }
+  if (comparison.basis == AlignmentBasis::kWelds) {
+    result.welds_new =
+        static_cast<int>(new_run.welds.size()) - result.welds_matched;
+    result.welds_gone =
+        static_cast<int>(old_run.welds.size()) - result.welds_matched;
+  }
   result.residual_rms_m = comparison.residual_rms_m;
   result.match_of_slot.assign(new_run.anomalies.size(), -1);
   for (const AnomalyMatch& m : comparison.result.matches) {
@@ -200,6 +211,22 @@ const char* GrowthRuleName(GrowthRule rule) {
   return "domyślne";
 }
 
+namespace {
+
+nlohmann::ordered_json WeldMatchesJson(
+    const std::vector<JobWeldMatch>& weld_matches) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const JobWeldMatch& w : weld_matches) {
+    nlohmann::ordered_json pair = nlohmann::ordered_json::object();
+    pair["previous_row"] = w.previous_row;
+    pair["source_row"] = w.source_row;
+    list.push_back(std::move(pair));
+  }
+  return list;
+}
+
+}  // namespace
+
 JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
                                       double min_growth,
                                       double default_growth) {
@@ -212,6 +239,12 @@ JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
         comparison.error ? Json() : Json(comparison.welds_matched);
     previous["years"] = comparison.years;
     if (comparison.error) previous["error"] = *comparison.error;
+    // Every comparison made lists its welds: none when it was aligned on
+    // the anomalies.
+    if (!comparison.error && (comparison.basis == AlignmentBasis::kAnomalies ||
+                              !comparison.weld_matches.empty())) {
+      previous["weld_matches"] = WeldMatchesJson(comparison.weld_matches);
+    }
     top["previous"] = std::move(previous);
     Json matches = Json::array();
     for (const JobMatch& m : comparison.matches) {

@@ -52,6 +52,13 @@ struct JobMatch {
   MeasuredGrowth growth;
 };
 
+// A girth weld found in both runs, by the rows of the two files (as
+// RunWeld::row: a tally's record, the header being 1).
+struct JobWeldMatch {
+  int previous_row = 0;
+  int source_row = 0;
+};
+
 struct JobComparison {
   std::string previous_file;  // the previous run's name without its folder
   double years = 0;
@@ -60,6 +67,9 @@ struct JobComparison {
   std::optional<std::string> error;
   AlignmentBasis basis = AlignmentBasis::kWelds;
   int welds_matched = 0;
+  std::vector<JobWeldMatch> weld_matches;  // in odometer order
+  int welds_new = 0;   // current welds without a partner
+  int welds_gone = 0;  // previous welds without a partner
   double residual_rms_m = 0;
   std::vector<JobMatch> matches;       // by slot
   std::vector<int> new_slots;          // current defects without a partner
@@ -107,13 +117,15 @@ const char* GrowthRuleKey(GrowthRule rule);
 const char* GrowthRuleName(GrowthRule rule);
 
 // The JSON members of the comparison: at the top
-//   "previous": {"file": "stary.csv", "welds_matched": 120, "years": 3.0},
+//   "previous": {"file": "stary.csv", "welds_matched": 120, "years": 3.0,
+//                "weld_matches": [{"previous_row": 3, "source_row": 8}, ...]},
 //   "matches": [{"previous_row": 14, "source_row": 15, "confidence": 0.97,
 //                "growth_mm_per_year": 0.12,
 //                "length_growth_mm_per_year": 1.5}, ...],
 //   "not_found_again": [previous rows]
-// ("previous" also holds "error" with the reason and welds_matched null
-// when no comparison was made), and on each defect "previous_row" (null
+// ("previous" also holds "error" with the reason and welds_matched null,
+// and no weld_matches, when no comparison was made; weld_matches is empty
+// when the runs were aligned on their anomalies), and on each defect "previous_row" (null
 // without a partner), "measured_growth_mm_per_year" (null likewise) and
 // "growth_source" (GrowthRuleKey of UsedGrowthOf). `comparison` must
 // outlive the hooks.

@@ -249,8 +249,9 @@ void ComparisonPage::Fill() {
 }
 
 // As the batch command's line, with the window's decimal mark:
-//   "porównanie z stary.csv (lat 3): spoin sparowanych 120, rozrzut
-//    0.042 m; wad sparowanych 950, nowych 40, nieodnalezionych 31"
+//   "porównanie z stary.csv (lat 3): spoin sparowanych 120, nowych 4,
+//    nieodnalezionych 1, rozrzut 0.042 m; wad sparowanych 950, nowych 40,
+//    nieodnalezionych 31"
 QString ComparisonPage::Summary() const {
   if (!comparison_) {
     return path_.isEmpty()
@@ -262,7 +263,9 @@ QString ComparisonPage::Summary() const {
                      FormatGeneral(c.years, decimal_) + "): ";
   if (c.error) return Utf8(line + "niewykonane: " + *c.error);
   if (c.basis == AlignmentBasis::kWelds) {
-    line += "spoin sparowanych " + std::to_string(c.welds_matched);
+    line += "spoin sparowanych " + std::to_string(c.welds_matched) +
+            ", nowych " + std::to_string(c.welds_new) +
+            ", nieodnalezionych " + std::to_string(c.welds_gone);
   } else {
     line += "bez spoin, dopasowanie po wadach";
   }
