@@ -88,5 +88,68 @@ void BM_ComparePreviousTally(benchmark::State& state) {
 }
 BENCHMARK(BM_ComparePreviousTally)->Unit(benchmark::kMillisecond);
 
+// Pairs drawn from the noise measured between real runs (MakeRealNoisePair):
+// two tallies of about 5,000 rows each (1,595 and 1,607 welds, the rest
+// anomalies). Target: under 100 ms of processor time.
+void BM_CompareRealNoise(benchmark::State& state) {
+  RealNoiseOptions options;
+  options.seed = 7;
+  options.anomalies_per_joint = 1.3;
+  const SyntheticPair pair = MakeRealNoisePair(options);
+  Comparison comparison;
+  for (auto _ : state) {
+    comparison = CompareRuns(pair.previous, pair.current);
+    benchmark::DoNotOptimize(comparison.result.matches.data());
+  }
+  const MatchQuality quality = ScoreMatches(pair, comparison.result.matches);
+  const WeldQuality welds = ScoreWelds(pair, comparison.welds);
+  state.counters["rows"] = static_cast<double>(pair.previous.anomalies.size() +
+                                               pair.previous.welds.size());
+  state.counters["precision"] = quality.Precision();
+  state.counters["recall"] = quality.Recall();
+  state.counters["welds_correct"] =
+      static_cast<double>(welds.correct) / welds.common;
+}
+BENCHMARK(BM_CompareRealNoise)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The weld alignment of long runs: 20,000 welds drawn from real noise, and
+// 20,000 welds of joints all exactly 12.0 m in both runs (no joint says
+// where it lies; only the odometers and the ends do). Target: under 1 s.
+void BM_AlignLongRun(benchmark::State& state) {
+  RealNoiseOptions options;
+  options.seed = 8;
+  options.joints = 20000;
+  options.anomalies_per_joint = 0.05;
+  const SyntheticPair pair = MakeRealNoisePair(options);
+  WeldAlignment alignment;
+  for (auto _ : state) {
+    alignment = AlignOnWelds(pair.previous, pair.current);
+    benchmark::DoNotOptimize(alignment.pairs.data());
+  }
+  const WeldQuality welds = ScoreWelds(pair, alignment.pairs);
+  state.counters["welds_correct"] =
+      static_cast<double>(welds.correct) / welds.common;
+}
+BENCHMARK(BM_AlignLongRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_AlignPeriodicRun(benchmark::State& state) {
+  InspectionRun previous, current;
+  previous.name = "a.csv";
+  current.name = "b.csv";
+  for (int k = 0; k < 20000; ++k) {
+    previous.welds.push_back({k + 2, 12.0 * k, std::to_string(k)});
+    current.welds.push_back({k + 2, 12.0 * k, std::to_string(k)});
+  }
+  WeldAlignment alignment;
+  for (auto _ : state) {
+    alignment = AlignOnWelds(previous, current);
+    benchmark::DoNotOptimize(alignment.pairs.data());
+  }
+  int same = 0;
+  for (const WeldPair& p : alignment.pairs) same += p.previous == p.current;
+  state.counters["welds_correct"] = same / 20000.0;
+}
+BENCHMARK(BM_AlignPeriodicRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 }  // namespace
 }  // namespace tubalis

@@ -169,8 +169,23 @@ JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
   }
 }
 
+const DefectGrowth* JobComparison::FittedGrowthOf(int slot) const {
+  if (slot < 1 || slot > static_cast<int>(growth_of_slot.size())) {
+    return nullptr;
+  }
+  const DefectGrowth& growth = growth_of_slot[static_cast<size_t>(slot - 1)];
+  return growth.fit == GrowthFit::kNone ? nullptr : &growth;
+}
+
 UsedGrowth UsedGrowthOf(const JobComparison& comparison, int slot,
                         double min_growth, double default_growth) {
+  if (const DefectGrowth* fitted = comparison.FittedGrowthOf(slot)) {
+    return UsedGrowthRate(fitted->rate_mm_per_year, min_growth,
+                          default_growth);
+  }
+  if (!comparison.growth_of_slot.empty()) {
+    return UsedGrowthRate(std::nullopt, min_growth, default_growth);
+  }
   const JobMatch* match = comparison.MatchOf(slot);
   return UsedGrowthRate(
       match ? std::optional<double>(match->growth.depth_mm_per_year)
@@ -263,8 +278,11 @@ JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
                                                                Json& defect) {
     const JobMatch* match = comparison.MatchOf(slot);
     defect["previous_row"] = match ? Json(match->previous_row) : Json();
+    const DefectGrowth* fitted = comparison.FittedGrowthOf(slot);
     defect["measured_growth_mm_per_year"] =
-        match ? Json(match->growth.depth_mm_per_year) : Json();
+        fitted  ? Json(fitted->rate_mm_per_year)
+        : match ? Json(match->growth.depth_mm_per_year)
+                : Json();
     defect["growth_source"] = GrowthRuleKey(
         UsedGrowthOf(comparison, slot, min_growth, default_growth).rule);
   };

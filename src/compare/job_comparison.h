@@ -59,6 +59,44 @@ struct JobWeldMatch {
   int source_row = 0;
 };
 
+// How a defect's depth growth was found from the runs that reported it.
+enum class GrowthFit {
+  kNone,          // found in the current run only
+  kTwoRuns,       // (current - earlier depth) / years, as between two runs
+  kLeastSquares,  // the slope through three or more runs' depths
+};
+
+// A run's reading of one defect: the run's file (no folder), the row by
+// which it knows the defect (RowOf) and the depth it reported.
+struct DepthPoint {
+  std::string file;
+  int source_row = 0;
+  double depth_mm = 0;
+};
+
+struct DefectGrowth {
+  std::vector<DepthPoint> points;  // oldest first, the current run last
+  GrowthFit fit = GrowthFit::kNone;
+  double rate_mm_per_year = 0;  // with a fit
+  double sd_mm_per_year = 0;    // with kLeastSquares: the slope's error
+};
+
+struct JobComparison;
+
+// An earlier run of several: its file (no folder), its date as given (none
+// with --years), the years to the current run, and its comparison with the
+// next newer run (the newest's is the comparison itself, so none here).
+struct HistoryRun {
+  std::string file;
+  std::optional<std::string> date;
+  double years = 0;
+  std::optional<std::string> error;  // why it takes no part
+  int welds_matched = 0;             // with the next newer run
+  std::vector<JobWeldMatch> weld_matches;
+  std::string next_file;  // the next newer run (the current one's last)
+  std::shared_ptr<const JobComparison> with_next;
+};
+
 struct JobComparison {
   std::string previous_file;  // the previous run's name without its folder
   double years = 0;
@@ -76,6 +114,14 @@ struct JobComparison {
   std::vector<int> not_found_again;    // previous rows without a partner
   // Index into matches of each slot - 1; -1 for no partner.
   std::vector<int> match_of_slot;
+  // Made by CompareHistory: every earlier run, oldest first, and each
+  // slot's depths in all runs with the growth fitted to them (slot - 1).
+  // Empty otherwise.
+  std::vector<HistoryRun> history;
+  std::vector<DefectGrowth> growth_of_slot;
+
+  // The fitted growth of defect `slot`, if the history gives it one.
+  const DefectGrowth* FittedGrowthOf(int slot) const;
 
   // The match of defect `slot`, if it has one.
   const JobMatch* MatchOf(int slot) const;
@@ -102,7 +148,8 @@ JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
                                  const Job& current, double years);
 
 // The rate defect `slot` grows at: a matched defect its measured depth
-// growth but never below `min_growth`, any other `default_growth`.
+// growth (the rate fitted over the runs, with a history) but never below
+// `min_growth`, any other `default_growth`.
 UsedGrowth UsedGrowthOf(const JobComparison& comparison, int slot,
                         double min_growth, double default_growth);
 
