@@ -112,8 +112,8 @@ JobComparison CompareHistory(const std::vector<EarlierRun>& earlier,
   }
 
   // Each current defect followed back run by run: through the next newer
-  // run where that one reported it, else straight from the current run,
-  // so that a defect a middle run missed is still found in the older one.
+  // run where that one reported it, and straight from the current run, so
+  // that a defect a middle run missed is still found in the older one.
   const int count = std::max(current.DefectCount, 0);
   const std::string current_file = BaseName(current.DataFileName);
   result.growth_of_slot.assign(static_cast<size_t>(count), DefectGrowth{});
@@ -127,12 +127,18 @@ JobComparison CompareHistory(const std::vector<EarlierRun>& earlier,
       if (k + 1 == n) {
         if (!result.error) found = EarlierIndexOf(result, slot - 1);
       } else {
+        int chained = -1, direct = -1;
         if (index_in[k + 1] >= 0 && Usable(with_next[k].get())) {
-          found = EarlierIndexOf(*with_next[k], index_in[k + 1]);
+          chained = EarlierIndexOf(*with_next[k], index_in[k + 1]);
         }
-        if (found < 0 && Usable(with_current[k].get())) {
-          found = EarlierIndexOf(*with_current[k], slot - 1);
+        if (Usable(with_current[k].get())) {
+          direct = EarlierIndexOf(*with_current[k], slot - 1);
         }
+        // Where the two ways disagree one of them paired wrongly, and a
+        // wrong depth would bend the fit: the run is left out.
+        found = chained < 0 ? direct
+                : direct < 0 || direct == chained ? chained
+                                                  : -1;
       }
       index_in[k] = found;
     }
