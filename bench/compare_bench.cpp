@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "compare/compare.h"
+#include "compare/history.h"
 #include "compare/job_comparison.h"
 #include "run_files.h"
 #include "synthetic_runs.h"
@@ -150,6 +151,47 @@ void BM_AlignPeriodicRun(benchmark::State& state) {
   state.counters["welds_correct"] = same / 20000.0;
 }
 BENCHMARK(BM_AlignPeriodicRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Three runs of one line through their files, as the batch command takes
+// them: 2007 and 2015 (the pair drawn from real noise, tallies of about
+// 5,000 rows) and 2022 (the 2015 run re-read 0.35 mm deeper), the current
+// one already loaded. Target: under 250 ms.
+void BM_CompareThreeRuns(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  RealNoiseOptions options;
+  options.seed = 7;
+  options.anomalies_per_joint = 1.3;
+  const SyntheticPair pair = MakeRealNoisePair(options);
+  InspectionRun newest = pair.current;
+  for (RunAnomaly& a : newest.anomalies) a.depth_mm += 0.35;
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("tubalis-history-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string oldest = (folder / "2007.csv").string();
+  const std::string middle = (folder / "2015.csv").string();
+  const std::string current_file = (folder / "2022.csv").string();
+  WriteTextFile(oldest, TallyCsvText(pair.previous, 610));
+  WriteTextFile(middle, TallyCsvText(pair.current, 610));
+  WriteTextFile(current_file, TallyCsvText(newest, 610));
+  auto current = std::make_unique<Job>();
+  LoadTallyFile(*current, current_file);
+  JobComparison comparison;
+  for (auto _ : state) {
+    comparison = CompareHistory(
+        {{oldest, "2007-06-01", 15.25}, {middle, "2015-06-01", 7.25}},
+        *current);
+    benchmark::DoNotOptimize(comparison.matches.data());
+  }
+  if (comparison.error) state.SkipWithError(comparison.error->c_str());
+  int three = 0;
+  for (const DefectGrowth& g : comparison.growth_of_slot) {
+    three += g.fit == GrowthFit::kLeastSquares;
+  }
+  state.counters["three_runs"] = three;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_CompareThreeRuns)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace tubalis
