@@ -95,7 +95,7 @@ BENCHMARK(BM_ComparePreviousTally)->Unit(benchmark::kMillisecond);
 void BM_CompareRealNoise(benchmark::State& state) {
   RealNoiseOptions options;
   options.seed = 7;
-  options.anomalies_per_joint = 1.3;
+  options.anomalies_per_joint = 2.0;
   const SyntheticPair pair = MakeRealNoisePair(options);
   Comparison comparison;
   for (auto _ : state) {
@@ -160,7 +160,7 @@ void BM_CompareThreeRuns(benchmark::State& state) {
   namespace fs = std::filesystem;
   RealNoiseOptions options;
   options.seed = 7;
-  options.anomalies_per_joint = 1.3;
+  options.anomalies_per_joint = 2.0;
   const SyntheticPair pair = MakeRealNoisePair(options);
   InspectionRun newest = pair.current;
   for (RunAnomaly& a : newest.anomalies) a.depth_mm += 0.35;
