@@ -1,5 +1,7 @@
 #include "ui/plan_page.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,17 @@ namespace {
 
 QString Fixed(const std::optional<double>& value, int digits) {
   return value ? QString::number(*value, 'f', digits) : QString();
+}
+
+// Red: a line to be repaired at once, seen before anything else.
+const QColor kRepairAtOnce(255, 160, 160);
+
+// A life of 0 is no number to weigh: it is a repair due today.
+QString LifeText(const RemainingLife& life) {
+  if (!life.computed) return QStringLiteral("-");
+  if (!life.years) return QString::fromUtf8("bez ograniczeń");
+  if (*life.years == 0) return QString::fromUtf8("0 (natychmiast)");
+  return Fixed(life.years, 2);
 }
 
 }  // namespace
@@ -163,18 +176,20 @@ void PlanPage::Fill() {
         QString::number(length, 'f', 1),
         Fixed(GoverningErf(*set), 3),
         set->governing ? QString::fromLatin1(MethodKey(*set->governing).data())
-                       : QString(),
+        : life->life.years == 0.0 ? QString::fromUtf8("żadna")
+                                  : QString(),
         QString::number(life->rate_mm_per_year, 'f', 3),
-        life->life.years ? Fixed(life->life.years, 2)
-                         : QString::fromUtf8(life->life.computed ? "bez ograniczeń"
-                                                                 : "-"),
+        LifeText(life->life),
         Fixed(life->life.next_inspection_years, 2),
         life->repair_date
             ? QString::fromStdString(life->repair_date->ToString())
             : QString(),
         RateSource(rated, life->rate_mm_per_year)};
+    const bool at_once = life->life.years == 0.0;
     for (int column = 0; column < cells.size(); ++column) {
-      table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+      auto* cell = new QTableWidgetItem(cells[column]);
+      if (at_once) cell->setBackground(QBrush(kRepairAtOnce));
+      table_->setItem(row, column, cell);
     }
     ++row;
   }
