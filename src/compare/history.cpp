@@ -146,12 +146,12 @@ JobComparison CompareHistory(const std::vector<EarlierRun>& earlier,
     for (size_t k = 0; k < n; ++k) {
       if (index_in[k] < 0) continue;
       const TDefect& then = jobs[k]->Defects[index_in[k] + 1];
-      growth.points.push_back(
-          {BaseName(earlier[k].path), RowOf(then), then.Depth});
+      growth.points.push_back({BaseName(earlier[k].path), RowOf(then),
+                               then.Depth, earlier[k].years});
       depth_over_time.emplace_back(-earlier[k].years, then.Depth);
     }
     if (growth.points.empty()) continue;
-    growth.points.push_back({current_file, RowOf(now), now.Depth});
+    growth.points.push_back({current_file, RowOf(now), now.Depth, 0});
     depth_over_time.emplace_back(0, now.Depth);
     if (depth_over_time.size() == 2) {
       growth.fit = GrowthFit::kTwoRuns;

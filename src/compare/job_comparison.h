@@ -72,6 +72,7 @@ struct DepthPoint {
   std::string file;
   int source_row = 0;
   double depth_mm = 0;
+  double years_before = 0;  // from the run to the current one; 0 for it
 };
 
 struct DefectGrowth {
