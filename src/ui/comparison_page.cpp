@@ -162,14 +162,16 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
       {QString::fromUtf8("Wcześniejszy przebieg"),
        QString::fromUtf8("Data (RRRR-MM-DD)")});
   earlier_->verticalHeader()->hide();
-  earlier_->horizontalHeader()->setStretchLastSection(true);
+  earlier_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  earlier_->horizontalHeader()->setSectionResizeMode(
+      1, QHeaderView::ResizeToContents);
   earlier_->setMaximumHeight(earlier_->fontMetrics().height() * 6);
   date_ = new QLineEdit(this);
   date_->setObjectName(QStringLiteral("ComparisonDate"));
   date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
   date_->setMaximumWidth(
-      date_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) +
-      16);
+      date_->fontMetrics().horizontalAdvance(QStringLiteral("RRRR-MM-DD")) +
+      24);
 
   // The two numbers are short.
   const int number_width = years_->fontMetrics().horizontalAdvance(

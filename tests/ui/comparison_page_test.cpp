@@ -349,6 +349,10 @@ class ComparisonPageTest : public QObject {
                                      expected.height(), '.');
     }
     QCOMPARE(Chart(form)->Picture(), expected);
+    form.PageControl1->setCurrentWidget(form.RunsComparison);
+    QDir().mkpath(QStringLiteral(TUBALIS_ARTIFACTS));
+    QVERIFY(form.grab().toImage().save(
+        QStringLiteral(TUBALIS_ARTIFACTS "/okno_porownanie_historia.png")));
 
     runs->item(0, 1)->setText(QStringLiteral("2018-13-01"));
     QVERIFY(Message(form).contains(QString::fromUtf8("nie jest datą")));
