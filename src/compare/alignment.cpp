@@ -198,6 +198,10 @@ struct Band {
   std::vector<double> centre;  // where the previous weld is expected
   std::vector<double> width;   // how far off it may lie, m
   std::vector<double> scale;   // current per previous metre about it
+  // Whether the centre comes from seeds; without them it is only a guess
+  // (the same odometer), and a cue towards it, summed over thousands of
+  // joints of equal length, would pull the whole alignment a joint aside.
+  bool seeded = false;
 };
 
 // The offset cue: a pair far from where the odometers put it is less
@@ -257,7 +261,7 @@ Chain BestChain(const SortedWelds& ps, const SortedWelds& cs, const Band& band,
         s += std::abs(ps.wall[i] - cs.wall[j]) <= kWallTolerance ? kSameWall
                                                                   : kOtherWall;
       }
-      s += OffsetCue(c[j] - band.centre[i], band.width[i]);
+      if (band.seeded) s += OffsetCue(c[j] - band.centre[i], band.width[i]);
       const size_t cell = start[i - i0] + (j - lo[i - i0]);
       score[cell] = s;
       back[cell] = from;
@@ -441,6 +445,7 @@ Band MakeBand(const std::vector<double>& p, const std::vector<double>& c,
   Band band;
   const bool seeded = seeds.size() >= 3;
   const bool whole = !seeded && p.size() * c.size() <= kWholeSearch;
+  band.seeded = seeded;
   Line line;
   if (seeded) {
     line = FitLine(seeds);
