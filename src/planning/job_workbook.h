@@ -29,7 +29,9 @@ std::string WorkbookPath(const std::string& data_file);
 //                 depth, wall, the DNV run, each method's Pf, Ps and ERF,
 //                 governing, rate, life, next inspection, repair date;
 //   "plan napraw" the repair plan in order;
-//   "dane"        file, diameter, SMYS, SMTS, MAOP, design pressure, rule,
+//   "dane"        file, diameter, SMYS, SMTS, MAOP (each as applied to the
+//                 defects: the lowest, the highest, and "wg odcinków" in
+//                 the remark where the joints differ), design pressure, rule,
 //                 growth rate, date; with a comparison also the previous
 //                 run, the years between, the least rate, and (when it was
 //                 made) the welds matched and the residual spread;

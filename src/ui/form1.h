@@ -125,6 +125,7 @@ class TForm1 : public QWidget {
   void TakeTallySmys();
   void TakeTallyMaop();
   void LeaveJointValues();
+  void NewJobLoaded();
   void TakeSmys();
   void TakeMaop();
   void Compute();
