@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/history.h"
 #include "planning/calendar_date.h"
 #include "planning/interaction.h"
 #include "planning/repair_plan.h"
@@ -38,6 +39,10 @@ struct BatchOptions {
   // and the least rate a matched anomaly grows at.
   std::optional<std::string> previous;
   double years = 0;  // above 0 whenever previous is set
+  // Every earlier run, oldest first, the newest being `previous` with
+  // `years`; its date as given (none with --years). --previous may repeat:
+  // with two or more each is FILE@YYYY-MM-DD and --date is needed.
+  std::vector<EarlierRun> earlier;
   double min_growth_mm_per_year = 0.1;
   // The tool's sizing tolerance (--tolerance, --tolerance-mm, --certainty),
   // the target probability of exceedance (--target-poe), the spread of
@@ -66,7 +71,7 @@ std::optional<double> ParseMpa(std::string_view text);
 // Reads argv[1..argc-1] (argv[0] is not used; the messages name the command
 // tubalis-batch). Options may stand before, between or after the files,
 // their values after a blank or "="; "--" ends the options. A repeated
-// option keeps its last value.
+// option keeps its last value, except --previous: each adds an earlier run.
 //   --smys 415 --maop=7,5 a.txt b.txt -> options {415, 7.5, {a.txt, b.txt}}
 //   a.txt                             -> options {360, nullopt, {a.txt}}
 //   --diameter 508 raport.csv         -> options {360, nullopt, 508, {raport.csv}}
@@ -95,6 +100,13 @@ std::optional<double> ParseMpa(std::string_view text);
 //   --previous old.csv new.csv -> status 2 (no years), err
 //     "tubalis-batch: --previous wymaga --years albo --previous-date z --date\n"
 //   --years 0 (or a previous date not before --date) -> status 2
+//   --previous a.csv@2007-06-01 --previous b.csv@2015-05-20
+//   --date 2022-09-01 c.csv
+//     -> earlier {a.csv 2007-06-01, b.csv 2015-05-20}, previous b.csv,
+//        years from 2015-05-20 to 2022-09-01
+//   two or more --previous with --years or --previous-date, without
+//   --date, without a date, with a bad date, the same file twice, two
+//   runs of one date, a run not before --date -> status 2
 //   --tolerance 12,5 --certainty 90 --target-poe 1E-4 --growth-sd 0.05
 //     --plan-order poe a.txt -> tolerance {12.5 %, certainty 90, target
 //     1e-4, growth sd 0.05}, plan order poe

@@ -169,9 +169,18 @@ std::function<double(int slot, double sd_mm)> RateSpreads(
   return [&comparison, min_growth, default_growth](int slot, double sd_mm) {
     const UsedGrowth used =
         UsedGrowthOf(comparison, slot, min_growth, default_growth);
-    if (used.rule == GrowthRule::kDefault || !(comparison.years > 0)) {
-      return 0.0;
+    if (used.rule == GrowthRule::kDefault) return 0.0;
+    // A rate fitted through three or more runs: the slope's standard error;
+    // through two: both runs' depth errors over the years between them.
+    if (const DefectGrowth* fitted = comparison.FittedGrowthOf(slot)) {
+      if (fitted->fit == GrowthFit::kLeastSquares) {
+        return fitted->sd_mm_per_year;
+      }
+      const double years =
+          fitted->points.empty() ? 0.0 : fitted->points.front().years_before;
+      return years > 0 ? std::hypot(sd_mm, sd_mm) / years : 0.0;
     }
+    if (!(comparison.years > 0)) return 0.0;
     return std::hypot(sd_mm, sd_mm) / comparison.years;
   };
 }

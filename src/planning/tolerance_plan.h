@@ -7,7 +7,8 @@
 // certainty / 200): the true depth lies within +- the tolerance of the
 // reported one with the stated certainty. A measured rate's spread is
 // sqrt(sd_previous^2 + sd_current^2) / years; the previous run's sd is taken
-// as the current one's (one tool specification for both runs).
+// as the current one's (one tool specification for both runs); a rate
+// fitted through three or more runs spreads by the slope's standard error.
 #ifndef TUBALIS_PLANNING_TOLERANCE_PLAN_H_
 #define TUBALIS_PLANNING_TOLERANCE_PLAN_H_
 
@@ -98,8 +99,10 @@ PoeFigures PoeOf(const MethodSet& set,
                  const std::function<double(Method)>& depth_mm, double sd_mm,
                  double rate, double rate_sd, double target);
 
-// The spread of each defect's rate by the comparison's rule: a matched
-// defect's (measured or at the minimum) sqrt(2) sd / years, any other 0.
+// The spread of each defect's rate by the comparison's rule: a rate fitted
+// through three or more runs, the slope's standard error; a rate measured
+// between two runs (or at the minimum), sqrt(2) sd / years between them;
+// an assumed rate 0.
 // `comparison` must outlive it.
 std::function<double(int slot, double sd_mm)> RateSpreads(
     const JobComparison& comparison, double min_growth, double default_growth);

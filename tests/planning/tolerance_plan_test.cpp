@@ -339,6 +339,20 @@ TEST(TolerancePlan, AMeasuredRateSpreadsBySqrtTwoSdOverTheYears) {
   EXPECT_EQ(plan.defect_tolerance[1].rate_sd_mm_per_year, 0.0);  // assumed
   EXPECT_DOUBLE_EQ(plan.defect_tolerance[2].rate_sd_mm_per_year,
                    std::sqrt(2.0) * sd / 4);
+  // A rate fitted through three runs: the slope's standard error; through
+  // two of several runs: over the years between those two.
+  comparison.growth_of_slot.assign(3, {});
+  comparison.growth_of_slot[0].fit = GrowthFit::kLeastSquares;
+  comparison.growth_of_slot[0].rate_mm_per_year = 0.25;
+  comparison.growth_of_slot[0].sd_mm_per_year = 0.03;
+  comparison.growth_of_slot[2].fit = GrowthFit::kTwoRuns;
+  comparison.growth_of_slot[2].rate_mm_per_year = 0.2;
+  comparison.growth_of_slot[2].points = {{"a.csv", 1, 2.0, 8.0},
+                                         {"c.csv", 3, 2.5, 0.0}};
+  const JobPlan fitted = PlanOf(job, settings);
+  EXPECT_EQ(fitted.defect_tolerance[0].rate_sd_mm_per_year, 0.03);
+  EXPECT_DOUBLE_EQ(fitted.defect_tolerance[2].rate_sd_mm_per_year,
+                   std::sqrt(2.0) * sd / 8);
   // A typed spread applies to every defect instead.
   settings.tolerance.growth_sd = 0.07;
   for (const ToleranceResult& r : PlanOf(job, settings).defect_tolerance) {
