@@ -72,6 +72,9 @@ struct RawOptions {
   bool years_given = false;
   bool previous_date_given = false;
   bool min_growth_given = false;
+  // The plan for the field.
+  std::string basis = "lowest";
+  std::string region_margin = "0.15";
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -113,6 +116,14 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
         "data inspekcji RRRR-MM-DD: z niej daty napraw");
   app.add_flag("--xlsx", raw.xlsx,
                "zapisuje też skoroszyt <nazwa>-wyniki.xlsx obok pliku danych");
+  // The plan for the field.
+  value("--basis", raw.basis, "METODA",
+        "podstawa oceny: lowest (najniższe ciśnienie bezpieczne z metod, "
+        "które mają zastosowanie), b31g, modified_b31g lub dnv_rp_f101 "
+        "(domyślnie lowest)");
+  value("--region-margin", raw.region_margin, "M",
+        "margines w m na każdym końcu tulei lub opaski kompozytowej z "
+        "raportu, w którym wada leży pod naprawą (domyślnie 0.15)");
   // Comparison with the previous run.
   value("--previous", raw.previous, "PLIK",
         "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
@@ -283,6 +294,18 @@ ParsedArguments Checked(const RawOptions& raw) {
     }
   }
   options.xlsx = raw.xlsx;
+  try {
+    options.basis = ParseAssessmentBasis(raw.basis);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --basis: '" + raw.basis +
+                   "' (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)");
+  }
+  const std::optional<double> margin = ParseMpa(raw.region_margin);
+  if (!margin) {
+    return Refusal("niepoprawna wartość --region-margin: '" +
+                   raw.region_margin + "' (liczba metrów nie mniejsza niż 0)");
+  }
+  options.region_margin_m = *margin;
   if (auto refused = CheckedComparison(raw, options)) return *refused;
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");

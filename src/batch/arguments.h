@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "planning/calendar_date.h"
+#include "methods/methods.h"
+#include "planning/field_location.h"
 #include "planning/interaction.h"
 
 namespace tubalis {
@@ -37,6 +39,10 @@ struct BatchOptions {
   std::optional<std::string> previous;
   double years = 0;  // above 0 whenever previous is set
   double min_growth_mm_per_year = 0.1;
+  // The plan for the field: the method that governs, and the margin at each
+  // end of a structural repair within which a defect counts as repaired.
+  AssessmentBasis basis = AssessmentBasis::kLowest;
+  double region_margin_m = kDefaultRegionMargin;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -88,6 +94,8 @@ std::optional<double> ParseMpa(std::string_view text);
 //   --previous old.csv new.csv -> status 2 (no years), err
 //     "tubalis-batch: --previous wymaga --years albo --previous-date z --date\n"
 //   --years 0 (or a previous date not before --date) -> status 2
+//   --basis modified_b31g --region-margin 0,3 a.csv -> basis, margin 0.3
+//   --basis lowest2, --region-margin -1 -> status 2
 ParsedArguments ParseBatchArguments(int argc, const char* const argv[]);
 
 }  // namespace tubalis

@@ -110,6 +110,10 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
   settings.growth_mm_per_year = options.growth_mm_per_year;
   settings.date = options.date;
   settings.user_smts = options.smts;
+  settings.basis = options.basis;
+  settings.region_margin_m = options.region_margin_m;
+  settings.assumed =
+      AssumedValues(job, options.smys_given, options.maop.has_value());
   if (comparison) {
     settings.rate_of = GrowthRates(*comparison, options.min_growth_mm_per_year,
                                    options.growth_mm_per_year);
@@ -187,6 +191,38 @@ std::string ComparisonLine(const JobComparison& c) {
   return line;
 }
 
+// A typed value without the zeros after its last digit: 360 -> "360",
+// 358.5 -> "358.5".
+std::string ShortNumber(double value) {
+  std::string text = WriteFixed(value, 0, 3);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// What a tally did not give and the run assumed, one line each under the
+// file's summary:
+//   "  raport nie podaje SMYS: przyjęto 360 MPa (--smys)"
+//   "  raport nie podaje ciśnienia operacyjnego: przyjęto MAOP równe
+//    ciśnieniu projektowemu (--maop)"
+// A text data file never gives them: they are the user's values by its
+// design, and its run says nothing.
+std::string AssumedLines(const Job& job, const BatchOptions& options) {
+  if (!IsTallyJob(job)) return "";
+  std::string lines;
+  for (const std::string& key :
+       AssumedValues(job, options.smys_given, options.maop.has_value())) {
+    if (key == "smys_mpa") {
+      lines += "  raport nie podaje SMYS: przyjęto " +
+               ShortNumber(options.smys) + " MPa (--smys)\n";
+    } else if (key == "maop_mpa") {
+      lines += "  raport nie podaje ciśnienia operacyjnego: przyjęto MAOP "
+               "równe ciśnieniu projektowemu (--maop)\n";
+    }
+  }
+  return lines;
+}
+
 // Frees a locale object made by newlocale.
 struct LocaleDeleter {
   void operator()(locale_t locale) const { freelocale(locale); }
@@ -227,7 +263,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
             plan ? TrailClusterOf(*job, *plan, *options.explain)
                  : std::nullopt);
       }
-      out << Summary(*job) << '\n';
+      for (const std::string& warning : job->LoadWarnings) {
+        err << "tubalis-batch: ostrzeżenie: " << warning << '\n';
+      }
+      out << Summary(*job) << '\n' << AssumedLines(*job, options);
       // A comparison that could not be made leaves the file's own results
       // standing (planned at the default rate); the run still fails, so that
       // a script notices.

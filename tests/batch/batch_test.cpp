@@ -665,5 +665,141 @@ TEST_F(BatchComparison, APreviousRunThatFailsLeavesTheCurrentResults) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    FieldPlan, BatchCommandRefuses,
+    testing::Values(
+        BadArguments{"UnknownBasis", "--basis lowest2 DATA",
+                     "tubalis-batch: niepoprawna wartość --basis: 'lowest2' "
+                     "(dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)\n"},
+        BadArguments{"NegativeRegionMargin", "--region-margin -0.1 DATA",
+                     "tubalis-batch: niepoprawna wartość --region-margin: "
+                     "'-0.1' (liczba metrów nie mniejsza niż 0)\n"}),
+    [](const testing::TestParamInfo<BadArguments>& row) {
+      return std::string(row.param.name);
+    });
+
+// The plan for the field on tests/data/tally/field_plan.csv: two composite
+// wraps, a sleeve with no anomaly, an "End Recoat" without its start, two
+// AGMs and a valve.
+TEST_F(BatchCommand, FieldPlanGoesIntoTheJson) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  const RunResult r = Run("--json --date 2026-05-01 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The unmatched end: one warning naming its row.
+  EXPECT_EQ(r.err, "tubalis-batch: ostrzeżenie: Plik " + data.string() +
+                       ", wiersz 20: koniec obszaru „End Recoat” nie ma "
+                       "początku; obszaru nie uwzględniono.\n");
+  // The report gives SMYS and MAOP: nothing assumed.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  EXPECT_EQ(doc["basis"], "lowest");
+  EXPECT_EQ(doc["region_margin_m"], 0.15);
+  EXPECT_EQ(doc["assumed"], nlohmann::json::array());
+  EXPECT_EQ(doc["repaired"], nlohmann::json({1, 6}));
+  ASSERT_EQ(doc["clusters"].size(), 1u);
+  EXPECT_EQ(doc["clusters"][0]["members"], nlohmann::json({4, 5}));
+  EXPECT_EQ(doc["clusters"][0]["basis_applied"], true);
+  // The plan: the cluster and defects 2, 3 and 7, never 1 or 6.
+  ASSERT_EQ(doc["plan"].size(), 4u);
+  std::vector<int> planned;
+  for (const nlohmann::json& line : doc["plan"]) {
+    for (const nlohmann::json& n : line["defects"]) planned.push_back(n);
+    if (line["cluster"].is_null()) {
+      EXPECT_EQ(line["defects"].size(), 1u);
+      const nlohmann::json& d = doc["defects"][line["defects"][0].get<int>() - 1];
+      EXPECT_EQ(line["governing"], d["governing"]);
+      EXPECT_EQ(line["remaining_life_years"], d["remaining_life_years"]);
+      EXPECT_EQ(line["erf"], d["methods"][d["governing"].get<std::string>()]["erf"]);
+    } else {
+      EXPECT_EQ(line["cluster"], 0);
+    }
+    EXPECT_EQ(line["repair_by"].get<std::string>().size(), 10u);
+  }
+  std::sort(planned.begin(), planned.end());
+  EXPECT_EQ(planned, (std::vector<int>{2, 3, 4, 5, 7}));
+  const nlohmann::json& first = doc["defects"][0];
+  EXPECT_EQ(first["repaired"], true);
+  EXPECT_EQ(first["basis_applied"], true);
+  EXPECT_EQ(first["joint"], 20);
+  EXPECT_EQ(first["upstream_weld_m"], 12.0);
+  EXPECT_EQ(first["to_upstream_weld_m"], 1.25);
+  EXPECT_EQ(first["to_downstream_weld_m"], 10.75);
+  EXPECT_EQ(first["marker_upstream"],
+            nlohmann::json({{"position_m", 5.0},
+                            {"distance_m", 8.25},
+                            {"description", "AGM: AGM 1 - AT ROAD CROSSING"}}));
+  EXPECT_EQ(first["marker_downstream"]["description"], "Valve: MLV 3");
+  EXPECT_EQ(first["marker_downstream"]["distance_m"], 11.75);
+  EXPECT_EQ(first["regions"],
+            nlohmann::json::parse(R"([{"kind": "composite_wrap", "start_m": 13.0,
+                                       "end_m": 14.0, "structural": true}])"));
+  // Internal under the same wrap: in the plan, marked.
+  EXPECT_EQ(doc["defects"][1]["repaired"], false);
+  EXPECT_EQ(doc["defects"][1]["regions"].size(), 1u);
+  const nlohmann::json& last = doc["defects"][6];
+  EXPECT_TRUE(last["to_downstream_weld_m"].is_null());
+  EXPECT_TRUE(last["marker_downstream"].is_null());
+  EXPECT_EQ(last["marker_upstream"]["description"],
+            "Above Ground Marker: AGM 2 - LINE MARKER 7' DOWNSTREAM OF "
+            "ŻABIA ŁĄKA");
+  EXPECT_EQ(last["regions"], nlohmann::json::array());
+}
+
+TEST_F(BatchCommand, ANamedBasisGovernsAndIsWritten) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  const RunResult r = Run("--json --basis dnv_rp_f101 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  EXPECT_EQ(doc["basis"], "dnv_rp_f101");
+  for (const nlohmann::json& d : doc["defects"]) {
+    EXPECT_EQ(d["governing"], "dnv_rp_f101") << d["number"];
+    EXPECT_EQ(d["basis_applied"], true);
+  }
+}
+
+// A text data file has no welds, markers or regions; SMYS and MAOP not
+// typed are listed as assumed.
+TEST_F(BatchCommand, ATextFileHasNoFieldLocation) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "rura.json"));
+  EXPECT_EQ(doc["assumed"], nlohmann::json({"smys_mpa", "maop_mpa"}));
+  EXPECT_EQ(doc["repaired"], nlohmann::json::array());
+  for (const nlohmann::json& d : doc["defects"]) {
+    for (const char* key : {"upstream_weld_m", "to_upstream_weld_m",
+                            "to_downstream_weld_m", "marker_upstream",
+                            "marker_downstream"}) {
+      EXPECT_TRUE(d[key].is_null()) << key;
+    }
+    EXPECT_EQ(d["repaired"], false);
+  }
+  ASSERT_EQ(Run("--json --smys 415 --maop 7 " + data.string()).status, 0);
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(dir_ / "rura.json"))["assumed"],
+            nlohmann::json::array());
+}
+
+// examples/raport.csv gives neither SMYS nor an operating pressure: the
+// run says what it took, once per file, under the summary.
+TEST_F(BatchCommand, ATallyWithoutSmysOrPressureSaysWhatWasAssumed) {
+  const fs::path data = CopyFile(SourcePath("EXAMPLES/raport.csv"), "r.csv");
+  const RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n  raport nie podaje SMYS: przyjęto 360 MPa "
+                       "(--smys)\n  raport nie podaje ciśnienia operacyjnego: "
+                       "przyjęto MAOP równe ciśnieniu projektowemu (--maop)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(dir_ / "r.json"))["assumed"],
+            nlohmann::json({"smys_mpa", "maop_mpa"}));
+  const RunResult typed = Run("--smys 415 " + data.string());
+  EXPECT_EQ(typed.out.find("SMYS: przyjęto"), std::string::npos);
+  EXPECT_NE(typed.out.find("ciśnienia operacyjnego: przyjęto"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace tubalis
