@@ -261,7 +261,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         trail = ExplainDefect(
             *job, *options.explain, options.decimal, options.smts,
             plan ? TrailClusterOf(*job, *plan, *options.explain)
-                 : std::nullopt);
+                 : std::nullopt,
+            options.basis);
       }
       for (const std::string& warning : job->LoadWarnings) {
         err << "tubalis-batch: ostrzeżenie: " << warning << '\n';

@@ -379,6 +379,7 @@ std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
   trail.dnv_span_mm = cluster.dnv_span_mm;
   trail.dnv_depth_mm = cluster.dnv_depth_mm;
   trail.methods = cluster.methods;
+  trail.basis_applied = cluster.basis_applied;
   return trail;
 }
 
