@@ -11,6 +11,7 @@
 #include "methods/defect_input.h"
 #include "planning/field_location.h"
 #include "planning/job_plan.h"
+#include "planning/job_workbook.h"
 #include "tally/tally.h"
 
 namespace tubalis {
@@ -307,6 +308,45 @@ TEST(Basis, IsReadByItsKey) {
   EXPECT_EQ(ParseAssessmentBasis("lowest"), AssessmentBasis::kLowest);
   EXPECT_EQ(ParseAssessmentBasis("dnv_rp_f101"), AssessmentBasis::kDnvRpF101);
   EXPECT_THROW(ParseAssessmentBasis("B31G"), InputError);
+}
+
+// The workbook: the plan's sheet lists the repaired defects apart, under
+// "pod naprawą"; both sheets locate each defect for the crew.
+TEST(FieldPlan, WorkbookListsTheRepairedApartAndLocatesEveryDefect) {
+  const auto job = FieldPlanJob();
+  PlanSettings settings;
+  settings.assumed = {"maop_mpa"};
+  const JobPlan plan = PlanOf(*job, settings);
+  const std::vector<Sheet> sheets = PlanWorkbookSheets(*job, plan);
+  const auto text = [](const char* t) { return Cell(std::string(t)); };
+  const Sheet& results = sheets[0];
+  const std::size_t field = results.columns.size() - 11;
+  EXPECT_EQ(results.columns[field].title, "Nr rury");
+  const std::vector<Cell>& first = results.rows[0];
+  EXPECT_EQ(first[field], text("20"));
+  EXPECT_EQ(first[field + 1], Cell(12.0));
+  EXPECT_EQ(first[field + 2], Cell(1.25));
+  EXPECT_EQ(first[field + 3], Cell(10.75));
+  EXPECT_EQ(first[field + 4], text("AGM: AGM 1 - AT ROAD CROSSING"));
+  EXPECT_EQ(first[field + 5], Cell(8.25));
+  EXPECT_EQ(first[field + 6], text("Valve: MLV 3"));
+  EXPECT_EQ(first[field + 7], Cell(11.75));
+  EXPECT_EQ(first[field + 8], text("opaska kompozytowa"));
+  EXPECT_EQ(first[field + 9], text("tak"));
+  EXPECT_EQ(results.rows[6][field + 3], Cell());  // after the last weld
+
+  const Sheet& repairs = sheets[2];
+  EXPECT_EQ(repairs.name, "plan napraw");
+  // Four lines of the plan, an empty row, the title, defects 1 and 6.
+  ASSERT_EQ(repairs.rows.size(), 4u + 2u + 2u);
+  EXPECT_EQ(repairs.rows[5][1], text("pod naprawą"));
+  EXPECT_EQ(repairs.rows[6][1], text("1"));
+  EXPECT_EQ(repairs.rows[7][1], text("6"));
+  for (std::size_t r = 0; r < 4; ++r) {
+    EXPECT_EQ(repairs.rows[r][repairs.columns.size() - 2], text("nie"));
+  }
+  const Sheet& data = sheets[3];
+  EXPECT_EQ(data.rows.back()[0], text("Przyjęto (raport nie podaje)"));
 }
 
 }  // namespace
