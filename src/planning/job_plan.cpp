@@ -341,20 +341,20 @@ PlanEntry EntryOf(const Job& job, const JobPlan& plan, const RepairItem& item) {
   PlanEntry entry;
   if (item.is_cluster) {
     const ClusterPlan& cluster = plan.clusters[static_cast<std::size_t>(item.index)];
-    entry.slots = cluster.member_slots;
+    entry.defect_slots = cluster.member_slots;
     entry.methods = &cluster.methods;
     entry.life = &cluster.life;
     entry.basis_applied = cluster.basis_applied;
   } else {
     const std::size_t i = static_cast<std::size_t>(item.index - 1);
-    entry.slots = {item.index};
+    entry.defect_slots = {item.index};
     entry.methods = &plan.sets[i];
     entry.life = &plan.defects[i].life;
     entry.basis_applied = plan.defects[i].basis_applied;
   }
   // The most upstream member locates a cluster in the field.
-  entry.lead_slot = entry.slots.front();
-  for (const int slot : entry.slots) {
+  entry.lead_slot = entry.defect_slots.front();
+  for (const int slot : entry.defect_slots) {
     if (job.Defects[slot].Position < job.Defects[entry.lead_slot].Position)
       entry.lead_slot = slot;
   }
@@ -425,7 +425,7 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
       const PlanEntry entry = EntryOf(job, plan, item);
       nlohmann::ordered_json line;
       nlohmann::ordered_json numbers = nlohmann::ordered_json::array();
-      for (const int slot : entry.slots) numbers.push_back(job.Defects[slot].Nr);
+      for (const int slot : entry.defect_slots) numbers.push_back(job.Defects[slot].Nr);
       line["defects"] = std::move(numbers);
       line["cluster"] = item.is_cluster ? nlohmann::ordered_json(item.index)
                                         : nlohmann::ordered_json();

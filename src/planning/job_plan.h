@@ -135,7 +135,7 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan);
 
 // One line of the repair plan with what every output shows of it.
 struct PlanEntry {
-  std::vector<int> slots;  // the defect's slot, or the cluster's members'
+  std::vector<int> defect_slots;  // the defect's slot, or the cluster's members'
   int lead_slot = 0;       // the most upstream of them: where a crew digs
   const MethodSet* methods = nullptr;  // the defect's or the cluster's
   const PlanLife* life = nullptr;

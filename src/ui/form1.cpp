@@ -238,6 +238,9 @@ void TForm1::SetupPages() {
   PageControl1->addTab(RepairPlan, QStringLiteral("plan napraw"));
   RunsComparison = new ComparisonPage(job(), *dialogs_, PageControl1);
   PageControl1->addTab(RunsComparison, QString::fromUtf8("porównanie"));
+  // The basis chosen on "metody" plans the repairs too.
+  connect(MethodsPage, &TMethodsPage::BasisChanged, RepairPlan,
+          &PlanPage::SetBasis);
   connect(RunsComparison, &ComparisonPage::ComparisonChanged, this, [this] {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());

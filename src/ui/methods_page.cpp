@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,6 +29,12 @@ QString FromCp1250(const std::string& cp1250) {
 
 // Light red: seen at once, the numbers still legible.
 const QColor kErfReachesOne(255, 200, 200);
+// Light yellow: the basis chosen does not apply to this defect.
+const QColor kBasisNotApplied(255, 240, 170);
+
+constexpr AssessmentBasis kBases[] = {
+    AssessmentBasis::kLowest, AssessmentBasis::kB31g,
+    AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101};
 
 }  // namespace
 
@@ -45,6 +52,16 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   strip->addWidget(label);
   strip->addWidget(MaskEditSmts);
   strip->addWidget(new QLabel(QStringLiteral("[MPa]"), this));
+  strip->addSpacing(16);
+  strip->addWidget(new QLabel(QStringLiteral("podstawa oceny:"), this));
+  ComboBasis = new QComboBox(this);
+  ComboBasis->setObjectName(QStringLiteral("MethodsBasis"));
+  for (const AssessmentBasis basis : kBases) {
+    const std::string_view name = AssessmentBasisName(basis);
+    ComboBasis->addItem(QString::fromUtf8(name.data(),
+                                          static_cast<int>(name.size())));
+  }
+  strip->addWidget(ComboBasis);
   strip->addStretch(1);
 
   MethodsTable = new QTableWidget(0, kColumns, this);
@@ -73,6 +90,18 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   top->addWidget(MethodsTable, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
+  connect(ComboBasis, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kBases))) return;
+    basis_ = kBases[index];
+    if (computed_) FillRows();
+    emit BasisChanged(basis_);
+  });
+}
+
+void TMethodsPage::SetBasis(AssessmentBasis basis) {
+  for (int i = 0; i < static_cast<int>(std::size(kBases)); ++i) {
+    if (kBases[i] == basis) ComboBasis->setCurrentIndex(i);
+  }
 }
 
 void TMethodsPage::SetLocaleSeparator(char decimal) {
@@ -137,7 +166,9 @@ void TMethodsPage::FillRows() {
   MethodsTable->setRowCount(static_cast<int>(sets_.size()));
   for (int row = 0; row < static_cast<int>(sets_.size()); ++row) {
     const TDefect& defect = job_.Defects[row + 1];
-    const MethodSet& set = sets_[row];
+    MethodSet& set = sets_[row];
+    const BasisGoverning governing = GoverningUnderBasis(set, basis_);
+    set.governing = governing.method;
     QStringList cells{QString::number(defect.Nr),
                       defect.Wall > 0 ? fixed(defect.Depth / defect.Wall, 3)
                                       : QStringLiteral("-"),
@@ -146,9 +177,14 @@ void TMethodsPage::FillRows() {
       cells << fixed(set[method].safe_pressure, 3)
             << fixed(set[method].erf, 3);
     }
-    cells << (set.governing ? QString::fromUtf8(MethodKey(*set.governing).data(),
-                                                MethodKey(*set.governing).size())
-                            : QStringLiteral("-"));
+    QString governing_text =
+        set.governing ? QString::fromUtf8(MethodKey(*set.governing).data(),
+                                          MethodKey(*set.governing).size())
+                      : QStringLiteral("-");
+    if (!governing.basis_applied) {
+      governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
+    }
+    cells << governing_text;
     const bool marked = GoverningErfReachesOne(set);
     for (int column = 0; column < kColumns; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
@@ -156,6 +192,9 @@ void TMethodsPage::FillRows() {
                                  ? Qt::AlignLeft | Qt::AlignVCenter
                                  : Qt::AlignRight | Qt::AlignVCenter);
       if (marked) item->setBackground(QBrush(kErfReachesOne));
+      if (column == kColumns - 1 && !governing.basis_applied) {
+        item->setBackground(QBrush(kBasisNotApplied));
+      }
       MethodsTable->setItem(row, column, item);
     }
   }
@@ -164,7 +203,7 @@ void TMethodsPage::FillRows() {
 void TMethodsPage::ShowTrail(int row) {
   if (row < 0 || row >= static_cast<int>(sets_.size())) return;
   const std::string trail =
-      ExplainDefect(job_, row + 1, decimal_, UserSmts());
+      ExplainDefect(job_, row + 1, decimal_, UserSmts(), std::nullopt, basis_);
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
                         .arg(job_.Defects[row + 1].Nr),

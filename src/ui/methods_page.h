@@ -5,10 +5,15 @@
 // filled from the grade table (GradeSmts of the SMYS) and empty when the
 // table does not know the SMYS; a new SMYS refills it only while the user
 // has not typed his own (emptying the field gives it back to the table).
+// Beside it the combo box "podstawa oceny" (MethodsBasis): the lowest Ps of
+// the methods that apply, or one method that governs wherever it applies;
+// it drives the page "plan napraw" too (BasisChanged).
 // Below, MethodsTable: one row per defect, columns
 //   nr | d/t | L [mm] | Ps and ERF of b31g, modified_b31g, dnv_rp_f101 |
 //   metoda rozstrzygająca
-// rows whose governing ERF reaches 1 on a light red background. Enter or a
+// rows whose governing ERF reaches 1 on a light red background; where the
+// chosen basis does not apply, the governing cell says so on a light yellow
+// background. Enter or a
 // double click on a row shows the defect's calculation trail (ExplainDefect)
 // through TDialogs::ShowText.
 //
@@ -24,6 +29,7 @@
 #include "job/job.h"
 #include "methods/methods.h"
 
+class QComboBox;
 class QTableWidget;
 
 namespace tubalis {
@@ -58,8 +64,16 @@ class TMethodsPage : public QWidget {
   // The trail of row `row` (0 = the first defect) in a text dialog.
   void ShowTrail(int row);
 
+  // The assessment basis chosen in the combo box.
+  AssessmentBasis Basis() const { return basis_; }
+  void SetBasis(AssessmentBasis basis);
+
   TMaskEdit* MaskEditSmts;
+  QComboBox* ComboBasis;
   QTableWidget* MethodsTable;
+
+ signals:
+  void BasisChanged(tubalis::AssessmentBasis basis);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +89,7 @@ class TMethodsPage : public QWidget {
   bool user_smts_ = false;  // the field holds what the user typed
   bool computed_ = false;   // Refresh has run: rows follow the field
   std::vector<MethodSet> sets_;
+  AssessmentBasis basis_ = AssessmentBasis::kLowest;
 };
 
 }  // namespace tubalis

@@ -1,6 +1,9 @@
 #include "ui/plan_page.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QComboBox>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,11 +11,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "common/codepage.h"
 #include "common/error.h"
+#include "common/vendor_text.h"
 #include "methods/defect_input.h"
 #include "planning/job_workbook.h"
 
@@ -21,6 +26,29 @@ namespace {
 
 QString Fixed(const std::optional<double>& value, int digits) {
   return value ? QString::number(*value, 'f', digits) : QString();
+}
+
+constexpr int kColumns = 17;
+// The columns of the field, after the plan's own.
+constexpr int kFirstFieldColumn = 12;
+// A marker's description cut for a cell; the whole text is its tooltip.
+constexpr std::size_t kDescriptionCellBytes = 60;
+constexpr std::size_t kDescriptionTipBytes = 500;
+
+// Light yellow: the basis chosen does not apply to this line.
+const QColor kBasisNotApplied(255, 240, 170);
+
+QString Utf8Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QString RegionsText(const Job& job, const std::vector<int>& regions) {
+  QString text;
+  for (const int r : regions) {
+    if (!text.isEmpty()) text += QStringLiteral(", ");
+    text += Utf8Text(RegionKindName(job.Regions[static_cast<std::size_t>(r)].Kind));
+  }
+  return text;
 }
 
 }  // namespace
@@ -42,7 +70,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
-  table_ = new QTableWidget(0, 12, this);
+  table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName(QStringLiteral("PlanTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setHorizontalHeaderLabels(
@@ -51,7 +79,11 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
        QString::fromUtf8("Długość [mm]"), QStringLiteral("ERF"),
        QString::fromUtf8("Metoda"), QString::fromUtf8("Tempo [mm/rok]"),
        QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
-       QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa")});
+       QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa"),
+       QString::fromUtf8("Od spoiny w górę [m]"),
+       QString::fromUtf8("Znacznik w górę"),
+       QString::fromUtf8("Od znacznika [m]"), QString::fromUtf8("Obszary"),
+       QString::fromUtf8("Podstawa oceny")});
 
   auto* fields = new QHBoxLayout();
   fields->addWidget(new QLabel(QString::fromUtf8("Reguła oddziaływania:"), this));
@@ -86,6 +118,11 @@ void PlanPage::SetComparison(std::shared_ptr<const JobComparison> comparison,
   Recompute();
 }
 
+void PlanPage::SetBasis(AssessmentBasis basis) {
+  basis_ = basis;
+  Recompute();
+}
+
 void PlanPage::Recompute() {
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     plan_.reset();
@@ -95,6 +132,7 @@ void PlanPage::Recompute() {
     return;
   }
   PlanSettings settings;
+  settings.basis = basis_;
   try {
     settings.rule = ParseInteractionRule(rule_->currentText().toStdString());
     settings.growth_mm_per_year =
@@ -118,9 +156,48 @@ void PlanPage::Recompute() {
   Fill();
 }
 
+void PlanPage::FillRow(int row, const QStringList& cells, const QString& tip,
+                       bool marked) {
+  for (int column = 0; column < cells.size(); ++column) {
+    auto* item = new QTableWidgetItem(cells[column]);
+    if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
+    if (marked && column == kColumns - 1) {
+      item->setBackground(QBrush(kBasisNotApplied));
+    }
+    table_->setItem(row, column, item);
+  }
+}
+
 void PlanPage::Fill() {
   const JobPlan& plan = *plan_;
-  table_->setRowCount(static_cast<int>(plan.repair_order.size()));
+  const int repaired = static_cast<int>(plan.repaired.size());
+  table_->setRowCount(static_cast<int>(plan.repair_order.size()) +
+                      (repaired > 0 ? repaired + 1 : 0));
+  table_->clearSpans();
+  // Where a crew finds a line, what lies over it, and whether the basis
+  // governs it.
+  const auto field = [this](QStringList& cells, int slot,
+                            const std::vector<int>& regions, bool applied,
+                            QString& tip) {
+    const DefectLocation& at =
+        plan_->defects[static_cast<std::size_t>(slot - 1)].location;
+    cells << Fixed(at.to_upstream_weld_m, 3);
+    if (at.marker_upstream) {
+      const std::string& description =
+          job_.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
+              .Description;
+      cells << QString::fromStdString(
+                   PlainVendorText(description, kDescriptionCellBytes))
+            << QString::number(at.marker_upstream->distance_m, 'f', 3);
+      tip = QString::fromStdString(
+          PlainVendorText(description, kDescriptionTipBytes));
+    } else {
+      cells << QString() << QString();
+    }
+    cells << RegionsText(job_, regions)
+          << (applied ? QString::fromUtf8("tak")
+                      : QString::fromUtf8("nie ma zastosowania"));
+  };
   int row = 0;
   for (const RepairItem& item : plan.repair_order) {
     QString number;
@@ -173,9 +250,55 @@ void PlanPage::Fill() {
             ? QString::fromStdString(life->repair_date->ToString())
             : QString(),
         RateSource(rated, life->rate_mm_per_year)};
-    for (int column = 0; column < cells.size(); ++column) {
-      table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    const PlanEntry entry = EntryOf(job_, plan, item);
+    std::vector<int> regions;
+    for (const int slot : entry.defect_slots) {
+      for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
+        if (std::find(regions.begin(), regions.end(), r) == regions.end())
+          regions.push_back(r);
+      }
     }
+    QStringList all = cells;
+    QString tip;
+    field(all, entry.lead_slot, regions, entry.basis_applied, tip);
+    FillRow(row, all, tip, !entry.basis_applied);
+    ++row;
+  }
+  if (repaired == 0) return;
+  // The defects under a structural repair: apart from the plan.
+  auto* title = new QTableWidgetItem(QString::fromUtf8("pod naprawą"));
+  title->setFont([&] {
+    QFont font = table_->font();
+    font.setBold(true);
+    return font;
+  }());
+  table_->setItem(row, 0, title);
+  table_->setSpan(row, 0, 1, kColumns);
+  ++row;
+  for (const int slot : plan.repaired) {
+    const TDefect& d = job_.Defects[slot];
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const MethodSet& set = plan.sets[i];
+    const PlanLife& life = plan.defects[i].life;
+    QStringList cells = {
+        QString::number(d.Nr),
+        QString::fromStdString(Cp1250ToUtf8(d.Joint)),
+        QString::number(d.Position, 'f', 3),
+        QString::number(d.Depth, 'f', 2),
+        QString::number(d.Length, 'f', 1),
+        Fixed(GoverningErf(set), 3),
+        set.governing ? QString::fromLatin1(MethodKey(*set.governing).data())
+                      : QString(),
+        QString::number(life.rate_mm_per_year, 'f', 3),
+        Fixed(life.life.years, 2),
+        Fixed(life.life.next_inspection_years, 2),
+        life.repair_date ? QString::fromStdString(life.repair_date->ToString())
+                         : QString(),
+        RateSource({slot}, life.rate_mm_per_year)};
+    QString tip;
+    field(cells, slot, plan.defects[i].regions, plan.defects[i].basis_applied,
+          tip);
+    FillRow(row, cells, tip, !plan.defects[i].basis_applied);
     ++row;
   }
 }

@@ -3,7 +3,12 @@
 // writes the workbook beside the data file. With a comparison with the
 // previous run, a matched defect grows at its measured rate (never below
 // the least rate) and every other at the growth field's; each line says
-// which rate it used.
+// which rate it used. Each line also says where a crew finds it (the
+// distance from the upstream weld, the nearest marker upstream and its
+// distance), the regions it lies under, and whether the basis chosen on the
+// page "metody" governs it (a line where it does not is marked). The
+// defects under a structural repair follow the plan in a section of their
+// own, "pod naprawą".
 #ifndef TUBALIS_UI_PLAN_PAGE_H_
 #define TUBALIS_UI_PLAN_PAGE_H_
 
@@ -46,6 +51,10 @@ class PlanPage : public QWidget {
   void SetComparison(std::shared_ptr<const JobComparison> comparison,
                      double min_growth);
 
+  // Plans with the assessment basis chosen on the page "metody"; recomputes
+  // at once.
+  void SetBasis(tubalis::AssessmentBasis basis);
+
   const std::optional<JobPlan>& plan() const { return plan_; }
   // The comparison the plan shown was made with; null for none.
   const std::shared_ptr<const JobComparison>& plan_comparison() const {
@@ -58,6 +67,8 @@ class PlanPage : public QWidget {
  private:
   void Fill();
   QString RateSource(const std::vector<int>& rated, double rate) const;
+  void FillRow(int row, const QStringList& cells, const QString& tip,
+               bool marked);
 
   const Job& job_;
   QComboBox* rule_;
@@ -73,6 +84,7 @@ class PlanPage : public QWidget {
   double min_growth_ = kDefaultMinGrowth;
   std::shared_ptr<const JobComparison> plan_comparison_;
   double plan_min_growth_ = kDefaultMinGrowth;
+  AssessmentBasis basis_ = AssessmentBasis::kLowest;
 };
 
 }  // namespace tubalis
