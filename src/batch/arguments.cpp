@@ -75,6 +75,9 @@ struct RawOptions {
   // The plan for the field.
   std::string basis = "lowest";
   std::string region_margin = "0.15";
+  bool dig_sheets = false;
+  std::string dig_erf = "1.0";
+  std::string dig_years = "5";
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -124,6 +127,15 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
   value("--region-margin", raw.region_margin, "M",
         "margines w m na każdym końcu tulei lub opaski kompozytowej z "
         "raportu, w którym wada leży pod naprawą (domyślnie 0.15)");
+  app.add_flag("--dig-sheets", raw.dig_sheets,
+               "zapisuje też karty wykopów <nazwa>-wykopy.pdf obok pliku "
+               "danych");
+  value("--dig-erf", raw.dig_erf, "ERF",
+        "karty wykopów dla wpisów planu o ERF co najmniej tyle "
+        "(domyślnie 1.0)");
+  value("--dig-years", raw.dig_years, "LATA",
+        "karty wykopów dla wpisów planu o pozostałej trwałości najwyżej "
+        "tyle lat (domyślnie 5)");
   // Comparison with the previous run.
   value("--previous", raw.previous, "PLIK",
         "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
@@ -306,6 +318,19 @@ ParsedArguments Checked(const RawOptions& raw) {
                    raw.region_margin + "' (liczba metrów nie mniejsza niż 0)");
   }
   options.region_margin_m = *margin;
+  options.dig_sheets = raw.dig_sheets;
+  const std::optional<double> dig_erf = ParseMpa(raw.dig_erf);
+  if (!dig_erf) {
+    return Refusal("niepoprawna wartość --dig-erf: '" + raw.dig_erf +
+                   "' (liczba nie mniejsza niż 0)");
+  }
+  options.dig_erf = *dig_erf;
+  const std::optional<double> dig_years = ParseMpa(raw.dig_years);
+  if (!dig_years) {
+    return Refusal("niepoprawna wartość --dig-years: '" + raw.dig_years +
+                   "' (liczba lat nie mniejsza niż 0)");
+  }
+  options.dig_years = *dig_years;
   if (auto refused = CheckedComparison(raw, options)) return *refused;
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");

@@ -43,6 +43,11 @@ struct BatchOptions {
   // end of a structural repair within which a defect counts as repaired.
   AssessmentBasis basis = AssessmentBasis::kLowest;
   double region_margin_m = kDefaultRegionMargin;
+  // The excavation sheets (<stem>-wykopy.pdf) and which plan entries they
+  // hold: governing ERF at least dig_erf, or life at most dig_years.
+  bool dig_sheets = false;
+  double dig_erf = 1.0;
+  double dig_years = 5.0;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -95,7 +100,8 @@ std::optional<double> ParseMpa(std::string_view text);
 //     "tubalis-batch: --previous wymaga --years albo --previous-date z --date\n"
 //   --years 0 (or a previous date not before --date) -> status 2
 //   --basis modified_b31g --region-margin 0,3 a.csv -> basis, margin 0.3
-//   --basis lowest2, --region-margin -1 -> status 2
+//   --basis lowest2, --region-margin -1, --dig-erf -1, --dig-years -1
+//     -> status 2
 ParsedArguments ParseBatchArguments(int argc, const char* const argv[]);
 
 }  // namespace tubalis

@@ -20,6 +20,7 @@
 #include "methods/defect_input.h"
 #include "methods/json_result.h"
 #include "methods/trail.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_plan.h"
 #include "planning/job_workbook.h"
 #include "tally/tally.h"
@@ -121,6 +122,30 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
   return PlanJob(job, AssessJobMethods(job, options.smts), settings);
 }
 
+DigSheetOptions DigOptions(const BatchOptions& options) {
+  DigSheetOptions dig;
+  dig.min_erf = options.dig_erf;
+  dig.max_years = options.dig_years;
+  dig.decimal = options.decimal;
+  return dig;
+}
+
+// "dig_sheets": {"file": "<stem>-wykopy.pdf", "entries": [indices into
+// "plan"]} at the top of the JSON file.
+JsonAdditions DigSheetsJsonAdditions(const Job& job, const JobPlan& plan,
+                                     const DigSheetOptions& dig) {
+  JsonAdditions additions;
+  additions.job = [&job, &plan, dig](nlohmann::ordered_json& top) {
+    nlohmann::ordered_json sheets;
+    sheets["file"] = BaseName(DigSheetsPath(job.DataFileName));
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const std::size_t k : DigSheetEntries(plan, dig)) entries.push_back(k);
+    sheets["entries"] = std::move(entries);
+    top["dig_sheets"] = std::move(sheets);
+  };
+  return additions;
+}
+
 // What a file's run made beside the listings and charts.
 struct FileOutputs {
   std::optional<JobPlan> plan;
@@ -144,7 +169,8 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   // Declared after the outputs it fills: an action that fails waits for it
   // before they go.
   std::optional<SecondThread> planning;
-  if (options.json || options.xlsx || options.explain || options.previous) {
+  if (options.json || options.xlsx || options.explain || options.previous ||
+      options.dig_sheets) {
     hooks.assessed = [&planning, &job, &options, &outputs] {
       planning.emplace([&job, &options, &outputs] {
         if (options.previous) {
@@ -154,6 +180,12 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
         outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
           JsonAdditions additions = PlanJsonAdditions(job, *outputs.plan);
+          if (options.dig_sheets) {
+            additions = ChainJsonAdditions(
+                std::move(additions),
+                DigSheetsJsonAdditions(job, *outputs.plan,
+                                       DigOptions(options)));
+          }
           if (outputs.comparison) {
             additions = ChainJsonAdditions(
                 std::move(additions),
@@ -285,10 +317,17 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       // The workbook comes last and on its own: when it cannot be written
       // the other outputs stay, and the fault is reported for this file.
       if (options.xlsx) {
-        WritePlanWorkbook(*job, *plan,
-                          {outputs.comparison.get(),
-                           options.min_growth_mm_per_year});
+        try {
+          WritePlanWorkbook(*job, *plan,
+                            {outputs.comparison.get(),
+                             options.min_growth_mm_per_year});
+        } catch (const Error& e) {
+          err << "tubalis-batch: " << path << ": " << e.what() << '\n';
+          status = 1;
+        }
       }
+      // The sheets likewise: their failure leaves the other outputs.
+      if (options.dig_sheets) WriteDigSheets(*job, *plan, DigOptions(options));
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;
