@@ -308,6 +308,7 @@ void TForm1::FormCreate() {
   MaskEdit2->SetEditMask(QStringLiteral("990") + separator +
                          QStringLiteral("9;1; "));
   MethodsPage->SetLocaleSeparator(locale_separator_);
+  RepairPlan->SetLocaleSeparator(locale_separator_);
   MethodsPage->SmysChanged(FieldValue(MaskEdit2));
   RunsComparison->SetDecimal(locale_separator_);
 }

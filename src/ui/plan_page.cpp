@@ -19,6 +19,7 @@
 #include "common/error.h"
 #include "common/vendor_text.h"
 #include "methods/defect_input.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
 
 namespace tubalis {
@@ -67,6 +68,8 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
   write_ = new QPushButton(QString::fromUtf8("Zapisz skoroszyt XLSX"), this);
   write_->setObjectName(QStringLiteral("PlanWriteWorkbook"));
+  sheets_ = new QPushButton(QString::fromUtf8("Karty wykopów (PDF)"), this);
+  sheets_->setObjectName(QStringLiteral("PlanWriteDigSheets"));
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
@@ -93,6 +96,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   fields->addWidget(new QLabel(QString::fromUtf8("Data inspekcji:"), this));
   fields->addWidget(date_);
   fields->addWidget(write_);
+  fields->addWidget(sheets_);
   fields->addStretch();
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(4, 4, 4, 4);
@@ -104,6 +108,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   connect(growth_, &QLineEdit::textChanged, this, [this] { Recompute(); });
   connect(date_, &QLineEdit::textChanged, this, [this] { Recompute(); });
   connect(write_, &QPushButton::clicked, this, [this] { WriteWorkbookFile(); });
+  connect(sheets_, &QPushButton::clicked, this, [this] { WriteDigSheetsFile(); });
 }
 
 void PlanPage::showEvent(QShowEvent* event) {
@@ -334,6 +339,27 @@ bool PlanPage::WriteWorkbookFile() {
   }
   message_->setText(QString::fromUtf8("Zapisano ") +
                     QString::fromStdString(WorkbookPath(job_.DataFileName)));
+  return true;
+}
+
+bool PlanPage::WriteDigSheetsFile() {
+  if (!plan_) {
+    message_->setText(QString::fromUtf8("Brak planu do zapisania."));
+    return false;
+  }
+  DigSheetOptions options;
+  options.decimal = decimal_;
+  std::size_t written = 0;
+  try {
+    written = WriteDigSheets(job_, *plan_, options).size();
+  } catch (const Error& e) {
+    message_->setText(QString::fromUtf8(e.what()));
+    return false;
+  }
+  message_->setText(QString::fromUtf8("Zapisano ") +
+                    QString::fromStdString(DigSheetsPath(job_.DataFileName)) +
+                    QString::fromUtf8(" (wykopów: ") + QString::number(written) +
+                    QStringLiteral(")"));
   return true;
 }
 

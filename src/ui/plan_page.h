@@ -44,6 +44,15 @@ class PlanPage : public QWidget {
   // the message line when it cannot be written.
   bool WriteWorkbookFile();
 
+  // The button "Karty wykopów (PDF)": writes <stem>-wykopy.pdf of the plan
+  // shown (its rule, rate, date and basis; plan order whatever the table's
+  // sorting), the entries with ERF at least 1 or a life of at most 5 years;
+  // false with the reason in the message line when it cannot be written.
+  bool WriteDigSheetsFile();
+
+  // The decimal mark of the window's number forms, for the sheets.
+  void SetLocaleSeparator(char decimal) { decimal_ = decimal; }
+
   // Plans with the rates of `comparison` (GrowthRates with `min_growth`
   // and the growth field's rate) and gives the workbook its sheet
   // "porównanie"; null plans every defect at the growth field's rate.
@@ -76,6 +85,7 @@ class PlanPage : public QWidget {
   QLineEdit* date_;
   QTableWidget* table_;
   QPushButton* write_;
+  QPushButton* sheets_;
   QLabel* message_;
   std::optional<JobPlan> plan_;
   // The comparison to plan with, and the one plan_ was made with: plan_'s
@@ -85,6 +95,7 @@ class PlanPage : public QWidget {
   std::shared_ptr<const JobComparison> plan_comparison_;
   double plan_min_growth_ = kDefaultMinGrowth;
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
+  char decimal_ = '.';
 };
 
 }  // namespace tubalis

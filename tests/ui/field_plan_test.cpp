@@ -3,6 +3,8 @@
 // defects under a repair apart, under "pod naprawą", with every line
 // located for the crew.
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTableWidget>
@@ -35,8 +37,12 @@ class FieldPlanTest : public QObject {
 
  private slots:
   void PlanPageListsTheRepairedApart() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pole.csv"));
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_TEST_DATA "/tally/field_plan.csv"),
+                        path));
     Job job;
-    tubalis::LoadTallyFile(job, TUBALIS_TEST_DATA "/tally/field_plan.csv");
+    tubalis::LoadTallyFile(job, path.toStdString());
     job.Smys = 360;
     tubalis::ComputeJointDesignPressures(job);
     job.Maop = job.DesignPressure;
@@ -68,6 +74,16 @@ class FieldPlanTest : public QObject {
       }
     }
     QVERIFY(marked);
+    // The button writes the sheets of the plan shown: the cluster (4, 5)
+    // and defect 3 reach ERF 1.
+    auto* sheets = page.findChild<QPushButton*>(QStringLiteral("PlanWriteDigSheets"));
+    QVERIFY(sheets != nullptr);
+    QCOMPARE(sheets->text(), QString::fromUtf8("Karty wykopów (PDF)"));
+    sheets->click();
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("pole-wykopy.pdf"))));
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    QVERIFY2(message->text().endsWith(QString::fromUtf8("(wykopów: 2)")),
+             qPrintable(message->text()));
   }
 
   void TheBasisOfTheMethodsPageDrivesThePlan() {
