@@ -629,4 +629,29 @@ BasisGoverning GoverningUnderBasis(const MethodSet& set,
   return {GoverningMethod(set), false};
 }
 
+RepairAtOnce RepairAtOnceOf(const MethodSet& set, double depth_mm,
+                            double wall_mm, double maop_mpa) {
+  if (!(maop_mpa > 0) || !std::isfinite(maop_mpa) || !(wall_mm > 0) ||
+      !std::isfinite(wall_mm)) {
+    return RepairAtOnce::kNone;
+  }
+  bool any = false;
+  bool at_limit = false;
+  for (const Method method : kMethods) {
+    const MethodResult& result = set[method];
+    if (!result.applicable) continue;
+    any = true;
+    if (result.safe_pressure && *result.safe_pressure <= maop_mpa) {
+      return RepairAtOnce::kAtMaop;
+    }
+    if (depth_mm >= DepthLimitRatio(method) * wall_mm) at_limit = true;
+  }
+  if (!any) {
+    return depth_mm >= DepthLimitRatio(Method::kB31g) * wall_mm
+               ? RepairAtOnce::kNoMethod
+               : RepairAtOnce::kNone;
+  }
+  return at_limit ? RepairAtOnce::kDepthLimit : RepairAtOnce::kNone;
+}
+
 }  // namespace tubalis

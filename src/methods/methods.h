@@ -224,6 +224,22 @@ struct BasisGoverning {
 };
 BasisGoverning GoverningUnderBasis(const MethodSet& set, AssessmentBasis basis);
 
+// Why a defect or a cluster is to be repaired at once ("do naprawy
+// natychmiast"): its remaining life is 0 whatever the rate, as
+// ComputeRemainingLife finds it from the methods that apply today.
+//   kNoMethod     no method applies and the depth is at or beyond 0.8 t,
+//                 the lowest of the methods' depth limits (the deepest
+//                 defects: d/t > 0.85 is beyond every limit);
+//   kDepthLimit   a method applies, but the depth is already at its limit;
+//   kAtMaop       a method that applies gives Ps <= MAOP today.
+// kNone otherwise, and for a MAOP or wall that is not a positive number
+// (no life can be judged then).
+//   D 508, t 8, SMYS 360, SMTS 460, MAOP 7: d 7 (d/t 0.875) -> kNoMethod;
+//   d 4, L 150 -> kAtMaop (b31g Ps 6.988); d 4, L 100 -> kNone
+enum class RepairAtOnce { kNone, kNoMethod, kDepthLimit, kAtMaop };
+RepairAtOnce RepairAtOnceOf(const MethodSet& set, double depth_mm,
+                            double wall_mm, double maop_mpa);
+
 }  // namespace tubalis
 
 #endif  // TUBALIS_METHODS_METHODS_H_

@@ -43,6 +43,31 @@ class Numbers {
   char decimal_;
 };
 
+// The verdict of a defect or cluster whose remaining life is 0, and why;
+// empty when it is not to be repaired at once.
+std::string AtOnceVerdict(RepairAtOnce why, const Numbers& n, double depth,
+                          double wall) {
+  const std::string head = "do naprawy natychmiast (pozostała trwałość 0): ";
+  switch (why) {
+    case RepairAtOnce::kNone:
+      break;
+    case RepairAtOnce::kNoMethod:
+      return head + "przy d/t = " + n.Fixed(depth / wall, kRatioDigits) +
+             " żadna metoda nie ma zastosowania (B31G: d/t < " +
+             n.General(DepthLimitRatio(Method::kB31g)) +
+             ", zmodyfikowana B31G: d/t ≤ " +
+             n.General(DepthLimitRatio(Method::kModifiedB31g)) +
+             ", DNV-RP-F101: d/t ≤ " +
+             n.General(DepthLimitRatio(Method::kDnvRpF101)) +
+             "), więc nie można wykazać, że wytrzyma MAOP";
+    case RepairAtOnce::kDepthLimit:
+      return head + "głębokość już osiągnęła granicę stosowania metody";
+    case RepairAtOnce::kAtMaop:
+      return head + "Ps ≤ MAOP już dziś";
+  }
+  return "";
+}
+
 class TrailWriter {
  public:
   TrailWriter(const Job& job, int index, char decimal,
@@ -251,6 +276,15 @@ class TrailWriter {
 
   void Verdict() {
     out_ += "\nWynik\n";
+    WhetherAcceptable();
+    const std::string at_once =
+        AtOnceVerdict(RepairAtOnceOf(set_, input_.depth, input_.wall,
+                                     input_.maop),
+                      n_, input_.depth, input_.wall);
+    if (!at_once.empty()) Line("wada " + at_once);
+  }
+
+  void WhetherAcceptable() {
     if (!set_.governing) {
       Line(
           "żadna metoda nie ma zastosowania do tej wady: brak metody "
@@ -366,6 +400,11 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
   } else {
     out += "żadna metoda nie ma zastosowania do klastra\n";
   }
+  const std::string at_once = AtOnceVerdict(
+      RepairAtOnceOf(cluster->methods, cluster->depth_mm, cluster->wall_mm,
+                     cluster->maop_mpa),
+      n, cluster->depth_mm, cluster->wall_mm);
+  if (!at_once.empty()) out += "klaster " + at_once + "\n";
   return out;
 }
 

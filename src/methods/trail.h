@@ -27,7 +27,10 @@ namespace tubalis {
 //     "ERF = MAOP / Ps = 5 / 5,871 = 0,852"
 //   then the allowable length and depth at MAOP and the method's note;
 //   "Wynik": the governing method with its Ps and ERF, and whether the
-//   defect is acceptable at MAOP (ERF < 1), or that no method applies.
+//   defect is acceptable at MAOP (ERF < 1), or that no method applies;
+//   last, for a defect whose remaining life is 0 (RepairAtOnceOf), the
+//   verdict and why: "wada do naprawy natychmiast (pozostała trwałość 0):
+//   przy d/t = 0,8861 żadna metoda nie ma zastosowania (...)".
 // A method not computed shows its reason instead of its formulas.
 // Throws InputError when `index` is outside 1..DefectCount.
 std::string ExplainDefect(const Job& job, int index, char decimal,
@@ -42,13 +45,15 @@ struct TrailCluster {
   double wall_mm = 0;        // the thinnest member's
   double dnv_span_mm = 0;    // the DNV-RP-F101 run of the lowest Pf
   double dnv_depth_mm = 0;
+  double maop_mpa = 0;       // the highest member's
   MethodSet methods;  // its governing method under the plan's basis
   bool basis_applied = true;
 };
 
 // The same trail followed by the cluster's part: "Klaster wad nr 3, 4", its
 // length, depth and wall, the DNV run, each method's Pf, Ps and ERF (or its
-// note) and the governing method. Without a cluster, ExplainDefect above.
+// note), the governing method and, for a cluster whose remaining life is 0,
+// "klaster do naprawy natychmiast ..." with the reason. Without a cluster, ExplainDefect above.
 std::string ExplainDefect(const Job& job, int index, char decimal,
                           std::optional<double> user_smts,
                           const std::optional<TrailCluster>& cluster);

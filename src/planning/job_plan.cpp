@@ -73,7 +73,7 @@ RemainingLife LifeOf(
          hinted ? set[method].allowable_depth : std::nullopt});
   }
   if (methods.empty()) {
-    if (wall > 0 && depth >= DepthLimitRatio(Method::kB31g) * wall) {
+    if (RepairAtOnceOf(set, depth, wall, maop) == RepairAtOnce::kNoMethod) {
       return OverToday();
     }
     return {};
@@ -259,6 +259,7 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
         GoverningUnderBasis(cluster.methods, settings.basis);
     cluster.methods.governing = governing.method;
     cluster.basis_applied = governing.basis_applied;
+    cluster.maop_mpa = common.maop;
     const double today = cluster.shape.depth_mm;
     const RemainingLife life = LifeOf(
         cluster.methods, today, cluster.shape.wall_mm, rate, common.maop,
@@ -378,6 +379,7 @@ std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
   trail.wall_mm = cluster.shape.wall_mm;
   trail.dnv_span_mm = cluster.dnv_span_mm;
   trail.dnv_depth_mm = cluster.dnv_depth_mm;
+  trail.maop_mpa = cluster.maop_mpa;
   trail.methods = cluster.methods;
   trail.basis_applied = cluster.basis_applied;
   return trail;

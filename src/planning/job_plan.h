@@ -74,6 +74,7 @@ struct ClusterPlan {
   // (dnv_span, dnv_depth); all with the thinnest wall, lowest SMYS and SMTS
   // and highest MAOP of the members. Governing as for one defect.
   MethodSet methods;
+  double maop_mpa = 0;  // the highest of the members', as the methods took
   // The cluster's members all grow at the highest of their rates.
   PlanLife life;
   bool basis_applied = true;  // as DefectPlan::basis_applied

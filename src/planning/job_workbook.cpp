@@ -54,8 +54,11 @@ std::string Utf8(const std::string& cp1250) {
   return Cp1250ToUtf8(std::string_view(cp1250).substr(first, last - first + 1));
 }
 
-std::string Governing(const MethodSet& set) {
-  return set.governing ? std::string(MethodKey(*set.governing)) : "";
+// The governing method; where none applies and the life is already over,
+// "żadna" says that the empty cell is no oversight.
+std::string Governing(const MethodSet& set, const PlanLife& life) {
+  if (set.governing) return std::string(MethodKey(*set.governing));
+  return life.life.years == 0.0 ? "żadna" : "";
 }
 
 std::string MembersText(const Job& job, const ClusterPlan& cluster) {
@@ -70,7 +73,7 @@ std::string MembersText(const Job& job, const ClusterPlan& cluster) {
 // Columns and cells of a life: rate, years, next inspection, dates.
 void AddLifeColumns(std::vector<SheetColumn>& columns) {
   columns.push_back({"Tempo wzrostu [mm/rok]", Format::kFixed, 3});
-  columns.push_back({"Pozostała trwałość [lata]", Format::kFixed, 2});
+  columns.push_back({"Pozostała trwałość [lata]", Format::kLife, 2});
   columns.push_back({"Następna inspekcja [lata]", Format::kFixed, 2});
   columns.push_back({"Data naprawy", Format::kDate});
   columns.push_back({"Data inspekcji", Format::kDate});
@@ -201,7 +204,7 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
                                                  : Number(r.allowable_length));
       AppendNumber(row, r.allowable_depth);
     }
-    AppendText(row, Governing(set));
+    AppendText(row, Governing(set, dp.life));
     row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
     AddLifeCells(row, dp.life);
     AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
@@ -246,7 +249,7 @@ Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
       AppendNumber(row, r.safe_pressure);
       AppendNumber(row, r.erf);
     }
-    AppendText(row, Governing(cluster.methods));
+    AppendText(row, Governing(cluster.methods, cluster.life));
     AddLifeCells(row, cluster.life);
     sheet.rows.push_back(std::move(row));
   }
@@ -279,7 +282,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       row.push_back(cluster.shape.depth_mm);
       row.push_back(cluster.shape.length_mm);
       AppendNumber(row, GoverningErf(cluster.methods));
-      AppendText(row, Governing(cluster.methods));
+      AppendText(row, Governing(cluster.methods, cluster.life));
       AddLifeCells(row, cluster.life);
       // A cluster is dug from its most upstream member; it lies under every
       // region one of its members lies under.
@@ -306,7 +309,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       row.push_back(d.Depth);
       row.push_back(d.Length);
       AppendNumber(row, GoverningErf(plan.sets[i]));
-      AppendText(row, Governing(plan.sets[i]));
+      AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
       AddLifeCells(row, plan.defects[i].life);
       AddFieldCells(row, job, plan, item.index, plan.defects[i].regions, false,
                     plan.defects[i].basis_applied);
@@ -331,7 +334,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       row.push_back(d.Depth);
       row.push_back(d.Length);
       AppendNumber(row, GoverningErf(plan.sets[i]));
-      AppendText(row, Governing(plan.sets[i]));
+      AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
       AddLifeCells(row, plan.defects[i].life);
       AddFieldCells(row, job, plan, slot, plan.defects[i].regions, true,
                     plan.defects[i].basis_applied);

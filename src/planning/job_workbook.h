@@ -48,6 +48,8 @@ std::string WorkbookPath(const std::string& data_file);
 //                 anomaly not found again ("nieodnaleziona"); a comparison
 //                 not made gives its reason in a first row.
 // Absent values (an unlimited life, a method not computed) are empty cells.
+// A life of 0 is the number 0 shown "0 (natychmiast)", and the governing
+// method of a line no method applies to at life 0 reads "żadna".
 // `plan` is PlanJob(job, ...). Throws ArithmeticError as ResultsWrittenFor.
 struct WorkbookComparison {
   const JobComparison* comparison = nullptr;  // none: no comparison

@@ -19,7 +19,13 @@ bool RepairsEarlier(const PlanLine& a, const PlanLine& b) {
   if (kind_a == 0 && *a.life.years != *b.life.years) {
     return *a.life.years < *b.life.years;
   }
-  if (a.erf.has_value() != b.erf.has_value()) return a.erf.has_value();
+  // At life 0 an entry no method applies to (no ERF: beyond every method's
+  // depth limit) is the worst of all and comes first; at any other life a
+  // missing ERF knows less than a present one and comes after it.
+  if (a.erf.has_value() != b.erf.has_value()) {
+    const bool over_today = kind_a == 0 && *a.life.years == 0;
+    return over_today ? !a.erf.has_value() : a.erf.has_value();
+  }
   return a.erf && *a.erf > *b.erf;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <system_error>
 
@@ -82,6 +83,9 @@ double TextWidth(const std::string& text) {
       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
+// A remaining life of 0, in the window's words.
+const std::string kLifeZero = "0 (natychmiast)";
+
 int Decimals(const SheetColumn& column) {
   return std::clamp(column.decimals, 0, kMaxDecimals);
 }
@@ -91,6 +95,9 @@ double NumberWidth(double value, const SheetColumn& column) {
   switch (column.format) {
     case SheetColumn::Format::kInteger:
       return std::snprintf(text, sizeof text, "%.0f", value);
+    case SheetColumn::Format::kLife:
+      if (value == 0) return TextWidth(kLifeZero);
+      [[fallthrough]];
     case SheetColumn::Format::kFixed:
       return std::snprintf(text, sizeof text, "%.*f", Decimals(column), value);
     case SheetColumn::Format::kText:
@@ -136,6 +143,8 @@ class Formats {
         return integer_;
       case SheetColumn::Format::kFixed:
         return Fixed(Decimals(column));
+      case SheetColumn::Format::kLife:
+        return FixedWithZero(Decimals(column), kLifeZero);
       case SheetColumn::Format::kText:
       case SheetColumn::Format::kDate:
         break;
@@ -155,8 +164,27 @@ class Formats {
     return format;
   }
 
+  // Positive and negative numbers as Fixed, a zero as the quoted text.
+  lxw_format* FixedWithZero(int decimals, const std::string& zero_text) {
+    const std::string fixed =
+        decimals == 0 ? "0" : "0." + std::string(decimals, '0');
+    std::string quoted;
+    for (const char c : zero_text) {
+      if (c == '"') quoted += '"';
+      quoted += c;
+    }
+    const std::string code = fixed + ";-" + fixed + ";\"" + quoted + "\"";
+    lxw_format*& format = with_zero_[code];
+    if (format == nullptr) {
+      format = lxw_.workbook_add_format(workbook_);
+      lxw_.format_set_num_format(format, code.c_str());
+    }
+    return format;
+  }
+
   const XlsxWriterFunctions& lxw_;
   lxw_workbook* workbook_;
+  std::map<std::string, lxw_format*> with_zero_;
   lxw_format* title_;
   lxw_format* integer_;
   lxw_format* date_;

@@ -21,12 +21,15 @@ struct SheetColumn {
     kText,     // numbers in Excel's General form, text as it is
     kInteger,  // "0"
     kFixed,    // `decimals` digits after the point: "0.00" for 2
+    kLife,     // years of remaining life, as kFixed, but a life of 0 (a
+               // repair due at once) reads "0 (natychmiast)"; the stored
+               // value stays the number 0
     kDate,     // text "YYYY-MM-DD" naming a day of 1900..9999 is stored as
                // a date shown "yyyy-mm-dd"; other text stays text
   };
   std::string title;  // Polish, with the unit: "Głębokość [mm]"
   Format format = Format::kText;
-  int decimals = 2;  // kFixed only, 0..15
+  int decimals = 2;  // kFixed and kLife only, 0..15
 };
 
 struct Sheet {

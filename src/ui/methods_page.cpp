@@ -177,15 +177,20 @@ void TMethodsPage::FillRows() {
       cells << fixed(set[method].safe_pressure, 3)
             << fixed(set[method].erf, 3);
     }
+    const MethodInput input = MethodInputFor(job_, defect, UserSmts());
+    const bool at_once =
+        RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
+        RepairAtOnce::kNone;
     QString governing_text =
         set.governing ? QString::fromUtf8(MethodKey(*set.governing).data(),
                                           MethodKey(*set.governing).size())
+        : at_once     ? QString::fromUtf8("żadna")
                       : QStringLiteral("-");
     if (!governing.basis_applied) {
       governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
     }
     cells << governing_text;
-    const bool marked = GoverningErfReachesOne(set);
+    const bool marked = at_once || GoverningErfReachesOne(set);
     for (int column = 0; column < kColumns; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
       item->setTextAlignment(column == kColumns - 1

@@ -11,9 +11,10 @@
 // Below, MethodsTable: one row per defect, columns
 //   nr | d/t | L [mm] | Ps and ERF of b31g, modified_b31g, dnv_rp_f101 |
 //   metoda rozstrzygająca
-// rows whose governing ERF reaches 1 on a light red background; where the
-// chosen basis does not apply, the governing cell says so on a light yellow
-// background. Enter or a
+// rows whose governing ERF reaches 1, and rows to be repaired at once
+// (RepairAtOnceOf: beyond every method's depth limit, governing method
+// "żadna"), on a light red background; where the chosen basis does not
+// apply, the governing cell says so on a light yellow background. Enter or a
 // double click on a row shows the defect's calculation trail (ExplainDefect)
 // through TDialogs::ShowText.
 //

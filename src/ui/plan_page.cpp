@@ -52,6 +52,17 @@ QString RegionsText(const Job& job, const std::vector<int>& regions) {
   return text;
 }
 
+// Red: a line to be repaired at once, seen before anything else.
+const QColor kRepairAtOnce(255, 160, 160);
+
+// A life of 0 is no number to weigh: it is a repair due today.
+QString LifeText(const RemainingLife& life) {
+  if (!life.computed) return QStringLiteral("-");
+  if (!life.years) return QString::fromUtf8("bez ograniczeń");
+  if (*life.years == 0) return QString::fromUtf8("0 (natychmiast)");
+  return Fixed(life.years, 2);
+}
+
 }  // namespace
 
 PlanPage::PlanPage(const Job& job, QWidget* parent)
@@ -162,9 +173,10 @@ void PlanPage::Recompute() {
 }
 
 void PlanPage::FillRow(int row, const QStringList& cells, const QString& tip,
-                       bool marked) {
+                       bool marked, bool at_once) {
   for (int column = 0; column < cells.size(); ++column) {
     auto* item = new QTableWidgetItem(cells[column]);
+    if (at_once) item->setBackground(QBrush(kRepairAtOnce));
     if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
     if (marked && column == kColumns - 1) {
       item->setBackground(QBrush(kBasisNotApplied));
@@ -245,11 +257,10 @@ void PlanPage::Fill() {
         QString::number(length, 'f', 1),
         Fixed(GoverningErf(*set), 3),
         set->governing ? QString::fromLatin1(MethodKey(*set->governing).data())
-                       : QString(),
+        : life->life.years == 0.0 ? QString::fromUtf8("żadna")
+                                  : QString(),
         QString::number(life->rate_mm_per_year, 'f', 3),
-        life->life.years ? Fixed(life->life.years, 2)
-                         : QString::fromUtf8(life->life.computed ? "bez ograniczeń"
-                                                                 : "-"),
+        LifeText(life->life),
         Fixed(life->life.next_inspection_years, 2),
         life->repair_date
             ? QString::fromStdString(life->repair_date->ToString())
@@ -266,7 +277,7 @@ void PlanPage::Fill() {
     QStringList all = cells;
     QString tip;
     field(all, entry.lead_slot, regions, entry.basis_applied, tip);
-    FillRow(row, all, tip, !entry.basis_applied);
+    FillRow(row, all, tip, !entry.basis_applied, life->life.years == 0.0);
     ++row;
   }
   if (repaired == 0) return;
@@ -295,7 +306,7 @@ void PlanPage::Fill() {
         set.governing ? QString::fromLatin1(MethodKey(*set.governing).data())
                       : QString(),
         QString::number(life.rate_mm_per_year, 'f', 3),
-        Fixed(life.life.years, 2),
+        LifeText(life.life),
         Fixed(life.life.next_inspection_years, 2),
         life.repair_date ? QString::fromStdString(life.repair_date->ToString())
                          : QString(),
@@ -303,7 +314,7 @@ void PlanPage::Fill() {
     QString tip;
     field(cells, slot, plan.defects[i].regions, plan.defects[i].basis_applied,
           tip);
-    FillRow(row, cells, tip, !plan.defects[i].basis_applied);
+    FillRow(row, cells, tip, !plan.defects[i].basis_applied, false);
     ++row;
   }
 }

@@ -77,7 +77,7 @@ class PlanPage : public QWidget {
   void Fill();
   QString RateSource(const std::vector<int>& rated, double rate) const;
   void FillRow(int row, const QStringList& cells, const QString& tip,
-               bool marked);
+               bool marked, bool at_once);
 
   const Job& job_;
   QComboBox* rule_;

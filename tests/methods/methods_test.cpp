@@ -545,6 +545,44 @@ TEST(Governing, IsAbsentWhenNoMethodApplies) {
   }
 }
 
+// --- Repair at once -----------------------------------------------------------
+
+struct AtOnceCase {
+  const char* name;
+  MethodInput input;
+  RepairAtOnce want;
+};
+
+class AtOnceTest : public testing::TestWithParam<AtOnceCase> {};
+
+TEST_P(AtOnceTest, NamesWhyTheLifeIsOverToday) {
+  const MethodInput& in = GetParam().input;
+  EXPECT_EQ(RepairAtOnceOf(AssessAllMethods(in), in.depth, in.wall, in.maop),
+            GetParam().want);
+}
+
+// D 508, t 8, SMYS 360, SMTS 460, MAOP 7.
+const AtOnceCase kAtOnceCases[] = {
+    {"BeyondEveryLimit", Input(508, 8, 7, 150, 360, 460, 7),
+     RepairAtOnce::kNoMethod},
+    // d/t 0.825: past both B31G limits, and DNV needs an SMTS.
+    {"BeyondB31gLimitsWithoutSmts", Input(508, 8, 6.6, 10, 360, std::nullopt, 7),
+     RepairAtOnce::kNoMethod},
+    {"DnvStillAppliesAtZeroPointEightTwoFive",
+     Input(508, 8, 6.6, 10, 360, 460, 7), RepairAtOnce::kNone},
+    // d/t exactly 0.85: DNV applies, and its limit is reached.
+    {"AtDnvDepthLimit", Input(508, 8, 6.8, 10, 360, 460, 7),
+     RepairAtOnce::kDepthLimit},
+    {"B31gPsBelowMaop", Input(508, 8, 4, 150, 360, 460, 7),
+     RepairAtOnce::kAtMaop},
+    {"Acceptable", Input(508, 8, 4, 100, 360, 460, 7), RepairAtOnce::kNone},
+    {"MaopNotPositive", Input(508, 8, 7, 150, 360, 460, 0), RepairAtOnce::kNone},
+    {"WallNotPositive", Input(508, 0, 7, 150, 360, 460, 7), RepairAtOnce::kNone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Defects, AtOnceTest, testing::ValuesIn(kAtOnceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Agreement with the existing assessment --------------------------------
 
 int64_t UlpDistance(double a, double b) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "assessment/assess.h"
+#include "assessment/pressure.h"
+#include "job/data_file.h"
 #include "methods/defect_input.h"
 #include "methods/json_result.h"
 
@@ -281,6 +284,86 @@ TEST(TrailClusterOf, AddsTheClustersAssessmentToTheTrail) {
   EXPECT_NE(trail.find("d = 3,00 mm"), std::string::npos) << trail;
   EXPECT_EQ(ExplainDefect(job, 3, ',', std::nullopt, std::nullopt),
             ExplainDefect(job, 3, ',', std::nullopt));
+}
+
+// The bundled example at SMYS 360 and MAOP at the design pressure: its three
+// deepest defects, beyond every method's depth limit, head the plan.
+Job ExampleJob() {
+  Job job;
+  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
+  job.Smys = 360;
+  ComputeDesignPressure(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  return job;
+}
+
+TEST(PlanJob, DefectsBeyondEveryLimitOfTheExampleHeadThePlan) {
+  const Job job = ExampleJob();
+  const JobPlan plan = Plan(job);
+  ASSERT_GE(plan.repair_order.size(), 3u);
+  std::vector<int> first;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const RepairItem& item = plan.repair_order[k];
+    ASSERT_FALSE(item.is_cluster);
+    first.push_back(job.Defects[item.index].Nr);
+    const std::size_t i = static_cast<std::size_t>(item.index - 1);
+    EXPECT_EQ(plan.defects[i].life.life.years, 0.0);
+    EXPECT_FALSE(plan.sets[i].governing.has_value());
+  }
+  EXPECT_EQ(first, (std::vector<int>{9, 35, 42}));
+  // The trail of defect 9 ends with the verdict and why.
+  int slot9 = 0;
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    if (job.Defects[slot].Nr == 9) slot9 = slot;
+  }
+  const std::string trail = ExplainDefect(job, slot9, ',', std::nullopt,
+                                          TrailClusterOf(job, plan, slot9));
+  const std::string last =
+      "  wada do naprawy natychmiast (pozostała trwałość 0): przy d/t = "
+      "0,8861 żadna metoda nie ma zastosowania";
+  const std::size_t at = trail.rfind('\n', trail.size() - 2);
+  EXPECT_EQ(trail.substr(at + 1, last.size()), last) << trail;
+}
+
+TEST(TrailClusterOf, EndsWithTheClustersVerdict) {
+  const Job job = JobOf({{100.000, 3, 50, 7}, {100.170, 3, 50, 7}});
+  const JobPlan plan = Plan(job);
+  ASSERT_EQ(plan.clusters.size(), 1u);
+  EXPECT_EQ(plan.clusters[0].life.life.years, 0.0);
+  const std::string trail =
+      ExplainDefect(job, 1, ',', std::nullopt, TrailClusterOf(job, plan, 1));
+  const std::string last =
+      "klaster do naprawy natychmiast (pozostała trwałość 0): przy d/t = "
+      "0,8750 żadna metoda nie ma zastosowania";
+  const std::size_t at = trail.rfind('\n', trail.size() - 2);
+  EXPECT_EQ(trail.substr(at + 1, last.size()), last) << trail;
+}
+
+// The verdict the trail and the pages give without a plan is the plan's
+// own: a life of 0 exactly where RepairAtOnceOf names a reason.
+TEST(PlanJob, LifeZeroIsWhereRepairAtOnceSaysSo) {
+  Job job = ExampleJob();
+  for (const double maop : {job.Maop, job.Maop * 1.3}) {
+    job.Maop = maop;
+    const JobPlan plan = Plan(job);
+    int zero = 0;
+    for (int slot = 1; slot <= job.DefectCount; ++slot) {
+      const std::size_t i = static_cast<std::size_t>(slot - 1);
+      const MethodInput in = MethodInputFor(job, job.Defects[slot], std::nullopt);
+      const bool over = plan.defects[i].life.life.years == 0.0;
+      zero += over;
+      EXPECT_EQ(over, RepairAtOnceOf(plan.sets[i], in.depth, in.wall,
+                                     in.maop) != RepairAtOnce::kNone)
+          << "slot " << slot << " MAOP " << maop;
+    }
+    for (const ClusterPlan& c : plan.clusters) {
+      EXPECT_EQ(c.life.life.years == 0.0,
+                RepairAtOnceOf(c.methods, c.shape.depth_mm, c.shape.wall_mm,
+                               c.maop_mpa) != RepairAtOnce::kNone);
+    }
+    EXPECT_GE(zero, 3);
+  }
 }
 
 TEST(PlanJsonAdditions, AddThePlanToTheResult) {

@@ -49,5 +49,14 @@ TEST(RepairOrder, MissingErfAfterTheOthersAndFullTiesKeepInputOrder) {
   EXPECT_TRUE(RepairOrder({}).empty());
 }
 
+// Life 0 is a repair due today; an entry no method applies to cannot even
+// be shown to hold, so it heads the plan, then the highest ERF.
+TEST(RepairOrder, AtLifeZeroNoMethodFirstThenHighestErf) {
+  const std::vector<PlanLine> lines = {Finite(0, 1.2), Finite(0, std::nullopt),
+                                       Finite(0, 1.5), Finite(1, std::nullopt),
+                                       Finite(0, std::nullopt), Finite(1, 0.9)};
+  EXPECT_THAT(RepairOrder(lines), ElementsAre(1, 4, 2, 0, 5, 3));
+}
+
 }  // namespace
 }  // namespace tubalis

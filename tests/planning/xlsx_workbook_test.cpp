@@ -342,5 +342,33 @@ TEST(WriteWorkbook, RefusesSheetsTheFormatCannotHold) {
   EXPECT_TRUE(folder.Names().empty());
 }
 
+// A remaining life of 0 reads "0 (natychmiast)" and is still the number 0.
+TEST(WriteWorkbook, LifeOfZeroReadsInWordsAndStaysTheNumber) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "zero.xlsx";
+  Sheet sheet;
+  sheet.name = "plan napraw";
+  sheet.columns = {{"Pozostała trwałość [lata]", Format::kLife, 2}};
+  sheet.rows = {{0.0}, {4.25}};
+  WriteWorkbook(workbook.string(), std::vector<Sheet>{sheet});
+  EXPECT_NE(ReadPart(workbook, "xl/styles.xml")
+                .find("formatCode=\"0.00;-0.00;&quot;0 (natychmiast)&quot;\""),
+            std::string::npos);
+  // As shown (the ninth option) and as stored.
+  const char kAsShown[] =
+      "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,"
+      "false,-1";
+  ASSERT_TRUE(ConvertWithLibreOffice(workbook, kAsShown, folder.path()));
+  const auto shown = ReadCsv(folder.path() / "out/zero-plan napraw.csv");
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1][0], "0 (natychmiast)");
+  EXPECT_EQ(shown[2][0], "4.25");
+  fs::remove_all(folder.path() / "out");
+  ASSERT_TRUE(ConvertWithLibreOffice(workbook, kEverySheetAsCsv, folder.path()));
+  const auto stored = ReadCsv(folder.path() / "out/zero-plan napraw.csv");
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(Number(stored[1][0]), 0.0);
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -14,6 +14,7 @@
 
 #include "common/codepage.h"
 #include "common/number_forms.h"
+#include "methods/defect_input.h"
 #include "methods/methods.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
@@ -157,13 +158,36 @@ class MethodsPageTest : public QObject {
     for (int row = 0; row < static_cast<int>(sets.size()); ++row) {
       const QBrush brush =
           form.MethodsPage->MethodsTable->item(row, 0)->background();
-      const bool reaches = tubalis::GoverningErfReachesOne(sets[row]);
+      // A defect to be repaired at once is marked too (defects 9, 35, 42
+      // of the example: no method applies, no ERF).
+      const tubalis::MethodInput in = tubalis::MethodInputFor(
+          form.job(), form.job().Defects[row + 1], std::nullopt);
+      const bool reaches =
+          tubalis::GoverningErfReachesOne(sets[row]) ||
+          tubalis::RepairAtOnceOf(sets[row], in.depth, in.wall, in.maop) !=
+              tubalis::RepairAtOnce::kNone;
       QCOMPARE(brush.style() != Qt::NoBrush, reaches);
       marked += reaches;
     }
     // The example has defects on both sides of the mark.
     QVERIFY(marked > 0);
     QVERIFY(marked < form.job().DefectCount);
+  }
+
+  void DefectsBeyondEveryLimitAreMarkedForRepairAtOnce() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    for (const int nr : {9, 35, 42}) {
+      const int row = nr - 1;  // the example's defects are numbered 1, 2, ...
+      QCOMPARE(Cell(form, row, 0), QString::number(nr));
+      QCOMPARE(Cell(form, row, form.MethodsPage->MethodsTable->columnCount() - 1),
+               QString::fromUtf8("żadna"));
+      QVERIFY(form.MethodsPage->MethodsTable->item(row, 0)->background().style() !=
+              Qt::NoBrush);
+    }
   }
 
   void SmtsFieldFollowsSmysUntilTheUserTypes() {

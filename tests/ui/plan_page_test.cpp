@@ -45,6 +45,25 @@ class PlanPageTest : public QObject {
     QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.4);
   }
 
+  void DefectsBeyondEveryLimitHeadThePlanInRed() {
+    PlanPage page(*job_);
+    page.show();
+    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    const char* numbers[] = {"9", "35", "42"};
+    for (int row = 0; row < 3; ++row) {
+      QCOMPARE(table->item(row, 0)->text(), QString::fromLatin1(numbers[row]));
+      QCOMPARE(table->item(row, 8)->text(), QString::fromUtf8("0 (natychmiast)"));
+      QCOMPARE(table->item(row, 6)->text(), QString::fromUtf8("żadna"));
+      for (int column = 0; column < table->columnCount(); ++column) {
+        QVERIFY(table->item(row, column)->background().style() != Qt::NoBrush);
+      }
+    }
+    // A line with a life left is not marked.
+    const int last = table->rowCount() - 1;
+    QVERIFY(table->item(last, 8)->text() != QString::fromUtf8("0 (natychmiast)"));
+    QCOMPARE(table->item(last, 0)->background().style(), Qt::NoBrush);
+  }
+
   void AChangeRecomputesAtOnce() {
     PlanPage page(*job_);
     page.show();
