@@ -21,6 +21,7 @@
 #include <string>
 
 #include "actions/compute_action.h"
+#include "methods/defect_input.h"
 #include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/error.h"
@@ -491,6 +492,10 @@ void TForm1::LeaveJointValues() {
   }
   ShowJointNote(MaopNote, Label6, false);
   ShowJointNote(SmysNote, Label8, false);
+  Label6->setText(QStringLiteral("[MPa]"));
+  Label8->setText(QStringLiteral("[MPa]"));
+  Label6->setToolTip(QString());
+  Label8->setToolTip(QString());
 }
 
 // A vendor's tally (*.csv, *.xlsx) is read whole or not at all. A report
@@ -521,6 +526,8 @@ void TForm1::OpenTally(const QString& path) {
   Label2->setText(FromCp1250(FormatGeneral(job_->Diameter, locale_separator_)));
   // A joint the report gives no SMYS takes the field's.
   job_->Smys = FieldValue(MaskEdit2);
+  smys_typed_ = false;
+  maop_typed_ = false;
   ShowTallyFields();
   setWindowTitle(windowTitle() + QStringLiteral("  ") + path);
 }
@@ -549,6 +556,25 @@ void TForm1::ShowTallyFields() {
   filling_tally_fields_ = false;
   ShowJointNote(SmysNote, Label8, smys_differs);
   ShowJointNote(MaopNote, Label6, maop_differs);
+  MarkAssumedValues();
+}
+
+void TForm1::MarkAssumedValues() {
+  const std::vector<std::string> assumed =
+      IsTallyJob(*job_) ? AssumedValues(*job_, smys_typed_, maop_typed_)
+                        : std::vector<std::string>{};
+  const auto mark = [&assumed](QLabel* unit, const char* key,
+                               const char* reason) {
+    const bool shown =
+        std::find(assumed.begin(), assumed.end(), key) != assumed.end();
+    unit->setText(shown ? QStringLiteral("[MPa]*") : QStringLiteral("[MPa]"));
+    unit->setToolTip(shown ? QString::fromUtf8(reason) : QString());
+  };
+  mark(Label8, "smys_mpa",
+       "raport nie podaje SMYS: przyjęto wartość tego pola");
+  mark(Label6, "maop_mpa",
+       "raport nie podaje ciśnienia operacyjnego: przyjęto MAOP równe "
+       "ciśnieniu projektowemu");
 }
 
 // A value typed into the SMYS field applies to every defect of the tally.
@@ -565,6 +591,7 @@ void TForm1::TakeTallySmys() {
   }
   job_->Smys = FieldValue(MaskEdit2);
   job_->UseJointSmys = false;
+  smys_typed_ = true;
   ShowTallyFields();
 }
 
@@ -581,7 +608,9 @@ void TForm1::TakeTallyMaop() {
   }
   const double entered = FieldValue(MaskEdit1);
   job_->UseJointMaop = false;
+  maop_typed_ = true;
   ShowJointNote(MaopNote, Label6, false);
+  MarkAssumedValues();
   ApplyMaop(*job_, entered);
   if (job_->Maop != entered) {
     MaskEdit1->SetText(

@@ -178,6 +178,10 @@ void PlanPage::FillRow(int row, const QStringList& cells, const QString& tip,
     auto* item = new QTableWidgetItem(cells[column]);
     if (at_once) item->setBackground(QBrush(kRepairAtOnce));
     if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
+    // The distances are numbers: right-aligned.
+    if (column == kFirstFieldColumn || column == kFirstFieldColumn + 2) {
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
     if (marked && column == kColumns - 1) {
       item->setBackground(QBrush(kBasisNotApplied));
     }

@@ -14,6 +14,7 @@
 #include "assessment/pressure.h"
 #include "tally/tally.h"
 #include "ui/form1.h"
+#include "ui/mask_edit.h"
 #include "ui/methods_page.h"
 #include "ui/plan_page.h"
 #include "ui_test_support.h"
@@ -121,6 +122,34 @@ class FieldPlanTest : public QObject {
         QCOMPARE(set.governing, tubalis::Method::kModifiedB31g);
       }
     }
+  }
+  // examples/raport.csv gives neither SMYS nor an operating pressure: both
+  // fields are marked until the user types his own.
+  void AssumedValuesAreMarkedBesideTheirFields() {
+    TForm1 form(&dialogs_);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("raport.csv"));
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/raport.csv"), path));
+    dialogs_.answers.push_back(path);
+    form.SpeedButton1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QCOMPARE(form.Label8->text(), QStringLiteral("[MPa]*"));
+    QVERIFY(form.Label8->toolTip().contains(QString::fromUtf8("nie podaje SMYS")));
+    QCOMPARE(form.Label6->text(), QStringLiteral("[MPa]*"));
+    form.MaskEdit2->SetText(QStringLiteral("415,0"));
+    QCOMPARE(form.Label8->text(), QStringLiteral("[MPa]"));
+    QCOMPARE(form.Label6->text(), QStringLiteral("[MPa]*"));
+    form.MaskEdit1->SetText(QStringLiteral(" 5,0"));
+    QCOMPARE(form.Label6->text(), QStringLiteral("[MPa]"));
+    // A text file's values are the user's by its design: no mark.
+    const QString text = dir.filePath(QStringLiteral("rura.txt"));
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), text));
+    dialogs_.answers.push_back(text);
+    form.SpeedButton1->click();
+    QCOMPARE(form.Label8->text(), QStringLiteral("[MPa]"));
+    QCOMPARE(form.Label6->text(), QStringLiteral("[MPa]"));
   }
 };
 
