@@ -305,9 +305,7 @@ class SheetsWriter {
     row("Metoda rozstrzygająca", governing);
     const PlanLife& life = *dig.entry.life;
     row("Tempo wzrostu [mm/rok]", Num(life.rate_mm_per_year, 3));
-    row("Pozostała trwałość [lata]",
-        life.life.years ? Num(*life.life.years, 2)
-                        : (life.life.computed ? "bez ograniczeń" : "-"));
+    row("Pozostała trwałość [lata]", LifeText(life.life));
     row("Naprawa do", life.repair_date ? life.repair_date->ToString() : "-");
     if (dig.item->is_cluster) Members(y, slots);
     Drawing(dig);
@@ -394,8 +392,11 @@ class SheetsWriter {
     pdf_.TextRight(kDepth, y, DepthPercent(dig), s);
     pdf_.TextRight(kErf, y, Opt(GoverningErf(*dig.entry.methods), 3), s);
     const MethodSet& set = *dig.entry.methods;
-    pdf_.Text(kMethod, y, set.governing ? MethodTitle(*set.governing) : "-", s,
-              false, kDate - kMethod - 4);
+    pdf_.Text(kMethod, y,
+              set.governing                       ? MethodTitle(*set.governing)
+              : dig.entry.life->life.years == 0.0 ? "żadna"
+                                                  : "-",
+              s, false, kDate - kMethod - 4);
     pdf_.Text(kDate, y,
               dig.entry.life->repair_date
                   ? dig.entry.life->repair_date->ToString()
@@ -553,6 +554,13 @@ class SheetsWriter {
   std::string Num(double value, int digits) const {
     return Cp1250ToUtf8(FormatFixed(
         value, {.precision = 15, .digits = digits, .decimal = options_.decimal}));
+  }
+  // A life of 0 is a repair due at once, as the window shows it.
+  std::string LifeText(const RemainingLife& life) const {
+    if (!life.computed) return "-";
+    if (!life.years) return "bez ograniczeń";
+    if (*life.years == 0) return "0 (natychmiast)";
+    return Num(*life.years, 2);
   }
   std::string Opt(const std::optional<double>& value, int digits) const {
     return value ? Num(*value, digits) : "-";
