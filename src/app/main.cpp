@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include "ui/form1.h"
+#include "ui/translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -14,6 +15,9 @@ int main(int argc, char* argv[]) {
                             QStringLiteral("Liberation Sans"));
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
                             QStringLiteral("Liberation Sans"));
+  // Qt's own dialogs and buttons speak the user's language, as the window
+  // does.
+  tubalis::InstallQtTranslations(application);
   tubalis::TForm1 Form1;
   application.setWindowIcon(Form1.windowIcon());
   Form1.show();

@@ -179,7 +179,9 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
         }
         outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
-          JsonAdditions additions = PlanJsonAdditions(job, *outputs.plan);
+          JsonAdditions additions =
+              ChainJsonAdditions(AppliedRangesJsonAdditions(job, options.smts),
+                                 PlanJsonAdditions(job, *outputs.plan));
           if (options.dig_sheets) {
             additions = ChainJsonAdditions(
                 std::move(additions),

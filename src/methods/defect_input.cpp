@@ -60,6 +60,64 @@ MethodInput MethodInputFor(const Job& job, const TDefect& defect,
   return input;
 }
 
+namespace {
+
+AppliedRange RangeOver(const Job& job,
+                       double (*value)(const Job&, const TDefect&),
+                       double without_defects) {
+  if (job.DefectCount <= 0) return {without_defects, without_defects, false};
+  AppliedRange range{value(job, job.Defects[1]), value(job, job.Defects[1]),
+                     false};
+  for (int slot = 2; slot <= job.DefectCount; ++slot) {
+    const double x = value(job, job.Defects[slot]);
+    range.lowest = std::min(range.lowest, x);
+    range.highest = std::max(range.highest, x);
+  }
+  range.differs = range.lowest != range.highest;
+  return range;
+}
+
+}  // namespace
+
+AppliedRange AppliedSmys(const Job& job) {
+  return RangeOver(job, DefectSmys, job.Smys);
+}
+
+AppliedRange AppliedMaop(const Job& job) {
+  return RangeOver(job, DefectMaop, job.Maop);
+}
+
+std::optional<AppliedRange> AppliedSmts(const Job& job,
+                                        std::optional<double> user_smts) {
+  if (user_smts) return AppliedRange{*user_smts, *user_smts, false};
+  if (job.DefectCount <= 0) {
+    const std::optional<double> smts = GradeSmts(job.Smys);
+    if (!smts) return std::nullopt;
+    return AppliedRange{*smts, *smts, false};
+  }
+  std::optional<AppliedRange> range;
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    const std::optional<double> smts =
+        GradeSmts(DefectSmys(job, job.Defects[slot]));
+    if (!smts) continue;
+    if (!range) {
+      range = AppliedRange{*smts, *smts, false};
+      continue;
+    }
+    range->lowest = std::min(range->lowest, *smts);
+    range->highest = std::max(range->highest, *smts);
+  }
+  if (range) range->differs = range->lowest != range->highest;
+  return range;
+}
+
+int FirstDefectAboveSmts(const Job& job, double smts) {
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    if (smts < DefectSmys(job, job.Defects[slot])) return slot;
+  }
+  return 0;
+}
+
 std::vector<MethodSet> AssessJobMethods(const Job& job,
                                         std::optional<double> user_smts) {
   std::vector<MethodSet> sets;

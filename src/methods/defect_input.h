@@ -48,6 +48,31 @@ MethodInput MethodInputFor(const Job& job, const TDefect& defect,
 std::vector<std::string> AssumedValues(const Job& job, bool smys_typed,
                                        bool maop_typed);
 
+// The lowest and highest of a value the methods applied over the job's
+// defects; `differs` when they are not the same (a tally whose joints
+// differ: the window then says "wg odcinków").
+struct AppliedRange {
+  double lowest = 0;
+  double highest = 0;
+  bool differs = false;
+};
+
+// SMYS, SMTS and MAOP as MethodInputFor gives them to defects
+// 1..DefectCount. A job without defects gives its own Smys and Maop (and
+// DefectSmts of that Smys). SMTS is absent when no defect has one (no grade
+// known and none typed); defects without one are left out of its range.
+//   tally joints SMYS 358.53 and 289.58, no SMTS typed:
+//     SMYS {289.58, 358.53, differs}, SMTS {415, 460, differs}
+//   the same with SMTS 500 typed: SMTS {500, 500}
+AppliedRange AppliedSmys(const Job& job);
+std::optional<AppliedRange> AppliedSmts(const Job& job,
+                                        std::optional<double> user_smts);
+AppliedRange AppliedMaop(const Job& job);
+
+// The first defect (slot, 1-based) whose SMYS is above `smts`, 0 when none
+// is: an SMTS below SMYS is no steel, and is refused.
+int FirstDefectAboveSmts(const Job& job, double smts);
+
 // AssessAllMethods for defects 1..DefectCount, in that order (element i is
 // defect i + 1).
 std::vector<MethodSet> AssessJobMethods(const Job& job,

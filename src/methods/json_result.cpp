@@ -175,7 +175,9 @@ Json JobJson(const Job& job, std::optional<double> user_smts) {
   out["file"] = FileName(job.DataFileName);
   out["diameter_mm"] = job.Diameter;
   out["smys_mpa"] = smys;
-  out["smts_mpa"] = OrNull(DefectSmts(smys, user_smts));
+  const std::optional<AppliedRange> smts = AppliedSmts(job, user_smts);
+  out["smts_mpa"] =
+      OrNull(smts ? std::optional<double>(smts->lowest) : std::nullopt);
   out["maop_mpa"] = LowestMaop(job);
   out["design_pressure_mpa"] = job.DesignPressure;
   out["format"] = IsTallyJob(job) ? job.SourceFormat : std::string("txt");
@@ -217,6 +219,19 @@ JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second) {
     };
   }
   return chained;
+}
+
+JsonAdditions AppliedRangesJsonAdditions(const Job& job,
+                                         std::optional<double> user_smts) {
+  JsonAdditions additions;
+  additions.job = [&job, user_smts](Json& top) {
+    const std::optional<AppliedRange> smts = AppliedSmts(job, user_smts);
+    top["smys_mpa_max"] = AppliedSmys(job).highest;
+    top["smts_mpa_max"] =
+        OrNull(smts ? std::optional<double>(smts->highest) : std::nullopt);
+    top["maop_mpa_max"] = AppliedMaop(job).highest;
+  };
+  return additions;
 }
 
 Json MethodResultJson(const MethodResult& result) {

@@ -27,6 +27,13 @@ struct JsonAdditions {
 // `first`'s members, then `second`'s, in both places.
 JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second);
 
+// The highest SMYS, SMTS and MAOP applied to a defect, beside the lowest
+// the document gives: "smys_mpa_max", "smts_mpa_max" (null when no SMTS is
+// known) and "maop_mpa_max" at the top (AppliedSmys, AppliedSmts,
+// AppliedMaop). `job` must outlive the hook.
+JsonAdditions AppliedRangesJsonAdditions(const Job& job,
+                                         std::optional<double> user_smts);
+
 // The document, keys in this order (values only show the form; numbers are
 // the doubles held, null where a value does not exist):
 //   {"file": "rura.txt", "diameter_mm": 508.0, "smys_mpa": 360.0,
@@ -44,7 +51,10 @@ JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second);
 //      "vendor_cluster": false}]}
 // - file: the data file's name without its folder.
 // - smys_mpa, maop_mpa: LowestSmys, LowestMaop (Smys and Maop for a text
-//   file); smts_mpa: DefectSmts(that SMYS, user_smts), null when unknown.
+//   file); smts_mpa: the lowest SMTS applied to a defect (AppliedSmts), null
+//   when unknown. A file whose defects share one SMYS gives the SMTS of its
+//   grade; joints of different grades give the lowest of their SMTS, not
+//   the grade of the lowest SMYS.
 // - format: "csv" or "xlsx" for a vendor's tally, else "txt".
 // - number: the defect's Nr; side: its code letter without the blank in
 //   front (Windows-1250 converted).

@@ -10,6 +10,7 @@
 #include "common/number_forms.h"
 #include "methods/defect_input.h"
 #include "methods/methods.h"
+#include "methods/names.h"
 
 namespace tubalis {
 namespace {
@@ -37,6 +38,17 @@ class Numbers {
   }
   std::string General(double x) const {
     return Cp1250ToUtf8(FormatGeneral(x, decimal_));
+  }
+  // At most `digits` decimals, trailing zeros dropped: a value as entered
+  // stays as it was typed ("9,525", "1234,5"), one converted from other
+  // units loses its tail ("12739,64" rather than "12739,6390368").
+  std::string Short(double x, int digits) const {
+    std::string text = Fixed(x, digits);
+    const std::size_t mark = text.find(decimal_);
+    if (mark == std::string::npos) return text;
+    while (text.back() == '0') text.pop_back();
+    if (text.size() == mark + 1) text.pop_back();
+    return text;
   }
 
  private:
@@ -107,37 +119,43 @@ class TrailWriter {
   std::string Pressure(double x) const {
     return n_.Fixed(x, kPressureDigits) + " MPa";
   }
+  // An input by its kind: positions and clock 2 decimals at most,
+  // dimensions in mm and stresses and pressures in MPa 3.
   std::string In(double x) const { return n_.General(x); }
+  std::string Position(double x) const { return n_.Short(x, 2); }
+  std::string Mm(double x) const { return n_.Short(x, 3); }
+  std::string Mpa(double x) const { return n_.Short(x, 3); }
 
   void Heading() {
     out_ += "Wada nr " + std::to_string(defect_.Nr) + " (" +
             std::to_string(index_) + ". wada pliku danych), położenie " +
-            In(defect_.Position) + " m, godz. " + In(defect_.Clock) + "\n\n";
+            Position(defect_.Position) + " m, godz. " +
+            Position(defect_.Clock) + "\n\n";
   }
 
   std::string SmtsText() const {
     if (!input_.smts) return "nieznane (DNV-RP-F101 nie jest obliczana)";
-    const std::string value = In(*input_.smts) + " MPa";
+    const std::string value = Mpa(*input_.smts) + " MPa";
     if (user_smts_) return value + " (podane przez użytkownika)";
     return value +
            " (z tablicy gatunków rur przewodowych EN ISO 3183 / API 5L dla "
            "SMYS " +
-           In(input_.smys) + " MPa)";
+           Mpa(input_.smys) + " MPa)";
   }
 
   void Inputs() {
     out_ += "Dane\n";
-    Line("D = " + In(input_.diameter) + " mm (średnica zewnętrzna)");
-    Line("t = " + In(input_.wall) + " mm (grubość ścianki)");
-    Line("d = " + In(input_.depth) + " mm (głębokość ubytku)");
-    Line("L = " + In(input_.length) + " mm (długość ubytku)");
+    Line("D = " + Mm(input_.diameter) + " mm (średnica zewnętrzna)");
+    Line("t = " + Mm(input_.wall) + " mm (grubość ścianki)");
+    Line("d = " + Mm(input_.depth) + " mm (głębokość ubytku)");
+    Line("L = " + Mm(input_.length) + " mm (długość ubytku)");
     if (std::isfinite(input_.wall) && input_.wall > 0) {
-      Line("d/t = " + In(input_.depth) + " / " + In(input_.wall) + " = " +
+      Line("d/t = " + Mm(input_.depth) + " / " + Mm(input_.wall) + " = " +
            Ratio(input_.depth / input_.wall));
     }
-    Line("SMYS = " + In(input_.smys) + " MPa");
+    Line("SMYS = " + Mpa(input_.smys) + " MPa");
     Line("SMTS = " + SmtsText());
-    Line("MAOP = " + In(input_.maop) + " MPa");
+    Line("MAOP = " + Mpa(input_.maop) + " MPa");
   }
 
   std::string DepthRatioText(const MethodTerms& terms) const {
@@ -145,16 +163,16 @@ class TrailWriter {
   }
 
   void B31gFormulas(const MethodTerms& terms) {
-    Line("S = " + In(1.1) + " · SMYS = " + In(1.1) + " · " + In(input_.smys) +
+    Line("S = " + In(1.1) + " · SMYS = " + In(1.1) + " · " + Mpa(input_.smys) +
          " = " + n_.Fixed(terms.flow_stress, kStressDigits) + " MPa");
     const bool short_defect = terms.bulging_factor.has_value();
     Line("A = " + In(0.893) + " · L / √(D · t) = " + In(0.893) + " · " +
-         In(input_.length) + " / √(" + In(input_.diameter) + " · " +
-         In(input_.wall) + ") = " + Ratio(terms.length_factor) +
+         Mm(input_.length) + " / √(" + Mm(input_.diameter) + " · " +
+         Mm(input_.wall) + ") = " + Ratio(terms.length_factor) +
          (short_defect ? " ≤ 4: wada krótka" : " > 4: wada długa"));
     const std::string s = n_.Fixed(terms.flow_stress, kStressDigits);
     const std::string head =
-        "2 · " + s + " · " + In(input_.wall) + " / " + In(input_.diameter);
+        "2 · " + s + " · " + Mm(input_.wall) + " / " + Mm(input_.diameter);
     const std::string r = DepthRatioText(terms);
     if (short_defect) {
       const std::string m = Ratio(*terms.bulging_factor);
@@ -180,11 +198,11 @@ class TrailWriter {
 
   void ModifiedFormulas(const MethodTerms& terms) {
     const std::string s = n_.Fixed(terms.flow_stress, kStressDigits);
-    Line("S = SMYS + 69 = " + In(input_.smys) + " + 69 = " + s + " MPa");
+    Line("S = SMYS + 69 = " + Mpa(input_.smys) + " + 69 = " + s + " MPa");
     const std::string z = Ratio(terms.length_factor);
     const bool below = terms.length_factor <= 50;
-    Line("z = L² / (D · t) = " + In(input_.length) + "² / (" +
-         In(input_.diameter) + " · " + In(input_.wall) + ") = " + z +
+    Line("z = L² / (D · t) = " + Mm(input_.length) + "² / (" +
+         Mm(input_.diameter) + " · " + Mm(input_.wall) + ") = " + z +
          (below ? " ≤ 50" : " > 50"));
     const std::string m = Ratio(*terms.bulging_factor);
     if (below) {
@@ -199,7 +217,7 @@ class TrailWriter {
     Formula("Pf",
             "2 · S · t / D · (1 − " + In(0.85) + " · d/t) / (1 − " + In(0.85) +
                 " · (d/t) / M)",
-            "2 · " + s + " · " + In(input_.wall) + " / " + In(input_.diameter) +
+            "2 · " + s + " · " + Mm(input_.wall) + " / " + Mm(input_.diameter) +
                 " · (1 − " + In(0.85) + " · " + r + ") / (1 − " + In(0.85) +
                 " · " + r + " / " + m + ")",
             Pressure(terms.failure_pressure));
@@ -209,12 +227,12 @@ class TrailWriter {
   void DnvFormulas(const MethodTerms& terms) {
     const std::string q = Ratio(*terms.bulging_factor);
     Line("Q = √(1 + " + In(0.31) + " · (L / √(D · t))²) = √(1 + " + In(0.31) +
-         " · (" + In(input_.length) + " / √(" + In(input_.diameter) + " · " +
-         In(input_.wall) + "))²) = " + q);
+         " · (" + Mm(input_.length) + " / √(" + Mm(input_.diameter) + " · " +
+         Mm(input_.wall) + "))²) = " + q);
     const std::string r = DepthRatioText(terms);
     Formula("Pf", "2 · t · SMTS / (D − t) · (1 − d/t) / (1 − (d/t) / Q)",
-            "2 · " + In(input_.wall) + " · " + In(terms.flow_stress) + " / (" +
-                In(input_.diameter) + " − " + In(input_.wall) + ") · (1 − " +
+            "2 · " + Mm(input_.wall) + " · " + Mpa(terms.flow_stress) + " / (" +
+                Mm(input_.diameter) + " − " + Mm(input_.wall) + ") · (1 − " +
                 r + ") / (1 − " + r + " / " + q + ")",
             Pressure(terms.failure_pressure));
     Line("Ps = " + In(0.9) + " · " + In(0.72) + " · Pf = " + In(0.9) + " · " +
@@ -243,9 +261,27 @@ class TrailWriter {
     return text;
   }
 
+  // The method's name and the edition it follows:
+  //   "B31G (ASME B31G-1991)", "zmodyfikowana B31G (0,85 dL)",
+  //   "DNV-RP-F101 (2010)"
+  std::string Heading(Method method) const {
+    std::string edition;
+    switch (method) {
+      case Method::kB31g:
+        edition = "ASME B31G-1991";
+        break;
+      case Method::kModifiedB31g:
+        edition = In(0.85) + " dL";
+        break;
+      case Method::kDnvRpF101:
+        edition = "2010";
+        break;
+    }
+    return std::string(MethodTitle(method)) + " (" + edition + ")";
+  }
+
   void MethodSection(Method method) {
-    out_ += "\n" + std::string(MethodName(method)) + " [" +
-            std::string(MethodKey(method)) + "]\n";
+    out_ += "\n" + Heading(method) + "\n";
     const MethodResult& result = set_[method];
     const std::optional<MethodTerms> terms = ComputeTerms(method, input_);
     if (!terms) {
@@ -264,7 +300,7 @@ class TrailWriter {
         break;
     }
     if (result.erf) {
-      Line("ERF = MAOP / Ps = " + In(input_.maop) + " / " +
+      Line("ERF = MAOP / Ps = " + Mpa(input_.maop) + " / " +
            n_.Fixed(terms->safe_pressure, kPressureDigits) + " = " +
            n_.Fixed(*result.erf, kErfDigits));
       Line("dopuszczalna długość przy MAOP: " + LengthText(result));
@@ -300,10 +336,10 @@ class TrailWriter {
                 : "podstawa oceny " + named +
                       " nie ma zastosowania do tej wady, więc " + why;
     }
-    Line("metoda rozstrzygająca: " + std::string(MethodName(*set_.governing)) +
-         " (" + why + ")");
+    Line(std::string(kGoverningTerm) + ": " +
+         std::string(MethodTitle(*set_.governing)) + " (" + why + ")");
     Line("Ps = " + Pressure(*result.safe_pressure) + ", MAOP = " +
-         In(input_.maop) + " MPa, ERF = " + n_.Fixed(*result.erf, kErfDigits));
+         Mpa(input_.maop) + " MPa, ERF = " + n_.Fixed(*result.erf, kErfDigits));
     // Judged on Ps itself: an ERF of exactly 1 may hide a Ps a hair below
     // MAOP.
     Line(*result.safe_pressure >= input_.maop
@@ -376,7 +412,7 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
          n.Fixed(cluster->dnv_depth_mm, kLengthDigits) + " mm\n";
   for (const Method method : kMethods) {
     const MethodResult& result = cluster->methods[method];
-    std::string line = std::string(MethodName(method)) + ": ";
+    std::string line = std::string(MethodTitle(method)) + ": ";
     if (result.failure_pressure && result.safe_pressure) {
       line += "Pf = " + n.Fixed(*result.failure_pressure, kPressureDigits) +
               " MPa, Ps = " + n.Fixed(*result.safe_pressure, kPressureDigits) +
@@ -390,8 +426,8 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
   }
   if (cluster->methods.governing) {
     const MethodResult& result = cluster->methods[*cluster->methods.governing];
-    out += "metoda rozstrzygająca klastra: " +
-           std::string(MethodName(*cluster->methods.governing)) + ", ERF = " +
+    out += std::string(kGoverningTerm) + " klastra: " +
+           std::string(MethodTitle(*cluster->methods.governing)) + ", ERF = " +
            n.Fixed(*result.erf, kErfDigits) + "\n";
     if (!cluster->basis_applied) {
       out += "podstawa oceny " + std::string(AssessmentBasisName(basis)) +

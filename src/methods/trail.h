@@ -15,13 +15,16 @@ namespace tubalis {
 
 // The trail of the `index`-th defect of `job` (1..DefectCount, the order of
 // the data file), UTF-8 lines ending in "\n", numbers with `decimal` as the
-// decimal mark (the window's number forms; inputs as entered, intermediates
-// rounded: d/t, A, z, M, Q 4 decimals, stresses 1, pressures and ERF 3,
-// lengths and depths 2). In order:
+// decimal mark (the window's number forms; inputs as entered but with at
+// most 2 decimals for the position and clock and 3 for dimensions, stresses
+// and pressures, so that a value converted from feet or psi loses its long
+// tail; intermediates rounded: d/t, A, z, M, Q 4 decimals, stresses 1,
+// pressures and ERF 3, lengths and depths 2). In order:
 //   "Wada nr 7 (7. wada pliku danych), położenie 4376,459 m, godz. 8"
 //   "Dane" and one line per input: D, t, d, L, d/t, SMYS, SMTS (with its
 //   origin: the user's, the grade table's, or unknown), MAOP;
-//   per method a heading "ASME B31G-1991 [b31g]" and its lines, e.g.
+//   per method a heading "B31G (ASME B31G-1991)", "zmodyfikowana B31G
+//   (0,85 dL)", "DNV-RP-F101 (2010)" and its lines, e.g.
 //     "A = 0,893 · L / √(D · t) = 0,893 · 203,2 / √(762 · 9,525) = 2,1299"
 //     "Ps = 0,72 · Pf = 0,72 · 8,155 = 5,871 MPa"
 //     "ERF = MAOP / Ps = 5 / 5,871 = 0,852"

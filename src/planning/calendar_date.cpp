@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/error.h"
 #include "common/number_forms.h"
@@ -49,6 +50,79 @@ CalendarDate CalendarDate::Parse(std::string_view text) {
       std::chrono::day{static_cast<unsigned>(DigitsValue(text, 8, 2))}};
   // Year 0 is a valid proleptic year to the library but no inspection date.
   if (!ymd.ok() || ymd.year() < std::chrono::year{1}) ThrowNotADate(text);
+  return CalendarDate(ymd);
+}
+
+namespace {
+
+const char* const kMonthNames[] = {
+    "styczeń", "luty",     "marzec",   "kwiecień", "maj",      "czerwiec",
+    "lipiec",  "sierpień", "wrzesień", "październik", "listopad", "grudzień"};
+
+[[noreturn]] void ThrowNotATypedDate(std::string_view text) {
+  throw InputError("„" + std::string(text) +
+                   "” nie jest datą w postaci RRRR-MM-DD ani DD.MM.RRRR.");
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CalendarDate CalendarDate::ParseTyped(std::string_view typed) {
+  std::string_view text = typed;
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+      AllDigits(text.substr(0, 4)) && AllDigits(text.substr(5, 2)) &&
+      AllDigits(text.substr(8, 2))) {
+    year = DigitsValue(text, 0, 4);
+    month = DigitsValue(text, 5, 2);
+    day = DigitsValue(text, 8, 2);
+  } else {
+    const std::size_t first = text.find('.');
+    const std::size_t second =
+        first == std::string_view::npos ? first : text.find('.', first + 1);
+    if (second == std::string_view::npos) ThrowNotATypedDate(typed);
+    const std::string_view d = text.substr(0, first);
+    const std::string_view m = text.substr(first + 1, second - first - 1);
+    const std::string_view y = text.substr(second + 1);
+    if (d.size() > 2 || m.size() > 2 || y.size() != 4 || !AllDigits(d) ||
+        !AllDigits(m) || !AllDigits(y)) {
+      ThrowNotATypedDate(typed);
+    }
+    year = DigitsValue(y, 0, 4);
+    month = DigitsValue(m, 0, m.size());
+    day = DigitsValue(d, 0, d.size());
+  }
+  const std::string shown(text);
+  if (year < 1) ThrowNotATypedDate(typed);
+  if (month < 1 || month > 12) {
+    throw InputError("Miesiąca " + std::to_string(month) +
+                     " nie ma w kalendarzu (" + shown + ").");
+  }
+  const year_month_day ymd{std::chrono::year{year},
+                           std::chrono::month{static_cast<unsigned>(month)},
+                           std::chrono::day{static_cast<unsigned>(day)}};
+  if (!ymd.ok()) {
+    const unsigned days = static_cast<unsigned>(
+        std::chrono::year_month_day_last{
+            std::chrono::year{year},
+            std::chrono::month_day_last{
+                std::chrono::month{static_cast<unsigned>(month)}}}
+            .day());
+    throw InputError("Dnia " + shown + " nie ma w kalendarzu: " +
+                     kMonthNames[month - 1] + " " + std::to_string(year) +
+                     " ma " + std::to_string(days) + " dni.");
+  }
   return CalendarDate(ymd);
 }
 

@@ -23,6 +23,19 @@ class CalendarDate {
   //        RRRR-MM-DD."
   static CalendarDate Parse(std::string_view text);
 
+  // A date as the user types it in the window: "RRRR-MM-DD" or
+  // "DD.MM.RRRR" (one-digit day and month allowed there, blanks around
+  // dropped); a day that does not exist is told as such.
+  //   "2022-06-01", "1.6.2022", " 01.06.2022 " -> 2022-06-01
+  //   "2023-02-30" -> throw InputError "Dnia 2023-02-30 nie ma w
+  //     kalendarzu: luty 2023 ma 28 dni."
+  //   "31.04.2024" -> "Dnia 31.04.2024 nie ma w kalendarzu: kwiecień 2024
+  //     ma 30 dni."
+  //   "2024-13-01" -> "Miesiąca 13 nie ma w kalendarzu (2024-13-01)."
+  //   "15/06/2022", "" -> "„15/06/2022” nie jest datą w postaci RRRR-MM-DD
+  //     ani DD.MM.RRRR."
+  static CalendarDate ParseTyped(std::string_view text);
+
   // Parse(text).ToString() == text for every valid text.
   std::string ToString() const;
 

@@ -9,6 +9,7 @@
 #include "common/codepage.h"
 #include "common/vendor_text.h"
 #include "methods/defect_input.h"
+#include "methods/names.h"
 
 namespace tubalis {
 namespace {
@@ -57,7 +58,7 @@ std::string Utf8(const std::string& cp1250) {
 // The governing method; where none applies and the life is already over,
 // "żadna" says that the empty cell is no oversight.
 std::string Governing(const MethodSet& set, const PlanLife& life) {
-  if (set.governing) return std::string(MethodKey(*set.governing));
+  if (set.governing) return std::string(MethodTitle(*set.governing));
   return life.life.years == 0.0 ? "żadna" : "";
 }
 
@@ -163,7 +164,7 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
                    {"L*", Format::kFixed, 3},
                    {"Redukcja dla wady długiej", Format::kFixed, 3}};
   for (const Method method : kMethods) {
-    const std::string key(MethodKey(method));
+    const std::string key(MethodTitle(method));
     sheet.columns.push_back({"Pf " + key + " [MPa]", Format::kFixed, 3});
     sheet.columns.push_back({"Ps " + key + " [MPa]", Format::kFixed, 3});
     sheet.columns.push_back({"ERF " + key, Format::kFixed, 3});
@@ -172,7 +173,7 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
     sheet.columns.push_back(
         {"Dop. głębokość " + key + " [mm]", Format::kFixed, 2});
   }
-  sheet.columns.push_back({"Metoda decydująca", Format::kText});
+  sheet.columns.push_back({"Metoda rozstrzygająca", Format::kText});
   sheet.columns.push_back({"Klaster", Format::kInteger});
   AddLifeColumns(sheet.columns);
   AddFieldColumns(sheet.columns);
@@ -226,12 +227,12 @@ Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
                    {"Długość odcinka DNV [mm]", Format::kFixed, 1},
                    {"Głębokość odcinka DNV [mm]", Format::kFixed, 3}};
   for (const Method method : kMethods) {
-    const std::string key(MethodKey(method));
+    const std::string key(MethodTitle(method));
     sheet.columns.push_back({"Pf " + key + " [MPa]", Format::kFixed, 3});
     sheet.columns.push_back({"Ps " + key + " [MPa]", Format::kFixed, 3});
     sheet.columns.push_back({"ERF " + key, Format::kFixed, 3});
   }
-  sheet.columns.push_back({"Metoda decydująca", Format::kText});
+  sheet.columns.push_back({"Metoda rozstrzygająca", Format::kText});
   AddLifeColumns(sheet.columns);
   for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
     const ClusterPlan& cluster = plan.clusters[c];
@@ -266,7 +267,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
                    {"Głębokość [mm]", Format::kFixed, 2},
                    {"Długość [mm]", Format::kFixed, 1},
                    {"ERF", Format::kFixed, 3},
-                   {"Metoda decydująca", Format::kText}};
+                   {"Metoda rozstrzygająca", Format::kText}};
   AddLifeColumns(sheet.columns);
   AddFieldColumns(sheet.columns);
   long long rank = 0;
@@ -411,10 +412,26 @@ Sheet ComparisonSheet(const Job& job, const JobPlan& plan,
   return sheet;
 }
 
+// A value the defects were assessed with: the lowest, the highest, and
+// "wg odcinków" where the joints gave different ones.
+std::vector<Cell> RangeRow(const char* name,
+                           const std::optional<AppliedRange>& range) {
+  std::vector<Cell> row;
+  AppendText(row, name);
+  if (!range) return row;
+  row.emplace_back(std::in_place_type<double>, range->lowest);
+  row.emplace_back(std::in_place_type<double>, range->highest);
+  if (range->differs) AppendText(row, "wg odcinków");
+  return row;
+}
+
 Sheet DataSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "dane";
-  sheet.columns = {{"Wielkość", Format::kText}, {"Wartość", Format::kText}};
+  sheet.columns = {{"Wielkość", Format::kText},
+                   {"Wartość", Format::kText},
+                   {"Wartość najwyższa", Format::kText},
+                   {"Uwagi", Format::kText}};
   const auto slash = job.DataFileName.find_last_of('/');
   const std::string file = slash == std::string::npos
                                ? job.DataFileName
@@ -422,13 +439,13 @@ Sheet DataSheet(const Job& job, const JobPlan& plan) {
   sheet.rows = {
       {Text("Plik danych"), Text(file)},
       {Text("Średnica [mm]"), job.Diameter},
-      {Text("SMYS [MPa]"), job.Smys},
-      {Text("SMTS [MPa]"),
-       Number(DefectSmts(job.Smys, plan.settings.user_smts))},
-      {Text("MAOP [MPa]"), job.Maop},
+      RangeRow("SMYS [MPa]", AppliedSmys(job)),
+      RangeRow("SMTS [MPa]", AppliedSmts(job, plan.settings.user_smts)),
+      RangeRow("MAOP [MPa]", AppliedMaop(job)),
       {Text("Ciśnienie projektowe [MPa]"), job.DesignPressure},
       {Text("Reguła oddziaływania wad"),
-       Text(std::string(InteractionRuleName(plan.settings.rule)))},
+       Text(std::string(
+           InteractionRuleTitle(InteractionRuleName(plan.settings.rule))))},
       {Text("Tempo wzrostu głębokości [mm/rok]"),
        plan.settings.growth_mm_per_year},
       {Text("Data inspekcji"),

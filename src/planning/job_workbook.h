@@ -36,7 +36,9 @@ std::string WorkbookPath(const std::string& data_file);
 //                 field (a cluster located by its most upstream member);
 //                 then, apart, a row "pod naprawą" and the defects under a
 //                 structural repair;
-//   "dane"        file, diameter, SMYS, SMTS, MAOP, design pressure, rule,
+//   "dane"        file, diameter, SMYS, SMTS, MAOP (each as applied to the
+//                 defects: the lowest, the highest, and "wg odcinków" in
+//                 the remark where the joints differ), design pressure, rule,
 //                 growth rate, date; with a comparison also the previous
 //                 run, the years between, the least rate, and (when it was
 //                 made) the welds matched and the residual spread; last,

@@ -307,6 +307,11 @@ class SheetWriter {
           worksheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
           std::min(widths_[c], kMaxColumnWidth), nullptr));
     }
+    // Printed: landscape, every column on one page's width (as many pages
+    // down as the rows need), the titles on top of every page.
+    lxw_.worksheet_set_landscape(worksheet_);
+    lxw_.worksheet_fit_to_pages(worksheet_, 1, 0);
+    Check(lxw_.worksheet_repeat_rows(worksheet_, 0, 0));
   }
 
   const XlsxWriterFunctions& lxw_;

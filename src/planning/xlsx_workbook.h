@@ -41,8 +41,9 @@ struct Sheet {
 
 // Writes `sheets` (at least one) in order to the XLSX file `path`. Each
 // sheet gets its titles in a bold first row that stays in view when
-// scrolling, an autofilter over the titles and all rows, and column widths
-// that fit the titles and the shown values (within 8..60 characters).
+// scrolling, an autofilter over the titles and all rows, column widths
+// that fit the titles and the shown values (within 8..60 characters), and
+// prints landscape, one page wide, with the title row on every page.
 //   {"plan napraw", {{"Nr", kInteger}, {"Głębokość [mm]", kFixed, 2}},
 //    {{int64 3, 2.8125}}}
 //     -> row 1 "Nr" | "Głębokość [mm]", row 2 3 | 2.8125 shown "2.81"

@@ -28,6 +28,9 @@ XlsxWriterLibrary LoadXlsxWriterLibrary(const std::string& soname) {
   TUBALIS_BIND(worksheet_freeze_panes);
   TUBALIS_BIND(worksheet_autofilter);
   TUBALIS_BIND(worksheet_set_column);
+  TUBALIS_BIND(worksheet_set_landscape);
+  TUBALIS_BIND(worksheet_fit_to_pages);
+  TUBALIS_BIND(worksheet_repeat_rows);
 #undef TUBALIS_BIND
   xlsxwriter.failure = library.failure();
   return xlsxwriter;

@@ -30,6 +30,9 @@ struct XlsxWriterFunctions {
   decltype(&::worksheet_freeze_panes) worksheet_freeze_panes;
   decltype(&::worksheet_autofilter) worksheet_autofilter;
   decltype(&::worksheet_set_column) worksheet_set_column;
+  decltype(&::worksheet_set_landscape) worksheet_set_landscape;
+  decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages;
+  decltype(&::worksheet_repeat_rows) worksheet_repeat_rows;
 };
 
 struct XlsxWriterLibrary {

@@ -6,7 +6,11 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
 #include <QMessageBox>
 
 namespace tubalis {
@@ -14,40 +18,94 @@ namespace tubalis {
 namespace {
 
 const char kDataFileFilters[] = "txt (*.txt);;Raporty inspekcji (*.csv *.xlsx)";
+const char kPreviousRunFilters[] =
+    "Raporty inspekcji (*.csv *.xlsx);;txt (*.txt)";
 
 }  // namespace
 
 std::optional<QString> TDialogs::ChooseDataFile(QWidget* parent) {
   QString path = QFileDialog::getOpenFileName(
-      parent, QString(), QString(), QString::fromLatin1(kDataFileFilters));
+      parent, QString(), last_folder_, QString::fromLatin1(kDataFileFilters));
   if (path.isEmpty()) return std::nullopt;
+  last_folder_ = QFileInfo(path).absolutePath();
   return path;
 }
 
 std::optional<QString> TDialogs::ChoosePreviousRun(QWidget* parent) {
   QString path = QFileDialog::getOpenFileName(
-      parent, QStringLiteral("Poprzedni przebieg"), QString(),
-      QString::fromLatin1(kDataFileFilters));
+      parent, QStringLiteral("Poprzedni przebieg"), last_folder_,
+      QString::fromLatin1(kPreviousRunFilters));
   if (path.isEmpty()) return std::nullopt;
+  last_folder_ = QFileInfo(path).absolutePath();
   return path;
 }
 
+std::optional<QString> TDialogs::ChooseWorkbookFile(QWidget* parent,
+                                                    const QString& suggested) {
+  QFileDialog dialog(parent, QStringLiteral("Zapisz skoroszyt"), suggested,
+                     QStringLiteral("Skoroszyt XLSX (*.xlsx)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+  // Replacing an existing file is asked about (the dialog's own question).
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+  dialog.selectFile(suggested);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  const QString path = dialog.selectedFiles().front();
+  last_folder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
+std::optional<double> ReadDiameter(const QString& text) {
+  QString number = text.trimmed();
+  number.replace(QLatin1Char(','), QLatin1Char('.'));
+  bool ok = false;
+  const double diameter = QLocale::c().toDouble(number, &ok);
+  if (!ok || !(diameter >= 1.0) || !(diameter <= 10000.0)) return std::nullopt;
+  return diameter;
+}
+
+// The field starts empty: a diameter offered in advance would be taken by
+// an engineer pressing Enter, and a wrong diameter is a wrong result.
 std::optional<double> TDialogs::AskDiameter(QWidget* parent,
                                             const QString& file) {
-  bool ok = false;
-  const double diameter = QInputDialog::getDouble(
-      parent, QStringLiteral("średnica rurociągu"),
-      QStringLiteral("Raport %1 nie podaje średnicy rury.\n"
-                     "Średnica zewnętrzna [mm]:")
-          .arg(file),
-      508.0, 1.0, 10000.0, 1, &ok);
-  if (!ok) return std::nullopt;
-  return diameter;
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QStringLiteral("średnica rurociągu"));
+  auto* label = new QLabel(QStringLiteral("Raport %1 nie podaje średnicy rury.\n"
+                                          "Średnica zewnętrzna [mm]:")
+                               .arg(file),
+                           &dialog);
+  label->setTextFormat(Qt::PlainText);
+  auto* field = new QLineEdit(&dialog);
+  field->setObjectName(QStringLiteral("DiameterField"));
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"),
+                                       QDialogButtonBox::AcceptRole);
+  buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+  ok->setEnabled(false);
+  QObject::connect(field, &QLineEdit::textChanged, &dialog,
+                   [ok](const QString& text) {
+                     ok->setEnabled(ReadDiameter(text).has_value());
+                   });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog,
+                   &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog,
+                   &QDialog::reject);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ReadDiameter(field->text());
 }
 
 void TDialogs::ShowMessage(QWidget* parent, const QString& caption,
                            const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
+  // A file name or a vendor's cell in the text is shown as written, never
+  // read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
@@ -55,6 +113,7 @@ void TDialogs::ShowError(QWidget* parent, const QString& caption,
                          const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                   parent);
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
@@ -67,7 +126,8 @@ void TDialogs::ShowText(QWidget* parent, const QString& caption,
   auto* view = new QPlainTextEdit(text, &dialog);
   view->setReadOnly(true);
   view->setLineWrapMode(QPlainTextEdit::NoWrap);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("Zamknij"), QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog,
                    &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);

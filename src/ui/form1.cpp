@@ -246,6 +246,13 @@ void TForm1::SetupPages() {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());
   });
+  // The plan takes the SMTS the page "metody" applies; the trail of a
+  // defect in a cluster shows the plan's cluster.
+  connect(MethodsPage, &TMethodsPage::SmtsApplied, this,
+          [this] { RepairPlan->SetUserSmts(MethodsPage->UserSmts()); });
+  MethodsPage->SetClusterSource(
+      [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
+  RepairPlan->SetDialogs(dialogs_);
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);
@@ -309,9 +316,9 @@ void TForm1::FormCreate() {
   MaskEdit2->SetEditMask(QStringLiteral("990") + separator +
                          QStringLiteral("9;1; "));
   MethodsPage->SetLocaleSeparator(locale_separator_);
-  RepairPlan->SetLocaleSeparator(locale_separator_);
   MethodsPage->SmysChanged(FieldValue(MaskEdit2));
   RunsComparison->SetDecimal(locale_separator_);
+  RepairPlan->SetDecimal(locale_separator_);
 }
 
 void TForm1::FitToControls() {
@@ -386,9 +393,9 @@ void TForm1::SetMaopToDesignPressure() {
   job_->Maop = job_->DesignPressure;
 }
 
+// A file refused or a diameter not given leaves the fields, the new pages
+// and the comparison as they were; only a file loaded replaces them.
 void TForm1::OpenDataFile() {
-  // Whatever the dialog brings, the job is no longer the one compared.
-  RunsComparison->JobReplaced();
   const std::optional<QString> path = dialogs_->ChooseDataFile(this);
   if (!path) {
     dialogs_->ShowMessage(this, QStringLiteral("zły format danych"),
@@ -396,7 +403,6 @@ void TForm1::OpenDataFile() {
     job_->DataLoaded = false;
     return;
   }
-  LeaveJointValues();
   if (IsTallyFile(QFile::encodeName(*path).toStdString())) {
     OpenTally(*path);
     return;
@@ -419,14 +425,27 @@ void TForm1::OpenDataFile() {
                           QStringLiteral("popraw plik"));
     return;
   }
+  NewJobLoaded();
   job_->Smys = FieldValue(MaskEdit2);
   ComputeDesignPressure(*job_);
   ShowDesignPressure();
   SetMaopToDesignPressure();
+  MethodsPage->JobLoaded();
   setWindowTitle(windowTitle() + QStringLiteral("  ") + *path);
 }
 
+// Another file is loaded: the joints' values of a tally before it end, the
+// comparison and the plan were of the job before.
+void TForm1::NewJobLoaded() {
+  LeaveJointValues();
+  RunsComparison->JobReplaced();
+  RepairPlan->JobChanged();
+}
+
 void TForm1::TakeSmys() {
+  // The window filling the field itself (another file opened) decides the
+  // job's SMYS on its own.
+  if (filling_tally_fields_) return;
   if (IsTallyJob(*job_) && job_->DataLoaded) {
     TakeTallySmys();
     return;
@@ -521,6 +540,7 @@ void TForm1::OpenTally(const QString& path) {
       return;
     }
   }
+  NewJobLoaded();
   Label3->setText(FromCp1250(job_->TitleLine1));
   Label4->setText(FromCp1250(job_->TitleLine2));
   Label2->setText(FromCp1250(FormatGeneral(job_->Diameter, locale_separator_)));
@@ -529,6 +549,7 @@ void TForm1::OpenTally(const QString& path) {
   smys_typed_ = false;
   maop_typed_ = false;
   ShowTallyFields();
+  MethodsPage->JobLoaded();
   setWindowTitle(windowTitle() + QStringLiteral("  ") + path);
 }
 
@@ -556,6 +577,8 @@ void TForm1::ShowTallyFields() {
   filling_tally_fields_ = false;
   ShowJointNote(SmysNote, Label8, smys_differs);
   ShowJointNote(MaopNote, Label6, maop_differs);
+  // SMTS follows the joints' SMYS, or the one typed for every defect.
+  MethodsPage->SmysChanged(job_->Smys);
   MarkAssumedValues();
 }
 
@@ -626,6 +649,7 @@ void TForm1::Compute() {
   hooks.long_view = Image2;
   RunComputeAction(*job_, hooks);
   MethodsPage->Refresh();
+  RepairPlan->JobChanged();
 }
 
 void TForm1::FillResultGrid() {

@@ -129,6 +129,7 @@ class TForm1 : public QWidget {
   // the user has not typed: "[MPa]*" beside the field, the reason in its
   // tooltip (AssumedValues); a text file's fields carry no mark.
   void MarkAssumedValues();
+  void NewJobLoaded();
   void TakeSmys();
   void TakeMaop();
   void Compute();

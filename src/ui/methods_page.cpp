@@ -8,12 +8,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <string>
 
 #include "common/codepage.h"
 #include "common/number_forms.h"
+#include "assessment/pressure.h"
 #include "methods/defect_input.h"
+#include "methods/names.h"
 #include "methods/trail.h"
 #include "ui/dialogs.h"
 #include "ui/mask_edit.h"
@@ -52,6 +55,20 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   strip->addWidget(label);
   strip->addWidget(MaskEditSmts);
   strip->addWidget(new QLabel(QStringLiteral("[MPa]"), this));
+  SmtsNote = new QLabel(QString::fromUtf8("wg odcinków"), this);
+  SmtsNote->setObjectName(QStringLiteral("SmtsNote"));
+  SmtsNote->hide();
+  strip->addWidget(SmtsNote);
+  SmtsMessage = new QLabel(this);
+  SmtsMessage->setObjectName(QStringLiteral("SmtsMessage"));
+  SmtsMessage->setTextFormat(Qt::PlainText);
+  SmtsMessage->setWordWrap(true);
+  strip->addWidget(SmtsMessage, 1);
+  typing_ = new QTimer(this);
+  typing_->setSingleShot(true);
+  typing_->setInterval(kTypingPause);
+  connect(typing_, &QTimer::timeout, this, &TMethodsPage::ApplySmts);
+  MaskEditSmts->installEventFilter(this);
   strip->addSpacing(16);
   strip->addWidget(new QLabel(QStringLiteral("podstawa oceny:"), this));
   ComboBasis = new QComboBox(this);
@@ -62,7 +79,6 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
                                           static_cast<int>(name.size())));
   }
   strip->addWidget(ComboBasis);
-  strip->addStretch(1);
 
   MethodsTable = new QTableWidget(0, kColumns, this);
   MethodsTable->setObjectName(QStringLiteral("MethodsTable"));
@@ -73,12 +89,12 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   QStringList header{QStringLiteral("nr"), QStringLiteral("d/t"),
                      QStringLiteral("L [mm]")};
   for (Method method : kMethods) {
-    const QString key = QString::fromUtf8(MethodKey(method).data(),
-                                          MethodKey(method).size());
+    const QString key = QString::fromUtf8(MethodTitle(method).data(),
+                                          MethodTitle(method).size());
     header << QStringLiteral("Ps %1 [MPa]").arg(key)
            << QStringLiteral("ERF %1").arg(key);
   }
-  header << QString::fromUtf8("metoda rozstrzygająca");
+  header << QString::fromUtf8(kGoverningTerm.data(), kGoverningTerm.size());
   MethodsTable->setHorizontalHeaderLabels(header);
   MethodsTable->installEventFilter(this);
   connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
@@ -113,13 +129,34 @@ void TMethodsPage::SetLocaleSeparator(char decimal) {
 
 void TMethodsPage::SmysChanged(double smys) {
   if (user_smts_) return;
-  const std::optional<double> smts = GradeSmts(smys);
+  Refill(smys);
+}
+
+void TMethodsPage::JobLoaded() {
+  typing_->stop();
+  user_smts_ = false;
+  applied_smts_.reset();
+  SmtsMessage->clear();
+  Refill(job_.Smys);
+  emit SmtsApplied();
+}
+
+void TMethodsPage::Refill(double smys) {
+  std::optional<double> smts = GradeSmts(smys);
+  bool differs = false;
+  if (job_.DataLoaded && job_.DefectCount > 0) {
+    const std::optional<AppliedRange> range = AppliedSmts(job_, std::nullopt);
+    differs = range && range->differs;
+    smts = range && !differs ? std::optional<double>(range->lowest)
+                             : std::nullopt;
+  }
   // SetText is no typing: SmtsChange sees Modified() false and the field
   // stays the table's.
   MaskEditSmts->SetText(
       smts ? FromCp1250(FormatFixed(*smts, {.precision = 15, .digits = 1,
                                             .decimal = decimal_}))
            : QString());
+  SmtsNote->setVisible(differs);
 }
 
 std::optional<double> TMethodsPage::FieldSmts() const {
@@ -142,13 +179,51 @@ std::optional<double> TMethodsPage::FieldSmts() const {
   }
 }
 
-std::optional<double> TMethodsPage::UserSmts() const {
-  return user_smts_ ? FieldSmts() : std::nullopt;
+void TMethodsPage::SmtsChange() {
+  // Typed: applied after the pause, never a value half typed.
+  if (MaskEditSmts->Modified()) {
+    typing_->start();
+    return;
+  }
+  // Filled by the program from the grade table: the rows take the grades.
+  if (!user_smts_ && computed_) FillRows();
 }
 
-void TMethodsPage::SmtsChange() {
-  if (MaskEditSmts->Modified()) user_smts_ = FieldSmts().has_value();
+void TMethodsPage::ApplySmts() {
+  typing_->stop();
+  if (!MaskEditSmts->Modified()) return;
+  const std::optional<double> typed = FieldSmts();
+  if (!typed) {
+    // Emptied: every defect takes its grade's SMTS again.
+    user_smts_ = false;
+    applied_smts_.reset();
+    SmtsMessage->clear();
+    Refill(job_.Smys);
+  } else {
+    const int slot = job_.DataLoaded ? FirstDefectAboveSmts(job_, *typed) : 0;
+    if (slot > 0) {
+      const auto mpa = [this](double x) {
+        return FromCp1250(FormatFixed(
+            x, {.precision = 15, .digits = 1, .decimal = decimal_}));
+      };
+      SmtsMessage->setText(
+          QString::fromUtf8("SMTS (%1 MPa) mniejsze niż SMYS wady %2 "
+                            "(%3 MPa): nie przyjęto, wiersze są nadal dla ")
+              .arg(mpa(*typed))
+              .arg(slot)
+              .arg(mpa(DefectSmys(job_, job_.Defects[slot]))) +
+          (applied_smts_ ? QString::fromUtf8("SMTS ") + mpa(*applied_smts_) +
+                               QString::fromUtf8(" MPa.")
+                         : QString::fromUtf8("SMTS z tablicy gatunków.")));
+      return;
+    }
+    user_smts_ = true;
+    applied_smts_ = typed;
+    SmtsNote->hide();
+    SmtsMessage->clear();
+  }
   if (computed_) FillRows();
+  emit SmtsApplied();
 }
 
 void TMethodsPage::Refresh() {
@@ -167,8 +242,8 @@ void TMethodsPage::FillRows() {
   for (int row = 0; row < static_cast<int>(sets_.size()); ++row) {
     const TDefect& defect = job_.Defects[row + 1];
     MethodSet& set = sets_[row];
-    const BasisGoverning governing = GoverningUnderBasis(set, basis_);
-    set.governing = governing.method;
+    const BasisGoverning basis = GoverningUnderBasis(set, basis_);
+    set.governing = basis.method;
     QStringList cells{QString::number(defect.Nr),
                       defect.Wall > 0 ? fixed(defect.Depth / defect.Wall, 3)
                                       : QStringLiteral("-"),
@@ -181,12 +256,12 @@ void TMethodsPage::FillRows() {
     const bool at_once =
         RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
         RepairAtOnce::kNone;
+    const std::string_view governing = GoverningTitle(set, at_once);
     QString governing_text =
-        set.governing ? QString::fromUtf8(MethodKey(*set.governing).data(),
-                                          MethodKey(*set.governing).size())
-        : at_once     ? QString::fromUtf8("żadna")
-                      : QStringLiteral("-");
-    if (!governing.basis_applied) {
+        governing.empty()
+            ? QStringLiteral("-")
+            : QString::fromUtf8(governing.data(), governing.size());
+    if (!basis.basis_applied) {
       governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
     }
     cells << governing_text;
@@ -197,7 +272,7 @@ void TMethodsPage::FillRows() {
                                  ? Qt::AlignLeft | Qt::AlignVCenter
                                  : Qt::AlignRight | Qt::AlignVCenter);
       if (marked) item->setBackground(QBrush(kErfReachesOne));
-      if (column == kColumns - 1 && !governing.basis_applied) {
+      if (column == kColumns - 1 && !basis.basis_applied) {
         item->setBackground(QBrush(kBasisNotApplied));
       }
       MethodsTable->setItem(row, column, item);
@@ -208,7 +283,8 @@ void TMethodsPage::FillRows() {
 void TMethodsPage::ShowTrail(int row) {
   if (row < 0 || row >= static_cast<int>(sets_.size())) return;
   const std::string trail =
-      ExplainDefect(job_, row + 1, decimal_, UserSmts(), std::nullopt, basis_);
+      ExplainDefect(job_, row + 1, decimal_, UserSmts(),
+                    cluster_of_ ? cluster_of_(row + 1) : std::nullopt, basis_);
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
                         .arg(job_.Defects[row + 1].Nr),
@@ -216,6 +292,14 @@ void TMethodsPage::ShowTrail(int row) {
 }
 
 bool TMethodsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MaskEditSmts && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) ApplySmts();
+  }
+  if (watched == MaskEditSmts && event->type() == QEvent::FocusOut &&
+      typing_->isActive()) {
+    ApplySmts();
+  }
   if (watched == MethodsTable && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -2,9 +2,15 @@
 // of the computed job, with its own SMTS field.
 //
 // At the top the SMTS field (MaskEditSmts, the SMYS field's mask style),
-// filled from the grade table (GradeSmts of the SMYS) and empty when the
-// table does not know the SMYS; a new SMYS refills it only while the user
-// has not typed his own (emptying the field gives it back to the table).
+// filled from the grade table (GradeSmts of each defect's SMYS): the one
+// SMTS all defects take, or empty with the note "wg odcinków" (SmtsNote)
+// when the joints of a tally are of grades with different SMTS, and empty
+// when the table does not know the SMYS. A new SMYS refills it only while
+// the user has not typed his own (emptying the field gives it back to the
+// table); every newly loaded file refills it. A typed value is applied
+// when the user pauses (kTypingPause) or presses Enter; one below any
+// defect's SMYS is refused in the message line (SmtsMessage), the rows
+// keeping the last SMTS applied.
 // Beside it the combo box "podstawa oceny" (MethodsBasis): the lowest Ps of
 // the methods that apply, or one method that governs wherever it applies;
 // it drives the page "plan napraw" too (BasisChanged).
@@ -24,14 +30,19 @@
 #define TUBALIS_UI_METHODS_PAGE_H_
 
 #include <QWidget>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "job/job.h"
 #include "methods/methods.h"
+#include "methods/trail.h"
 
 class QComboBox;
+class QLabel;
 class QTableWidget;
+class QTimer;
 
 namespace tubalis {
 
@@ -50,30 +61,51 @@ class TMethodsPage : public QWidget {
   void SetLocaleSeparator(char decimal);
 
   // The SMYS field changed to `smys` [MPa]: refills SMTS from the grade
-  // table unless the user typed his own.
+  // table unless the user typed his own. With a file loaded, from its
+  // defects' SMYS.
   void SmysChanged(double smys);
+
+  // A file was loaded: the SMTS typed for the one before is dropped and the
+  // field refilled from the grade table for this one's defects.
+  void JobLoaded();
+
+  // How long typing must pause before the SMTS typed is applied.
+  static constexpr int kTypingPause = 300;  // ms
 
   // The job was computed: the rows from its defects.
   void Refresh();
 
-  // The SMTS the rows use: the user's while he typed one, else absent (each
+  // The SMTS the rows use: the user's once applied, else absent (each
   // defect then takes its grade's, as in the batch command without --smts).
-  std::optional<double> UserSmts() const;
+  std::optional<double> UserSmts() const { return applied_smts_; }
 
   const std::vector<MethodSet>& Sets() const { return sets_; }
 
-  // The trail of row `row` (0 = the first defect) in a text dialog.
+  // The trail of row `row` (0 = the first defect) in a text dialog; for a
+  // defect in a cluster, followed by the cluster's assessment, as the batch
+  // command's --explain prints it.
   void ShowTrail(int row);
+
+  // Where the trail finds the cluster of a defect (by slot, 1-based): the
+  // repair plan's. None: the trail shows the defect alone.
+  void SetClusterSource(
+      std::function<std::optional<TrailCluster>(int slot)> cluster_of) {
+    cluster_of_ = std::move(cluster_of);
+  }
 
   // The assessment basis chosen in the combo box.
   AssessmentBasis Basis() const { return basis_; }
   void SetBasis(AssessmentBasis basis);
 
   TMaskEdit* MaskEditSmts;
+  QLabel* SmtsNote;
+  QLabel* SmtsMessage;
   QComboBox* ComboBasis;
   QTableWidget* MethodsTable;
 
  signals:
+  // The SMTS the rows use changed (UserSmts).
+  void SmtsApplied();
   void BasisChanged(tubalis::AssessmentBasis basis);
 
  protected:
@@ -81,6 +113,9 @@ class TMethodsPage : public QWidget {
 
  private:
   void SmtsChange();
+  // Takes the field's value after the pause or Enter.
+  void ApplySmts();
+  void Refill(double smys);
   std::optional<double> FieldSmts() const;
   void FillRows();
 
@@ -89,8 +124,11 @@ class TMethodsPage : public QWidget {
   char decimal_ = '.';
   bool user_smts_ = false;  // the field holds what the user typed
   bool computed_ = false;   // Refresh has run: rows follow the field
+  std::optional<double> applied_smts_;
+  QTimer* typing_;
   std::vector<MethodSet> sets_;
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
+  std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
 };
 
 }  // namespace tubalis

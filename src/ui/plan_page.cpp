@@ -1,8 +1,12 @@
 #include "ui/plan_page.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,23 +14,72 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/codepage.h"
 #include "common/error.h"
-#include "common/vendor_text.h"
 #include "methods/defect_input.h"
+#include "common/vendor_text.h"
+#include "methods/names.h"
 #include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
+#include "ui/dialogs.h"
 
 namespace tubalis {
 namespace {
 
-QString Fixed(const std::optional<double>& value, int digits) {
-  return value ? QString::number(*value, 'f', digits) : QString();
+// From this many defects a plan takes long enough to show a busy cursor.
+constexpr int kBusyDefects = 2000;
+
+// The busy cursor for the life of the object, when `shown`.
+class BusyCursor {
+ public:
+  explicit BusyCursor(bool shown) : shown_(shown) {
+    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~BusyCursor() {
+    if (shown_) QApplication::restoreOverrideCursor();
+  }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool shown_;
+};
+
+// The rules in the order of the rule field's choices.
+constexpr std::array<InteractionRule, 3> kRules = {
+    InteractionRule::kDnv, InteractionRule::kSixT, InteractionRule::kNone};
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// `digits` decimals with the page's decimal mark; "" for no value.
+QString Fixed(const std::optional<double>& value, int digits, char decimal) {
+  if (!value) return QString();
+  return QString::number(*value, 'f', digits)
+      .replace(QLatin1Char('.'), QLatin1Char(decimal));
+}
+
+// Red: a line to be repaired at once, seen before anything else.
+const QColor kRepairAtOnce(255, 160, 160);
+
+// A life of 0 is no number to weigh: it is a repair due today.
+QString LifeText(const RemainingLife& life, char decimal) {
+  if (!life.computed) return QStringLiteral("-");
+  if (!life.years) return QString::fromUtf8("bez ograniczeń");
+  if (*life.years == 0) return QString::fromUtf8("0 (natychmiast)");
+  return Fixed(life.years, 1, decimal);
 }
 
 constexpr int kColumns = 17;
@@ -39,28 +92,20 @@ constexpr std::size_t kDescriptionTipBytes = 500;
 // Light yellow: the basis chosen does not apply to this line.
 const QColor kBasisNotApplied(255, 240, 170);
 
-QString Utf8Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+// The columns that hold numbers, right-aligned: position, depth, length,
+// ERF, rate, life, inspection; the distances of the field.
+bool NumberColumn(int column) {
+  return (column >= 2 && column <= 5) || (column >= 7 && column <= 9) ||
+         column == kFirstFieldColumn || column == kFirstFieldColumn + 2;
 }
 
 QString RegionsText(const Job& job, const std::vector<int>& regions) {
   QString text;
   for (const int r : regions) {
     if (!text.isEmpty()) text += QStringLiteral(", ");
-    text += Utf8Text(RegionKindName(job.Regions[static_cast<std::size_t>(r)].Kind));
+    text += Utf8(RegionKindName(job.Regions[static_cast<std::size_t>(r)].Kind));
   }
   return text;
-}
-
-// Red: a line to be repaired at once, seen before anything else.
-const QColor kRepairAtOnce(255, 160, 160);
-
-// A life of 0 is no number to weigh: it is a repair due today.
-QString LifeText(const RemainingLife& life) {
-  if (!life.computed) return QStringLiteral("-");
-  if (!life.years) return QString::fromUtf8("bez ograniczeń");
-  if (*life.years == 0) return QString::fromUtf8("0 (natychmiast)");
-  return Fixed(life.years, 2);
 }
 
 }  // namespace
@@ -70,13 +115,15 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   setObjectName(QStringLiteral("PlanPage"));
   rule_ = new QComboBox(this);
   rule_->setObjectName(QStringLiteral("PlanRule"));
-  rule_->addItems({QStringLiteral("dnv"), QStringLiteral("6t"),
-                   QStringLiteral("none")});
+  // In the order of kRules.
+  for (const InteractionRule rule : kRules) {
+    rule_->addItem(Utf8(InteractionRuleTitle(InteractionRuleName(rule))));
+  }
   growth_ = new QLineEdit(QStringLiteral("0.4"), this);
   growth_->setObjectName(QStringLiteral("PlanGrowth"));
   date_ = new QLineEdit(this);
   date_->setObjectName(QStringLiteral("PlanDate"));
-  date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+  date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD lub DD.MM.RRRR"));
   write_ = new QPushButton(QString::fromUtf8("Zapisz skoroszyt XLSX"), this);
   write_->setObjectName(QStringLiteral("PlanWriteWorkbook"));
   sheets_ = new QPushButton(QString::fromUtf8("Karty wykopów (PDF)"), this);
@@ -91,7 +138,8 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
       {QString::fromUtf8("Nr (klaster)"), QStringLiteral("Rura"),
        QString::fromUtf8("Położenie [m]"), QString::fromUtf8("Głębokość [mm]"),
        QString::fromUtf8("Długość [mm]"), QStringLiteral("ERF"),
-       QString::fromUtf8("Metoda"), QString::fromUtf8("Tempo [mm/rok]"),
+       QString::fromUtf8("Metoda rozstrzygająca"),
+       QString::fromUtf8("Tempo [mm/rok]"),
        QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
        QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa"),
        QString::fromUtf8("Od spoiny w górę [m]"),
@@ -115,16 +163,62 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   page->addWidget(message_);
   page->addWidget(table_);
 
+  typing_ = new QTimer(this);
+  typing_->setSingleShot(true);
+  typing_->setInterval(kTypingPause);
+  connect(typing_, &QTimer::timeout, this, [this] { Recompute(); });
   connect(rule_, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
-  connect(growth_, &QLineEdit::textChanged, this, [this] { Recompute(); });
-  connect(date_, &QLineEdit::textChanged, this, [this] { Recompute(); });
+  for (QLineEdit* field : {growth_, date_}) {
+    connect(field, &QLineEdit::textChanged, this,
+            [this, field] { FieldChanged(field); });
+    // Enter, or leaving the field, applies what it holds without waiting.
+    connect(field, &QLineEdit::editingFinished, this, [this] {
+      if (typing_->isActive()) Recompute();
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this] { Recompute(); });
+  }
   connect(write_, &QPushButton::clicked, this, [this] { WriteWorkbookFile(); });
   connect(sheets_, &QPushButton::clicked, this, [this] { WriteDigSheetsFile(); });
 }
 
+void PlanPage::SetBasis(AssessmentBasis basis) {
+  if (basis == basis_) return;
+  basis_ = basis;
+  stale_ = true;
+  if (isVisible()) Recompute();
+}
+
+void PlanPage::SetDecimal(char decimal) {
+  decimal_ = decimal;
+  growth_->setText(growth_->text().replace(QLatin1Char('.'),
+                                           QLatin1Char(decimal)));
+}
+
+void PlanPage::FieldChanged(const QLineEdit* field) {
+  if (field->isModified()) {
+    typing_->start();
+  } else {
+    Recompute();
+  }
+}
+
 void PlanPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Recompute();
+  if (stale_) Recompute();
+}
+
+void PlanPage::JobChanged() {
+  // The plan was of the job before: its slots mean nothing now.
+  stale_ = true;
+  plan_.reset();
+  if (isVisible()) Recompute();
+}
+
+void PlanPage::SetUserSmts(std::optional<double> smts) {
+  if (smts == user_smts_) return;
+  user_smts_ = smts;
+  stale_ = true;
+  if (isVisible()) Recompute();
 }
 
 void PlanPage::SetComparison(std::shared_ptr<const JobComparison> comparison,
@@ -134,12 +228,48 @@ void PlanPage::SetComparison(std::shared_ptr<const JobComparison> comparison,
   Recompute();
 }
 
-void PlanPage::SetBasis(AssessmentBasis basis) {
-  basis_ = basis;
-  Recompute();
+QString PlanPage::UsedValues() const {
+  const PlanSettings& used = plan_->settings;
+  QString text = QString::fromUtf8("Plan dla tempa ") +
+                 Number(used.growth_mm_per_year, 3) +
+                 QString::fromUtf8(" mm/rok");
+  if (plan_comparison_) {
+    text += QString::fromUtf8(" (wada spasowana: tempo zmierzone, nie mniej niż ") +
+            Number(plan_min_growth_, 3) + QString::fromUtf8(" mm/rok)");
+  }
+  text += QString::fromUtf8(", reguła ") +
+          Utf8(InteractionRuleTitle(InteractionRuleName(used.rule))) +
+          QString::fromUtf8(", data ") +
+          (used.date ? QString::fromStdString(used.date->ToString())
+                     : QString::fromUtf8("nie podana"));
+  if (used.user_smts) {
+    text += QString::fromUtf8(", SMTS ") + Number(*used.user_smts, 1) +
+            QString::fromUtf8(" MPa");
+  }
+  return text;
+}
+
+// A number for reading: the least digits that show it (at most
+// `digits`), with the page's decimal mark: 0.4 -> "0,4", 0.25 -> "0,25".
+QString PlanPage::Number(double value, int digits) const {
+  QString text = QString::number(value, 'f', digits);
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  }
+  return text.replace(QLatin1Char('.'), QLatin1Char(decimal_));
+}
+
+std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
+  if (stale_ || !plan_) Recompute();
+  if (!plan_) return std::nullopt;
+  return TrailClusterOf(job_, *plan_, slot);
 }
 
 void PlanPage::Recompute() {
+  typing_->stop();
+  const bool was_stale = stale_;
+  stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     plan_.reset();
     plan_comparison_.reset();
@@ -148,27 +278,55 @@ void PlanPage::Recompute() {
     return;
   }
   PlanSettings settings;
-  settings.basis = basis_;
   try {
-    settings.rule = ParseInteractionRule(rule_->currentText().toStdString());
-    settings.growth_mm_per_year =
-        ParseGrowthRate(growth_->text().trimmed().toStdString());
+    settings.rule = kRules[static_cast<std::size_t>(
+        std::clamp(rule_->currentIndex(), 0, static_cast<int>(kRules.size()) - 1))];
+    // The locale's decimal mark or the point: "0,2" and "0.2" alike.
+    settings.growth_mm_per_year = ParseGrowthRate(
+        growth_->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))
+            .toStdString());
+    settings.user_smts = user_smts_;
+    settings.basis = basis_;
     const QString date = date_->text().trimmed();
-    if (!date.isEmpty()) settings.date = CalendarDate::Parse(date.toStdString());
+    if (!date.isEmpty()) {
+      settings.date = CalendarDate::ParseTyped(date.toStdString());
+    }
+    // The same values as the plan shown: nothing to compute again (a field
+    // left, Enter pressed twice, the page shown again).
+    if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
+        min_growth_ == plan_min_growth_ &&
+        settings.rule == plan_->settings.rule &&
+        settings.growth_mm_per_year == plan_->settings.growth_mm_per_year &&
+        settings.date == plan_->settings.date &&
+        settings.user_smts == plan_->settings.user_smts &&
+        settings.basis == plan_->settings.basis) {
+      message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
+                        QString::number(plan_->clusters.size()) +
+                        QLatin1Char('.'));
+      return;
+    }
     if (comparison_) {
       settings.rate_of = GrowthRates(*comparison_, min_growth_,
                                      settings.growth_mm_per_year);
     }
-    plan_ = PlanJob(job_, AssessJobMethods(job_, std::nullopt), settings);
+    // A large job takes a noticeable moment: the cursor says so.
+    BusyCursor busy(job_.DefectCount >= kBusyDefects);
+    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
     plan_comparison_ = comparison_;
     plan_min_growth_ = min_growth_;
   } catch (const Error& e) {
-    // The field's value is refused; the plan shown stays the last good one.
-    message_->setText(QString::fromUtf8(e.what()));
+    // The field's value is refused; the plan shown stays the last good one,
+    // and the line says which values it holds.
+    QString text = QString::fromUtf8(e.what());
+    if (plan_) {
+      text += QString::fromUtf8(" Nie przyjęto: pokazany jest nadal ") +
+              UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
+    }
+    message_->setText(text);
     return;
   }
-  message_->setText(QString::fromUtf8("Klastrów: ") +
-                    QString::number(plan_->clusters.size()));
+  message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
+                    QString::number(plan_->clusters.size()) + QLatin1Char('.'));
   Fill();
 }
 
@@ -176,12 +334,11 @@ void PlanPage::FillRow(int row, const QStringList& cells, const QString& tip,
                        bool marked, bool at_once) {
   for (int column = 0; column < cells.size(); ++column) {
     auto* item = new QTableWidgetItem(cells[column]);
-    if (at_once) item->setBackground(QBrush(kRepairAtOnce));
-    if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
-    // The distances are numbers: right-aligned.
-    if (column == kFirstFieldColumn || column == kFirstFieldColumn + 2) {
+    if (NumberColumn(column)) {
       item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
+    if (at_once) item->setBackground(QBrush(kRepairAtOnce));
+    if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
     if (marked && column == kColumns - 1) {
       item->setBackground(QBrush(kBasisNotApplied));
     }
@@ -202,14 +359,14 @@ void PlanPage::Fill() {
                             QString& tip) {
     const DefectLocation& at =
         plan_->defects[static_cast<std::size_t>(slot - 1)].location;
-    cells << Fixed(at.to_upstream_weld_m, 3);
+    cells << Fixed(at.to_upstream_weld_m, 3, decimal_);
     if (at.marker_upstream) {
       const std::string& description =
           job_.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
               .Description;
       cells << QString::fromStdString(
                    PlainVendorText(description, kDescriptionCellBytes))
-            << QString::number(at.marker_upstream->distance_m, 'f', 3);
+            << Fixed(at.marker_upstream->distance_m, 3, decimal_);
       tip = QString::fromStdString(
           PlainVendorText(description, kDescriptionTipBytes));
     } else {
@@ -256,16 +413,14 @@ void PlanPage::Fill() {
     const QStringList cells = {
         number,
         QString::fromStdString(Cp1250ToUtf8(first->Joint)),
-        QString::number(position, 'f', 3),
-        QString::number(depth, 'f', 2),
-        QString::number(length, 'f', 1),
-        Fixed(GoverningErf(*set), 3),
-        set->governing ? QString::fromLatin1(MethodKey(*set->governing).data())
-        : life->life.years == 0.0 ? QString::fromUtf8("żadna")
-                                  : QString(),
-        QString::number(life->rate_mm_per_year, 'f', 3),
-        LifeText(life->life),
-        Fixed(life->life.next_inspection_years, 2),
+        Fixed(position, 2, decimal_),
+        Fixed(depth, 2, decimal_),
+        Fixed(length, 1, decimal_),
+        Fixed(GoverningErf(*set), 3, decimal_),
+        Utf8(GoverningTitle(*set, life->life.years == 0.0)),
+        Fixed(life->rate_mm_per_year, 3, decimal_),
+        LifeText(life->life, decimal_),
+        Fixed(life->life.next_inspection_years, 1, decimal_),
         life->repair_date
             ? QString::fromStdString(life->repair_date->ToString())
             : QString(),
@@ -303,15 +458,14 @@ void PlanPage::Fill() {
     QStringList cells = {
         QString::number(d.Nr),
         QString::fromStdString(Cp1250ToUtf8(d.Joint)),
-        QString::number(d.Position, 'f', 3),
-        QString::number(d.Depth, 'f', 2),
-        QString::number(d.Length, 'f', 1),
-        Fixed(GoverningErf(set), 3),
-        set.governing ? QString::fromLatin1(MethodKey(*set.governing).data())
-                      : QString(),
-        QString::number(life.rate_mm_per_year, 'f', 3),
-        LifeText(life.life),
-        Fixed(life.life.next_inspection_years, 2),
+        Fixed(d.Position, 2, decimal_),
+        Fixed(d.Depth, 2, decimal_),
+        Fixed(d.Length, 1, decimal_),
+        Fixed(GoverningErf(set), 3, decimal_),
+        Utf8(GoverningTitle(set, life.life.years == 0.0)),
+        Fixed(life.rate_mm_per_year, 3, decimal_),
+        LifeText(life.life, decimal_),
+        Fixed(life.life.next_inspection_years, 1, decimal_),
         life.repair_date ? QString::fromStdString(life.repair_date->ToString())
                          : QString(),
         RateSource({slot}, life.rate_mm_per_year)};
@@ -342,23 +496,69 @@ QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
 }
 
 bool PlanPage::WriteWorkbookFile() {
-  if (!plan_) {
+  // A file refused after the plan was made leaves the job unloaded: its
+  // defects are no longer the plan's.
+  if (!plan_ || !job_.DataLoaded) {
     message_->setText(QString::fromUtf8("Brak planu do zapisania."));
     return false;
   }
+  const QString data_file = QFile::decodeName(job_.DataFileName.c_str());
+  QString path = QFile::decodeName(WorkbookPath(job_.DataFileName).c_str());
+  if (dialogs_) {
+    const std::optional<QString> chosen =
+        dialogs_->ChooseWorkbookFile(this, path);
+    if (!chosen) {
+      message_->setText(QString::fromUtf8("Skoroszytu nie zapisano."));
+      return false;
+    }
+    path = *chosen;
+  }
+  if (QFileInfo(path) == QFileInfo(data_file)) {
+    message_->setText(QString::fromUtf8(
+        "Skoroszyt nie może zastąpić pliku danych: wybierz inną nazwę."));
+    return false;
+  }
+  std::vector<Sheet> sheets;
   try {
-    WritePlanWorkbook(job_, *plan_, {plan_comparison_.get(), plan_min_growth_});
+    sheets = PlanWorkbookSheets(job_, *plan_,
+                                {plan_comparison_.get(), plan_min_growth_});
   } catch (const Error& e) {
     message_->setText(QString::fromUtf8(e.what()));
     return false;
   }
-  message_->setText(QString::fromUtf8("Zapisano ") +
-                    QString::fromStdString(WorkbookPath(job_.DataFileName)));
+  // The file is written on a thread of its own, from the sheets made here:
+  // the window stays responsive, and nothing it changes meanwhile reaches
+  // the file.
+  message_->setText(QString::fromUtf8("Zapisywanie skoroszytu…"));
+  write_->setEnabled(false);
+  std::string error;
+  {
+    BusyCursor busy(true);
+    const std::string target = QFile::encodeName(path).toStdString();
+    std::unique_ptr<QThread> writer(QThread::create([&sheets, &target, &error] {
+      try {
+        WriteWorkbook(target, sheets);
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
+    }));
+    QEventLoop loop;
+    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    writer->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    writer->wait();
+  }
+  write_->setEnabled(true);
+  if (!error.empty()) {
+    message_->setText(QString::fromUtf8(error));
+    return false;
+  }
+  message_->setText(QString::fromUtf8("Zapisano ") + path);
   return true;
 }
 
 bool PlanPage::WriteDigSheetsFile() {
-  if (!plan_) {
+  if (!plan_ || !job_.DataLoaded) {
     message_->setText(QString::fromUtf8("Brak planu do zapisania."));
     return false;
   }

@@ -25,8 +25,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace tubalis {
+
+class TDialogs;
 
 class PlanPage : public QWidget {
   Q_OBJECT
@@ -37,11 +40,33 @@ class PlanPage : public QWidget {
 
   // Plans the job with the fields' values and fills the table; a field that
   // holds no valid value leaves the table as it was and says why in the
-  // message line. Called at once on every change and when the page is shown.
+  // message line, which otherwise states the values the plan used ("Plan
+  // dla tempa 0,4 mm/rok, reguła DNV-RP-F101, data 2022-06-01"). The rate
+  // takes the locale's decimal mark or the point. A value the user types is
+  // applied when he pauses (kTypingPause) or presses Enter, never a part
+  // of it; a value set by the program and the rule's choice at once.
   void Recompute();
 
-  // Writes <stem>-wyniki.xlsx of the plan shown; false with the reason in
-  // the message line when it cannot be written.
+  // The job was loaded or computed anew: the plan is made again when the
+  // page is next shown (at once when it is in view).
+  void JobChanged();
+
+  // The SMTS applied to every defect (the page "metody"'s), or none for
+  // each joint's grade. Recomputes when it changes.
+  void SetUserSmts(std::optional<double> smts);
+
+  // The decimal mark of the page's numbers, messages and rate field.
+  void SetDecimal(char decimal);
+
+  // How long typing must pause before a field's value is applied.
+  static constexpr int kTypingPause = 300;  // ms
+
+  // Writes the workbook of the plan shown: with dialogs (SetDialogs) where
+  // the user chooses, <stem>-wyniki.xlsx in the data file's folder offered
+  // and a file replaced only when he confirms; without, that file itself.
+  // Never over the data file. The file is written on a second thread while
+  // the window stays responsive, under a busy cursor. False with the
+  // reason in the message line when it is not written.
   bool WriteWorkbookFile();
 
   // The button "Karty wykopów (PDF)": writes <stem>-wykopy.pdf of the plan
@@ -50,8 +75,17 @@ class PlanPage : public QWidget {
   // false with the reason in the message line when it cannot be written.
   bool WriteDigSheetsFile();
 
-  // The decimal mark of the window's number forms, for the sheets.
-  void SetLocaleSeparator(char decimal) { decimal_ = decimal; }
+  // Plans with the assessment basis chosen on the page "metody";
+  // recomputes when it changes.
+  void SetBasis(tubalis::AssessmentBasis basis);
+
+  // The dialogs that choose the workbook's file; none (the default)
+  // writes beside the data file without asking. Not owned.
+  void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
+
+  // The cluster of defect `slot` (1-based) for its calculation trail, from
+  // the plan of the page's values (made now if it is not up to date).
+  std::optional<TrailCluster> ClusterOfDefect(int slot);
 
   // Plans with the rates of `comparison` (GrowthRates with `min_growth`
   // and the growth field's rate) and gives the workbook its sheet
@@ -59,10 +93,6 @@ class PlanPage : public QWidget {
   // Recomputes at once.
   void SetComparison(std::shared_ptr<const JobComparison> comparison,
                      double min_growth);
-
-  // Plans with the assessment basis chosen on the page "metody"; recomputes
-  // at once.
-  void SetBasis(tubalis::AssessmentBasis basis);
 
   const std::optional<JobPlan>& plan() const { return plan_; }
   // The comparison the plan shown was made with; null for none.
@@ -76,6 +106,14 @@ class PlanPage : public QWidget {
  private:
   void Fill();
   QString RateSource(const std::vector<int>& rated, double rate) const;
+  // "Plan dla tempa 0,4 mm/rok, reguła DNV-RP-F101, data 2022-06-01".
+  QString UsedValues() const;
+  QString Number(double value, int digits) const;
+  // A field's text changed: typed, it waits for the pause; set by the
+  // program, it applies now.
+  void FieldChanged(const QLineEdit* field);
+  // One row of the table: the plan's cells, then where a crew finds it;
+  // `marked` where the basis does not apply, `at_once` a repair due now.
   void FillRow(int row, const QStringList& cells, const QString& tip,
                bool marked, bool at_once);
 
@@ -87,6 +125,12 @@ class PlanPage : public QWidget {
   QPushButton* write_;
   QPushButton* sheets_;
   QLabel* message_;
+  QTimer* typing_;
+  TDialogs* dialogs_ = nullptr;
+  char decimal_ = '.';
+  bool stale_ = true;  // the plan shown is not of the job and fields now
+  std::optional<double> user_smts_;
+  AssessmentBasis basis_ = AssessmentBasis::kLowest;
   std::optional<JobPlan> plan_;
   // The comparison to plan with, and the one plan_ was made with: plan_'s
   // rates refer to the latter, which lives as long as the plan does.
@@ -94,8 +138,6 @@ class PlanPage : public QWidget {
   double min_growth_ = kDefaultMinGrowth;
   std::shared_ptr<const JobComparison> plan_comparison_;
   double plan_min_growth_ = kDefaultMinGrowth;
-  AssessmentBasis basis_ = AssessmentBasis::kLowest;
-  char decimal_ = '.';
 };
 
 }  // namespace tubalis

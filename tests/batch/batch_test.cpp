@@ -517,6 +517,23 @@ TEST_F(BatchCommand, WithJsonAlsoWritesTheMethodsOfEveryDefect) {
   }
 }
 
+// A tally of two grades: the JSON file gives the lowest and highest SMYS,
+// SMTS and MAOP applied.
+TEST_F(BatchCommand, JsonFileGivesTheAppliedRanges) {
+  const fs::path data = dir_ / "two_grades.csv";
+  fs::copy_file(TUBALIS_TEST_DATA "/tally/two_grades.csv", data,
+                fs::copy_options::overwrite_existing);
+  const RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc =
+      nlohmann::json::parse(ReadAll(dir_ / "two_grades.json"));
+  EXPECT_EQ(doc["smys_mpa"], 414.0);
+  EXPECT_EQ(doc["smys_mpa_max"], 448.0);
+  EXPECT_EQ(doc["smts_mpa"], 520.0);
+  EXPECT_EQ(doc["smts_mpa_max"], 535.0);
+  EXPECT_EQ(doc["maop_mpa_max"], doc["maop_mpa"]);
+}
+
 TEST_F(BatchCommand, SmtsReachesTheJsonFile) {
   const fs::path data = CopyExample("rura.txt");
   const RunResult r = Run("--json --smts 500,5 " + data.string());
@@ -563,8 +580,8 @@ TEST_F(BatchCommand, ExplainPrintsTheTrailAfterTheSummaryAndStillWrites) {
       EXPECT_NE(trail.find(comma), std::string::npos) << value << " " << comma;
     }
   }
-  EXPECT_NE(trail.find("[b31g]"), std::string::npos);
-  EXPECT_NE(trail.find("[dnv_rp_f101]"), std::string::npos);
+  EXPECT_NE(trail.find("B31G (ASME B31G-1991)"), std::string::npos);
+  EXPECT_NE(trail.find("DNV-RP-F101 (2010)\n"), std::string::npos);
 }
 
 TEST_F(BatchCommand, ExplainBeyondTheLastDefectIsAnErrorOfThatFile) {

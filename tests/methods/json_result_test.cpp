@@ -282,6 +282,55 @@ TEST(JobResultJson, TallyJointsAsWrittenAndOnlyTheDifferingValue) {
   EXPECT_EQ(json["smys_mpa"], 360.0);
 }
 
+// two_grades.csv: joints of SMYS 448 MPa (grade L450, SMTS 535) and 414 MPa
+// (L415, SMTS 520), MAOP 70.7 bar on both. The top level gives the lowest
+// applied and, with the additions, the highest.
+TEST(JobResultJson, JointsOfTwoGradesGiveTheAppliedRanges) {
+  const Job job = AssessedTally(TUBALIS_TEST_DATA "/tally/two_grades.csv");
+  ASSERT_EQ(job.DefectCount, 3);
+  const nlohmann::ordered_json json = JobResultJson(
+      job, AssessJobMethods(job, std::nullopt), std::nullopt,
+      AppliedRangesJsonAdditions(job, std::nullopt));
+  EXPECT_EQ(json["smys_mpa"], 414.0);
+  EXPECT_EQ(json["smys_mpa_max"], 448.0);
+  // The lowest SMTS applied, not the grade of the lowest SMYS alone.
+  EXPECT_EQ(json["smts_mpa"], 520.0);
+  EXPECT_EQ(json["smts_mpa_max"], 535.0);
+  EXPECT_NEAR(json["maop_mpa"].get<double>(), 7.07, 1e-12);
+  EXPECT_EQ(json["maop_mpa_max"], json["maop_mpa"]);
+  // A typed SMTS applies to every defect alike.
+  const nlohmann::ordered_json typed = JobResultJson(
+      job, AssessJobMethods(job, 600.0), 600.0,
+      AppliedRangesJsonAdditions(job, 600.0));
+  EXPECT_EQ(typed["smts_mpa"], 600.0);
+  EXPECT_EQ(typed["smts_mpa_max"], 600.0);
+}
+
+// us_units.csv's joints differ in SMYS, SMTS and MAOP; pof_metric.csv's
+// only in MAOP; an SMYS outside the grade table has no SMTS.
+TEST(AppliedRange, LowestAndHighestOverTheDefects) {
+  const Job us = AssessedTally(TUBALIS_TEST_DATA "/tally/us_units.csv");
+  const AppliedRange smys = AppliedSmys(us);
+  EXPECT_NEAR(smys.lowest, 289.58, 0.005);
+  EXPECT_NEAR(smys.highest, 358.53, 0.005);
+  EXPECT_TRUE(smys.differs);
+  const std::optional<AppliedRange> smts = AppliedSmts(us, std::nullopt);
+  ASSERT_TRUE(smts.has_value());
+  EXPECT_EQ(smts->lowest, 415.0);
+  EXPECT_EQ(smts->highest, 460.0);
+  EXPECT_TRUE(AppliedMaop(us).differs);
+  const Job pof = AssessedTally(TUBALIS_TEST_DATA "/tally/pof_metric.csv");
+  EXPECT_FALSE(AppliedSmys(pof).differs);
+  EXPECT_FALSE(AppliedSmts(pof, std::nullopt)->differs);
+  EXPECT_TRUE(AppliedMaop(pof).differs);
+  Job unknown = pof;
+  unknown.UseJointSmys = false;
+  unknown.Smys = 300;
+  EXPECT_FALSE(AppliedSmts(unknown, std::nullopt).has_value());
+  EXPECT_EQ(FirstDefectAboveSmts(us, 300), 1);
+  EXPECT_EQ(FirstDefectAboveSmts(us, 358.53), 0);
+}
+
 TEST(JobResultJson, AnXlsxTallyNamesItsFormat) {
   const Job job = AssessedTally(TUBALIS_TEST_DATA "/tally/us_units.xlsx");
   EXPECT_EQ(JobResultJson(job, std::nullopt)["format"], "xlsx");

@@ -581,7 +581,7 @@ const AtOnceCase kAtOnceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Defects, AtOnceTest, testing::ValuesIn(kAtOnceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // --- Agreement with the existing assessment --------------------------------
 

@@ -77,7 +77,7 @@ TEST(ExplainDefect, ShowsEveryFormulaWithItsNumbers) {
            "  Ps = 0,9 · 0,72 · Pf = 0,9 · 0,72 · 9,199 = 5,961 MPa",
            "  dopuszczalna długość przy MAOP: 628,10 mm",
            // verdict: b31g has the lowest Ps
-           "  metoda rozstrzygająca: ASME B31G-1991",
+           "  metoda rozstrzygająca: B31G (",
            "  Ps = 5,871 MPa, MAOP = 5 MPa, ERF = 0,852",
            "  Ps ≥ MAOP: wada dopuszczalna przy MAOP",
        }) {
@@ -100,7 +100,7 @@ TEST(ExplainDefect, NamesTheGradeTablesSmtsAndAnUnknownOne) {
   job.Smys = 300;
   const std::string trail = ExplainDefect(job, 2, ',', std::nullopt);
   EXPECT_THAT(trail, HasSubstr("SMTS = nieznane"));
-  EXPECT_THAT(trail, HasSubstr("DNV-RP-F101 (2010) [dnv_rp_f101]\n"
+  EXPECT_THAT(trail, HasSubstr("DNV-RP-F101 (2010)\n"
                                "  nie obliczono: nieznane SMTS\n"));
 }
 
@@ -130,6 +130,23 @@ TEST(ExplainDefect, SafePressureBelowMaopIsNotAcceptable) {
               HasSubstr("Ps < MAOP: wada niedopuszczalna przy MAOP"));
 }
 
+// A tally in feet and psi gives long tails: the trail shows each value
+// with the decimals of its kind, and no point beside the comma.
+TEST(ExplainDefect, ConvertedValuesShowTheDecimalsOfTheirKind) {
+  Job job = ExampleJob();
+  job.Defects[2].Position = 12739.6390368;
+  job.Defects[2].Clock = 6.2583333333;
+  job.Smys = 448.159224055943;
+  const std::string trail = ExplainDefect(job, 2, ',', std::nullopt);
+  EXPECT_THAT(trail, HasSubstr("położenie 12739,64 m, godz. 6,26\n"));
+  EXPECT_THAT(trail, HasSubstr("  SMYS = 448,159 MPa\n"));
+  EXPECT_THAT(trail, HasSubstr("B31G (ASME B31G-1991)\n"));
+  EXPECT_THAT(trail, HasSubstr("zmodyfikowana B31G (0,85 dL)\n"));
+  EXPECT_THAT(trail, Not(HasSubstr("[b31g]")));
+  EXPECT_THAT(trail, Not(HasSubstr("modified_b31g")));
+  EXPECT_THAT(trail, Not(testing::ContainsRegex("[0-9]\\.[0-9]")));
+}
+
 TEST(ExplainDefect, IndexOutsideTheJobThrows) {
   const Job job = ExampleJob();
   for (const int index : {0, 3, -1}) {
@@ -153,13 +170,13 @@ TEST(ExplainDefect, NamesTheAssessmentBasis) {
             lowest);
   EXPECT_THAT(ExplainDefect(job, 2, ',', 459.88, std::nullopt,
                             AssessmentBasis::kModifiedB31g),
-              HasSubstr("  metoda rozstrzygająca: Modified B31G (0,85 dL) "
+              HasSubstr("  metoda rozstrzygająca: zmodyfikowana B31G "
                         "(podstawa oceny: zmodyfikowana B31G)\n"));
   // d/t 0.82: only DNV-RP-F101 applies.
   job.Defects[2].Depth = 0.82 * 9.525;
   EXPECT_THAT(ExplainDefect(job, 2, ',', 459.88, std::nullopt,
                             AssessmentBasis::kB31g),
-              HasSubstr("  metoda rozstrzygająca: DNV-RP-F101 (2010) "
+              HasSubstr("  metoda rozstrzygająca: DNV-RP-F101 "
                         "(podstawa oceny B31G nie ma zastosowania do tej "
                         "wady, więc najniższe Ps spośród metod, które mają "
                         "zastosowanie)\n"));

@@ -43,6 +43,59 @@ TEST(CalendarDate, RefusesTextThatIsNotADate) {
   }
 }
 
+// The window takes both forms an engineer writes, and says which day does
+// not exist rather than that the form is wrong.
+struct TypedCase {
+  const char* name;
+  const char* text;
+  const char* date;     // nullptr: refused
+  const char* message;  // the refusal's text
+};
+
+class TypedDate : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedDate, TakesBothFormsAndNamesAnImpossibleDay) {
+  const TypedCase& c = GetParam();
+  if (c.date) {
+    EXPECT_EQ(CalendarDate::ParseTyped(c.text).ToString(), c.date);
+    return;
+  }
+  try {
+    CalendarDate::ParseTyped(c.text);
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_STREQ(e.what(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, TypedDate,
+    testing::Values(
+        TypedCase{"Iso", "2022-06-01", "2022-06-01", ""},
+        TypedCase{"Dotted", "15.06.2022", "2022-06-15", ""},
+        TypedCase{"DottedShort", "1.6.2022", "2022-06-01", ""},
+        TypedCase{"Blanks", " 01.06.2022 ", "2022-06-01", ""},
+        TypedCase{"LeapDay", "29.02.2024", "2024-02-29", ""},
+        TypedCase{"ImpossibleIso", "2023-02-30", nullptr,
+                  "Dnia 2023-02-30 nie ma w kalendarzu: luty 2023 ma 28 dni."},
+        TypedCase{"ImpossibleDotted", "31.04.2024", nullptr,
+                  "Dnia 31.04.2024 nie ma w kalendarzu: kwiecień 2024 ma 30 "
+                  "dni."},
+        TypedCase{"DayZero", "00.04.2024", nullptr,
+                  "Dnia 00.04.2024 nie ma w kalendarzu: kwiecień 2024 ma 30 "
+                  "dni."},
+        TypedCase{"MonthThirteen", "2024-13-01", nullptr,
+                  "Miesiąca 13 nie ma w kalendarzu (2024-13-01)."},
+        TypedCase{"Slashes", "15/06/2022", nullptr,
+                  "„15/06/2022” nie jest datą w postaci RRRR-MM-DD ani "
+                  "DD.MM.RRRR."},
+        TypedCase{"TwoDigitYear", "15.06.22", nullptr,
+                  "„15.06.22” nie jest datą w postaci RRRR-MM-DD ani "
+                  "DD.MM.RRRR."},
+        TypedCase{"Empty", "", nullptr,
+                  "„” nie jest datą w postaci RRRR-MM-DD ani DD.MM.RRRR."}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct AfterCase {
   const char* start;
   double years;

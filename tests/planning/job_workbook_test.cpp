@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "job/data_file.h"
 #include "libreoffice_csv.h"
 #include "methods/defect_input.h"
+#include "tally/tally.h"
 
 namespace tubalis {
 namespace {
@@ -65,7 +67,7 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   const auto results = ReadCsv(folder / "out/rura-wyniki-wyniki.csv");
   ASSERT_EQ(results.size(), static_cast<std::size_t>(job.DefectCount) + 1);
   EXPECT_EQ(results[0][0], "Nr");
-  EXPECT_EQ(results[0][13], "Pf b31g [MPa]");
+  EXPECT_EQ(results[0][13], "Pf B31G [MPa]");
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     SCOPED_TRACE("slot " + std::to_string(slot));
     const auto& row = results[static_cast<std::size_t>(slot)];
@@ -109,6 +111,91 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   EXPECT_EQ(dane[7][1], "6t");
   EXPECT_EQ(dane[9][1], "2024-05-01");
   fs::remove_all(folder);
+}
+
+// two_grades.csv: the sheet "dane" records the SMYS, SMTS and MAOP the
+// defects were assessed with, lowest and highest, "wg odcinków" where the
+// joints differ.
+TEST(PlanWorkbook, DataSheetRecordsTheAppliedRanges) {
+  Job job;
+  LoadTallyFile(job, TUBALIS_TEST_DATA "/tally/two_grades.csv");
+  job.Smys = 360;
+  ComputeJointDesignPressures(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan);
+  const Sheet& dane = sheets[3];
+  ASSERT_EQ(dane.name, "dane");
+  const auto row = [&dane](const std::string& name) {
+    for (const auto& r : dane.rows) {
+      if (std::get<std::string>(r[0]) == name) return r;
+    }
+    ADD_FAILURE() << name;
+    return std::vector<Cell>{};
+  };
+  const auto smys = row("SMYS [MPa]");
+  ASSERT_EQ(smys.size(), 4u);
+  EXPECT_EQ(std::get<double>(smys[1]), 414.0);
+  EXPECT_EQ(std::get<double>(smys[2]), 448.0);
+  EXPECT_EQ(std::get<std::string>(smys[3]), "wg odcinków");
+  const auto smts = row("SMTS [MPa]");
+  ASSERT_EQ(smts.size(), 4u);
+  EXPECT_EQ(std::get<double>(smts[1]), 520.0);
+  EXPECT_EQ(std::get<double>(smts[2]), 535.0);
+  const auto maop = row("MAOP [MPa]");
+  ASSERT_EQ(maop.size(), 3u);  // one MAOP: no remark
+  EXPECT_NEAR(std::get<double>(maop[1]), 7.07, 1e-12);
+  EXPECT_EQ(std::get<double>(maop[2]), std::get<double>(maop[1]));
+}
+
+// The workbook names the methods, the rule and the governing method as the
+// window does; the code forms stay in JSON.
+TEST(PlanWorkbook, NamesAreTheEngineersOnes) {
+  Job job;
+  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
+  job.Smys = 360;
+  ComputeDesignPressure(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan);
+  std::vector<std::string> titles;
+  for (const SheetColumn& column : sheets[0].columns) titles.push_back(column.title);
+  for (const char* title :
+       {"Ps B31G [MPa]", "ERF zmodyfikowana B31G", "Pf DNV-RP-F101 [MPa]",
+        "Metoda rozstrzygająca"}) {
+    EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end())
+        << title;
+  }
+  for (const Sheet& sheet : sheets) {
+    for (const SheetColumn& column : sheet.columns) {
+      for (const char* key : {"b31g", "dnv_rp_f101", "decydująca"}) {
+        EXPECT_EQ(column.title.find(key), std::string::npos) << column.title;
+      }
+    }
+    for (const auto& row : sheet.rows) {
+      for (const Cell& cell : row) {
+        if (const auto* text = std::get_if<std::string>(&cell)) {
+          EXPECT_NE(*text, "b31g");
+          EXPECT_NE(*text, "modified_b31g");
+          EXPECT_NE(*text, "dnv_rp_f101");
+          EXPECT_NE(*text, "dnv");
+        }
+      }
+    }
+  }
+  const Sheet& dane = sheets[3];
+  bool rule_found = false;
+  for (const auto& row : dane.rows) {
+    if (std::get<std::string>(row[0]) == "Reguła oddziaływania wad") {
+      EXPECT_EQ(std::get<std::string>(row[1]), "DNV-RP-F101");
+      rule_found = true;
+    }
+  }
+  EXPECT_TRUE(rule_found);
 }
 
 // With a comparison the plan's rates come from it, and the workbook says

@@ -370,5 +370,30 @@ TEST(WriteWorkbook, LifeOfZeroReadsInWordsAndStaysTheNumber) {
   EXPECT_EQ(Number(stored[1][0]), 0.0);
 }
 
+// Printed, a sheet of many columns fits one page's width in landscape,
+// and every page repeats the titles.
+TEST(WriteWorkbook, SheetsPrintLandscapeOnePageWideWithTitlesRepeated) {
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "druk.xlsx";
+  WriteWorkbook(workbook.string(), SampleSheets());
+  for (const char* part :
+       {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+    SCOPED_TRACE(part);
+    const std::string sheet = ReadPart(workbook, part);
+    EXPECT_NE(sheet.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("orientation=\"landscape\""), std::string::npos);
+    EXPECT_NE(sheet.find("fitToHeight=\"0\""), std::string::npos);
+    EXPECT_EQ(sheet.find("fitToWidth=\"2"), std::string::npos);
+  }
+  const std::string book = ReadPart(workbook, "xl/workbook.xml");
+  EXPECT_NE(book.find("_xlnm.Print_Titles\" localSheetId=\"0\">wyniki!$1:$1"),
+            std::string::npos)
+      << book;
+  EXPECT_NE(book.find("localSheetId=\"1\">'plan napraw'!$1:$1"),
+            std::string::npos)
+      << book;
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -112,7 +112,7 @@ class FieldPlanTest : public QObject {
     for (int row = 0; row < form.MethodsPage->MethodsTable->rowCount(); ++row) {
       const QString governing =
           form.MethodsPage->MethodsTable->item(row, last)->text();
-      QVERIFY2(governing == QStringLiteral("modified_b31g") ||
+      QVERIFY2(governing == QString::fromUtf8("zmodyfikowana B31G") ||
                    governing.contains(QString::fromUtf8("nie ma zastosowania")),
                qPrintable(governing));
     }

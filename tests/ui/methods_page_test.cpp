@@ -140,8 +140,8 @@ class MethodsPageTest : public QObject {
     }
     // Governing: the lowest Ps of the three.
     const int lowest = static_cast<int>(std::min_element(ps, ps + 3) - ps);
-    const char* keys[] = {"b31g", "modified_b31g", "dnv_rp_f101"};
-    QCOMPARE(Cell(form, 0, 9), QString::fromLatin1(keys[lowest]));
+    const char* names[] = {"B31G", "zmodyfikowana B31G", "DNV-RP-F101"};
+    QCOMPARE(Cell(form, 0, 9), QString::fromLatin1(names[lowest]));
     // The job's own results are untouched by the page.
     QCOMPARE(form.PageControl1->count(), 7);
   }
@@ -211,6 +211,7 @@ class MethodsPageTest : public QObject {
     smts->setFocus();
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));
+    QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
     QCOMPARE(smts->Text(), QStringLiteral("560") + Sep(form) +
                                QStringLiteral("0"));
     QCOMPARE(form.MethodsPage->UserSmts(), std::optional<double>(560.0));
@@ -237,6 +238,7 @@ class MethodsPageTest : public QObject {
     smts->setFocus();
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));  // 560
+    QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
     // DNV's Pf is proportional to SMTS; the row shows the new value.
     const double ps_560 = dnv_ps();
     QVERIFY(std::abs(ps_560 / ps_460 - 560.0 / 460.0) < 1e-12);
@@ -260,7 +262,7 @@ class MethodsPageTest : public QObject {
     const int nr = form.job().Defects[3].Nr;
     QVERIFY2(shown.text.startsWith(QStringLiteral("Wada nr %1 (3. wada").arg(nr)),
              qPrintable(shown.text.left(80)));
-    QVERIFY(shown.text.contains(QStringLiteral("[b31g]")));
+    QVERIFY(shown.text.contains(QStringLiteral("B31G (ASME B31G-1991)")));
     const auto& set = form.MethodsPage->Sets()[2];
     QVERIFY(shown.text.contains(
         Fixed(form, set[Method::kB31g].safe_pressure.value(), 3)));

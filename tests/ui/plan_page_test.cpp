@@ -12,6 +12,7 @@
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
 #include "job/data_file.h"
+#include "methods/methods.h"
 #include "planning/job_workbook.h"
 #include "ui/plan_page.h"
 
@@ -90,8 +91,25 @@ class PlanPageTest : public QObject {
     growth->setText(QStringLiteral("0.4"));
     page.findChild<QLineEdit*>(QStringLiteral("PlanDate"))
         ->setText(QStringLiteral("2023-02-29"));
-    QVERIFY(message->text().contains(QStringLiteral("RRRR-MM-DD")));
+    // The form is right; the day does not exist, and the message says so.
+    QVERIFY(message->text().contains(QString::fromUtf8("nie ma w kalendarzu")));
     QVERIFY(!page.plan()->settings.date.has_value());
+  }
+
+  // Shown again, or Enter pressed on the same value: the plan stands (a
+  // plan of 21 000 defects takes 0.3 s). A new value makes it again.
+  void APlanIsMadeAgainOnlyWhenItsInputsChange() {
+    PlanPage page(*job_);
+    page.show();
+    const tubalis::MethodSet* before = page.plan()->sets.data();
+    page.hide();
+    page.show();
+    auto* growth = page.findChild<QLineEdit*>(QStringLiteral("PlanGrowth"));
+    QTest::keyClick(growth, Qt::Key_Return);
+    QCOMPARE(page.plan()->sets.data(), before);
+    growth->setText(QStringLiteral("0.3"));
+    QVERIFY(page.plan()->sets.data() != before);
+    QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.3);
   }
 
   void TheButtonWritesTheWorkbook() {

@@ -42,6 +42,15 @@ class FakeDialogs : public TDialogs {
     if (answer.isNull()) return std::nullopt;
     return answer;
   }
+  std::optional<QString> ChooseWorkbookFile(QWidget*,
+                                            const QString& suggested) override {
+    workbook_suggested.push_back(suggested);
+    if (workbook_files.empty()) return suggested;
+    const QString answer = workbook_files.front();
+    workbook_files.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+  }
   void ShowMessage(QWidget*, const QString& caption,
                    const QString& text) override {
     boxes.push_back({caption, text, false});
@@ -61,6 +70,9 @@ class FakeDialogs : public TDialogs {
 
   std::deque<QString> answers;  // a null QString: the user cancels
   std::deque<QString> previous_runs;  // likewise, for the previous run
+  // The workbook's file: the suggestion when empty, a null QString cancels.
+  std::deque<QString> workbook_files;
+  QStringList workbook_suggested;
   std::deque<std::optional<double>> diameters;  // nullopt: the user cancels
   QStringList diameter_asked_for;               // the files asked about
   std::vector<ShownBox> boxes;

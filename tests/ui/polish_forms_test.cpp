@@ -1,0 +1,164 @@
+// Polish names and number forms on the new pages under pl_PL.UTF-8: the
+// locale's comma in every cell of "metody" and "plan napraw" and in every
+// line of the trail, numbers right-aligned, the methods and the rule named
+// as an engineer names them, and Qt's own buttons in Polish.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ui/dialogs.h"
+#include "ui/form1.h"
+#include "ui/methods_page.h"
+#include "ui/plan_page.h"
+#include "ui/translations.h"
+#include "ui_test_support.h"
+
+using tubalis::TForm1;
+using namespace tubalis::testing;
+
+namespace {
+
+// FakeDialogs that also records the text dialogs.
+class TextDialogs : public FakeDialogs {
+ public:
+  void ShowText(QWidget*, const QString&, const QString& text) override {
+    texts.push_back(text);
+  }
+  QStringList texts;
+};
+
+// A number written with a point as its decimal mark: "4376.459".
+const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
+
+}  // namespace
+
+class PolishFormsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  void OpenExampleAndCompute(TForm1& form) {
+    const QString path = dir_.filePath(QStringLiteral("rura.txt"));
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
+    dialogs_.answers.push_back(path);
+    form.show();
+    form.SpeedButton1->click();
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+  }
+  static void NoPointInCells(QTableWidget* table) {
+    QVERIFY(table->rowCount() > 0);
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        if (item == nullptr) continue;
+        QVERIFY2(!item->text().contains(kPointNumber),
+                 qPrintable(QStringLiteral("%1 row %2 column %3: %4")
+                                .arg(table->objectName())
+                                .arg(row)
+                                .arg(column)
+                                .arg(item->text())));
+      }
+    }
+  }
+
+  QTemporaryDir dir_;
+  TextDialogs dialogs_;
+
+ private slots:
+  void init() { dialogs_ = TextDialogs(); }
+
+  void TheLocalesCommaOnEveryNewPageAndInTheTrail() {
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+    TForm1 form(&dialogs_);
+    OpenExampleAndCompute(form);
+    QCOMPARE(form.LocaleSeparator(), ',');
+    NoPointInCells(form.MethodsPage->MethodsTable);
+    form.PageControl1->setCurrentWidget(form.RepairPlan);
+    QCOMPARE(form.RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanGrowth"))
+                 ->text(),
+             QStringLiteral("0,4"));
+    auto* plan = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    NoPointInCells(plan);
+    // Numbers to the right, texts to the left.
+    const int last = plan->rowCount() - 1;
+    for (const int column : {2, 3, 4, 5, 7, 8, 9}) {
+      QVERIFY(plan->item(last, column)->textAlignment() & Qt::AlignRight);
+    }
+    QVERIFY(!(plan->item(last, 0)->textAlignment() & Qt::AlignRight));
+    for (int row = 0; row < form.MethodsPage->MethodsTable->rowCount(); ++row) {
+      form.MethodsPage->ShowTrail(row);
+    }
+    QCOMPARE(dialogs_.texts.size(), form.MethodsPage->MethodsTable->rowCount());
+    for (const QString& trail : dialogs_.texts) {
+      for (const QString& line : trail.split(QLatin1Char('\n'))) {
+        QVERIFY2(!line.contains(kPointNumber), qPrintable(line));
+      }
+    }
+  }
+
+  void MethodsAndRulesHaveTheirEngineersNames() {
+    TForm1 form(&dialogs_);
+    OpenExampleAndCompute(form);
+    QStringList titles;
+    QTableWidget* methods = form.MethodsPage->MethodsTable;
+    for (int c = 0; c < methods->columnCount(); ++c) {
+      titles << methods->horizontalHeaderItem(c)->text();
+    }
+    QVERIFY(titles.contains(QStringLiteral("Ps B31G [MPa]")));
+    QVERIFY(titles.contains(QStringLiteral("ERF zmodyfikowana B31G")));
+    QVERIFY(titles.contains(QStringLiteral("Ps DNV-RP-F101 [MPa]")));
+    QCOMPARE(titles.last(), QString::fromUtf8("metoda rozstrzygająca"));
+    const QStringList names = {QStringLiteral("B31G"),
+                               QStringLiteral("zmodyfikowana B31G"),
+                               QStringLiteral("DNV-RP-F101"),
+                               QString::fromUtf8("żadna"), QStringLiteral("-")};
+    for (int row = 0; row < methods->rowCount(); ++row) {
+      QVERIFY2(names.contains(methods->item(row, methods->columnCount() - 1)->text()),
+               qPrintable(methods->item(row, methods->columnCount() - 1)->text()));
+    }
+    auto* rule = form.RepairPlan->findChild<QComboBox*>(QStringLiteral("PlanRule"));
+    QCOMPARE(rule->itemText(0), QStringLiteral("DNV-RP-F101"));
+    QCOMPARE(rule->itemText(1), QStringLiteral("6t"));
+    QCOMPARE(rule->itemText(2), QStringLiteral("brak"));
+    auto* plan = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    QCOMPARE(plan->horizontalHeaderItem(6)->text(),
+             QString::fromUtf8("Metoda rozstrzygająca"));
+  }
+
+  void QtsOwnButtonsArePolish() {
+    QVERIFY(tubalis::InstallQtTranslations(*QCoreApplication::instance(),
+                                           QLocale(QStringLiteral("pl_PL"))));
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                         QDialogButtonBox::Close);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
+    QCOMPARE(box.button(QDialogButtonBox::Close)->text(), QStringLiteral("Zamknij"));
+    // The trail's dialog names its button itself.
+    tubalis::TDialogs dialogs;
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog != nullptr);
+      const auto buttons = dialog->findChildren<QPushButton*>();
+      QCOMPARE(buttons.size(), 1);
+      QCOMPARE(buttons[0]->text(), QStringLiteral("Zamknij"));
+      seen = true;
+      dialog->reject();
+    });
+    QWidget parent;
+    dialogs.ShowText(&parent, QStringLiteral("tok obliczeń"), QStringLiteral("x"));
+    QVERIFY(seen);
+  }
+};
+
+QTEST_MAIN(PolishFormsTest)
+#include "polish_forms_test.moc"
