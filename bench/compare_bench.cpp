@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "compare/compare.h"
+#include "compare/history.h"
 #include "compare/job_comparison.h"
 #include "run_files.h"
 #include "synthetic_runs.h"
@@ -87,6 +88,110 @@ void BM_ComparePreviousTally(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_ComparePreviousTally)->Unit(benchmark::kMillisecond);
+
+// Pairs drawn from the noise measured between real runs (MakeRealNoisePair):
+// two tallies of about 5,000 rows each (1,595 and 1,607 welds, the rest
+// anomalies). Target: under 100 ms of processor time.
+void BM_CompareRealNoise(benchmark::State& state) {
+  RealNoiseOptions options;
+  options.seed = 7;
+  options.anomalies_per_joint = 2.0;
+  const SyntheticPair pair = MakeRealNoisePair(options);
+  Comparison comparison;
+  for (auto _ : state) {
+    comparison = CompareRuns(pair.previous, pair.current);
+    benchmark::DoNotOptimize(comparison.result.matches.data());
+  }
+  const MatchQuality quality = ScoreMatches(pair, comparison.result.matches);
+  const WeldQuality welds = ScoreWelds(pair, comparison.welds);
+  state.counters["rows"] = static_cast<double>(pair.previous.anomalies.size() +
+                                               pair.previous.welds.size());
+  state.counters["precision"] = quality.Precision();
+  state.counters["recall"] = quality.Recall();
+  state.counters["welds_correct"] =
+      static_cast<double>(welds.correct) / welds.common;
+}
+BENCHMARK(BM_CompareRealNoise)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The weld alignment of long runs: 20,000 welds drawn from real noise, and
+// 20,000 welds of joints all exactly 12.0 m in both runs (no joint says
+// where it lies; only the odometers and the ends do). Target: under 1 s.
+void BM_AlignLongRun(benchmark::State& state) {
+  RealNoiseOptions options;
+  options.seed = 8;
+  options.joints = 20000;
+  options.anomalies_per_joint = 0.05;
+  const SyntheticPair pair = MakeRealNoisePair(options);
+  WeldAlignment alignment;
+  for (auto _ : state) {
+    alignment = AlignOnWelds(pair.previous, pair.current);
+    benchmark::DoNotOptimize(alignment.pairs.data());
+  }
+  const WeldQuality welds = ScoreWelds(pair, alignment.pairs);
+  state.counters["welds_correct"] =
+      static_cast<double>(welds.correct) / welds.common;
+}
+BENCHMARK(BM_AlignLongRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_AlignPeriodicRun(benchmark::State& state) {
+  InspectionRun previous, current;
+  previous.name = "a.csv";
+  current.name = "b.csv";
+  for (int k = 0; k < 20000; ++k) {
+    previous.welds.push_back({k + 2, 12.0 * k, std::to_string(k)});
+    current.welds.push_back({k + 2, 12.0 * k, std::to_string(k)});
+  }
+  WeldAlignment alignment;
+  for (auto _ : state) {
+    alignment = AlignOnWelds(previous, current);
+    benchmark::DoNotOptimize(alignment.pairs.data());
+  }
+  int same = 0;
+  for (const WeldPair& p : alignment.pairs) same += p.previous == p.current;
+  state.counters["welds_correct"] = same / 20000.0;
+}
+BENCHMARK(BM_AlignPeriodicRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Three runs of one line through their files, as the batch command takes
+// them: 2007 and 2015 (the pair drawn from real noise, tallies of about
+// 5,000 rows) and 2022 (the 2015 run re-read 0.35 mm deeper), the current
+// one already loaded. Target: under 250 ms.
+void BM_CompareThreeRuns(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  RealNoiseOptions options;
+  options.seed = 7;
+  options.anomalies_per_joint = 2.0;
+  const SyntheticPair pair = MakeRealNoisePair(options);
+  InspectionRun newest = pair.current;
+  for (RunAnomaly& a : newest.anomalies) a.depth_mm += 0.35;
+  const fs::path folder =
+      fs::temp_directory_path() /
+      ("tubalis-history-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string oldest = (folder / "2007.csv").string();
+  const std::string middle = (folder / "2015.csv").string();
+  const std::string current_file = (folder / "2022.csv").string();
+  WriteTextFile(oldest, TallyCsvText(pair.previous, 610));
+  WriteTextFile(middle, TallyCsvText(pair.current, 610));
+  WriteTextFile(current_file, TallyCsvText(newest, 610));
+  auto current = std::make_unique<Job>();
+  LoadTallyFile(*current, current_file);
+  JobComparison comparison;
+  for (auto _ : state) {
+    comparison = CompareHistory(
+        {{oldest, "2007-06-01", 15.25}, {middle, "2015-06-01", 7.25}},
+        *current);
+    benchmark::DoNotOptimize(comparison.matches.data());
+  }
+  if (comparison.error) state.SkipWithError(comparison.error->c_str());
+  int three = 0;
+  for (const DefectGrowth& g : comparison.growth_of_slot) {
+    three += g.fit == GrowthFit::kLeastSquares;
+  }
+  state.counters["three_runs"] = three;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_CompareThreeRuns)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace tubalis

@@ -63,8 +63,8 @@ struct RawOptions {
   std::string date;
   bool xlsx = false;
   bool date_given = false;
-  // Comparison with the previous run.
-  std::string previous;
+  // Comparison with the previous runs.
+  std::vector<std::string> previous;
   std::string years;
   std::string previous_date;
   std::string min_growth = "0.1";
@@ -137,10 +137,16 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
         "karty wykopów dla wpisów planu o pozostałej trwałości najwyżej "
         "tyle lat (domyślnie 5)");
   // Comparison with the previous run.
-  value("--previous", raw.previous, "PLIK",
-        "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
-        "*.xlsx): wady zostają sparowane, a ich zmierzony przyrost "
-        "głębokości zastępuje --growth");
+  // The one option that may repeat: each adds an earlier run.
+  app.add_option("--previous", raw.previous,
+                 "poprzedni przebieg tego samego rurociągu (*.txt, *.csv, "
+                 "*.xlsx): wady zostają sparowane, a ich zmierzony przyrost "
+                 "głębokości zastępuje --growth; powtórzona dodaje kolejny "
+                 "wcześniejszy przebieg, każdy jako PLIK@RRRR-MM-DD")
+      ->type_name("PLIK")
+      ->expected(1)  // one file at each use: the data files follow
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   value("--years", raw.years, "LATA",
         "liczba lat między poprzednim a bieżącym przebiegiem");
   value("--previous-date", raw.previous_date, "DATA",
@@ -191,6 +197,97 @@ std::optional<ParsedArguments> EmptyValue(const CLI::App& app, int argc,
   return std::nullopt;
 }
 
+// An earlier run as typed: FILE@YYYY-MM-DD, the part after the last '@'
+// being the date when it holds only digits and hyphens (a bad date is
+// refused later); otherwise the whole argument is the file.
+struct DatedRun {
+  std::string file;
+  std::optional<std::string> date;
+};
+
+DatedRun SplitDate(const std::string& argument) {
+  const size_t at = argument.find_last_of('@');
+  if (at == std::string::npos) return {argument, std::nullopt};
+  const std::string date = argument.substr(at + 1);
+  if (date.find_first_not_of("0123456789-") != std::string::npos) {
+    return {argument, std::nullopt};
+  }
+  return {argument.substr(0, at), date};
+}
+
+// Several earlier runs (or one given with its date): each dated, the
+// current run's date given, no years; sorted by date, none twice.
+std::optional<ParsedArguments> CheckedHistory(const RawOptions& raw,
+                                              const std::vector<DatedRun>& runs,
+                                              BatchOptions& options) {
+  const std::string several =
+      runs.size() > 1 ? " przy kilku --previous" : " przy --previous z datą";
+  if (raw.years_given) {
+    return Refusal("--years nie działa" + several +
+                   ": daty przebiegów podaje się jako PLIK@RRRR-MM-DD");
+  }
+  if (raw.previous_date_given) {
+    return Refusal("--previous-date nie działa" + several +
+                   ": daty przebiegów podaje się jako PLIK@RRRR-MM-DD");
+  }
+  for (const DatedRun& run : runs) {
+    if (!run.date) {
+      return Refusal("kilka --previous wymaga daty każdego przebiegu: '" +
+                     run.file + "' (oczekiwano PLIK@RRRR-MM-DD)");
+    }
+  }
+  if (!options.date) {
+    return Refusal("--previous z datą przebiegu wymaga --date (daty bieżącej "
+                   "inspekcji)");
+  }
+  struct Run {
+    std::string file;
+    CalendarDate date;
+  };
+  std::vector<Run> sorted;
+  for (const DatedRun& run : runs) {
+    if (run.file.empty()) {
+      return Refusal("niepoprawna wartość --previous: '@" + *run.date + "'");
+    }
+    std::optional<CalendarDate> date;
+    try {
+      date = CalendarDate::Parse(*run.date);
+    } catch (const InputError&) {
+      return Refusal("niepoprawna data w --previous: '" + run.file + "@" +
+                     *run.date + "' (oczekiwano PLIK@RRRR-MM-DD)");
+    }
+    for (const Run& other : sorted) {
+      if (other.file == run.file) {
+        return Refusal("przebieg '" + run.file +
+                       "' podany w --previous dwukrotnie");
+      }
+    }
+    if (!(YearsBetween(*date, *options.date) > 0)) {
+      return Refusal("data przebiegu '" + run.file + "' (" + *run.date +
+                     ") nie jest wcześniejsza niż data z --date (" + raw.date +
+                     ")");
+    }
+    sorted.push_back({run.file, *date});
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Run& a, const Run& b) {
+    return YearsBetween(a.date, b.date) > 0;
+  });
+  for (size_t k = 1; k < sorted.size(); ++k) {
+    if (sorted[k].date == sorted[k - 1].date) {
+      return Refusal("przebiegi '" + sorted[k - 1].file + "' i '" +
+                     sorted[k].file + "' mają tę samą datę " +
+                     sorted[k].date.ToString());
+    }
+  }
+  for (const Run& run : sorted) {
+    options.earlier.push_back({run.file, run.date.ToString(),
+                               YearsBetween(run.date, *options.date)});
+  }
+  options.previous = sorted.back().file;
+  options.years = options.earlier.back().years;
+  return std::nullopt;
+}
+
 // The comparison's options: the previous run needs the years between the
 // runs, given once, and the years only mean something with it.
 std::optional<ParsedArguments> CheckedComparison(const RawOptions& raw,
@@ -204,13 +301,20 @@ std::optional<ParsedArguments> CheckedComparison(const RawOptions& raw,
     }
     return std::nullopt;
   }
-  if (raw.previous.empty()) return Refusal("niepoprawna wartość --previous: ''");
-  options.previous = raw.previous;
+  for (const std::string& previous : raw.previous) {
+    if (previous.empty()) return Refusal("niepoprawna wartość --previous: ''");
+  }
   try {
     options.min_growth_mm_per_year = ParseGrowthRate(raw.min_growth);
   } catch (const InputError&) {
     return Refusal("niepoprawna wartość --min-growth: '" + raw.min_growth + "'");
   }
+  std::vector<DatedRun> dated;
+  for (const std::string& previous : raw.previous) {
+    dated.push_back(SplitDate(previous));
+  }
+  if (dated.size() > 1 || dated.front().date) return CheckedHistory(raw, dated, options);
+  options.previous = raw.previous.front();
   if (raw.years_given && raw.previous_date_given) {
     return Refusal("podaj --years albo --previous-date, nie obie");
   }
@@ -221,6 +325,7 @@ std::optional<ParsedArguments> CheckedComparison(const RawOptions& raw,
                      "' (liczba lat musi być dodatnia)");
     }
     options.years = *years;
+    options.earlier.push_back({*options.previous, std::nullopt, options.years});
     return std::nullopt;
   }
   if (!raw.previous_date_given) {
@@ -240,6 +345,8 @@ std::optional<ParsedArguments> CheckedComparison(const RawOptions& raw,
                    ") nie jest wcześniejsza niż data z --date (" + raw.date +
                    ")");
   }
+  options.earlier.push_back(
+      {*options.previous, previous_date->ToString(), options.years});
   return std::nullopt;
 }
 

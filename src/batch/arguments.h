@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/history.h"
 #include "planning/calendar_date.h"
 #include "methods/methods.h"
 #include "planning/field_location.h"
@@ -38,6 +39,10 @@ struct BatchOptions {
   // and the least rate a matched anomaly grows at.
   std::optional<std::string> previous;
   double years = 0;  // above 0 whenever previous is set
+  // Every earlier run, oldest first, the newest being `previous` with
+  // `years`; its date as given (none with --years). --previous may repeat:
+  // with two or more each is FILE@YYYY-MM-DD and --date is needed.
+  std::vector<EarlierRun> earlier;
   double min_growth_mm_per_year = 0.1;
   // The plan for the field: the method that governs, and the margin at each
   // end of a structural repair within which a defect counts as repaired.
@@ -70,7 +75,7 @@ std::optional<double> ParseMpa(std::string_view text);
 // Reads argv[1..argc-1] (argv[0] is not used; the messages name the command
 // tubalis-batch). Options may stand before, between or after the files,
 // their values after a blank or "="; "--" ends the options. A repeated
-// option keeps its last value.
+// option keeps its last value, except --previous: each adds an earlier run.
 //   --smys 415 --maop=7,5 a.txt b.txt -> options {415, 7.5, {a.txt, b.txt}}
 //   a.txt                             -> options {360, nullopt, {a.txt}}
 //   --diameter 508 raport.csv         -> options {360, nullopt, 508, {raport.csv}}
@@ -102,6 +107,13 @@ std::optional<double> ParseMpa(std::string_view text);
 //   --basis modified_b31g --region-margin 0,3 a.csv -> basis, margin 0.3
 //   --basis lowest2, --region-margin -1, --dig-erf -1, --dig-years -1
 //     -> status 2
+//   --previous a.csv@2007-06-01 --previous b.csv@2015-05-20
+//   --date 2022-09-01 c.csv
+//     -> earlier {a.csv 2007-06-01, b.csv 2015-05-20}, previous b.csv,
+//        years from 2015-05-20 to 2022-09-01
+//   two or more --previous with --years or --previous-date, without
+//   --date, without a date, with a bad date, the same file twice, two
+//   runs of one date, a run not before --date -> status 2
 ParsedArguments ParseBatchArguments(int argc, const char* const argv[]);
 
 }  // namespace tubalis

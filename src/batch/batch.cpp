@@ -14,6 +14,7 @@
 #include "common/error.h"
 #include "common/file_names.h"
 #include "common/number_forms.h"
+#include "compare/history.h"
 #include "compare/job_comparison.h"
 #include "job/data_file.h"
 #include "listings/result_files.h"
@@ -175,7 +176,9 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
       planning.emplace([&job, &options, &outputs] {
         if (options.previous) {
           outputs.comparison = std::make_unique<JobComparison>(
-              ComparePreviousFile(*options.previous, job, options.years));
+              options.earlier.empty()
+                  ? ComparePreviousFile(*options.previous, job, options.years)
+                  : CompareHistory(options.earlier, job));
         }
         outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
         if (options.json) {
@@ -194,6 +197,9 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
                 ComparisonJsonAdditions(*outputs.comparison,
                                         options.min_growth_mm_per_year,
                                         options.growth_mm_per_year));
+            additions = ChainJsonAdditions(
+                std::move(additions),
+                HistoryJsonAdditions(*outputs.comparison));
           }
           WriteJsonResult(job, outputs.plan->sets, options.smts, additions);
         }
@@ -257,6 +263,16 @@ std::string AssumedLines(const Job& job, const BatchOptions& options) {
   return lines;
 }
 
+// The line of an older pair of several runs, as ComparisonLine with the
+// newer run named:
+//   "  porównanie 2007.csv z 2015.csv (lat 7.97): spoin sparowanych ..."
+std::string OlderPairLine(const JobComparison& pair, const HistoryRun& run) {
+  std::string line = ComparisonLine(pair);
+  const std::string head = "  porównanie z " + pair.previous_file + " (";
+  return "  porównanie " + pair.previous_file + " z " + run.next_file + " (" +
+         line.substr(head.size());
+}
+
 // Frees a locale object made by newlocale.
 struct LocaleDeleter {
   void operator()(locale_t locale) const { freelocale(locale); }
@@ -306,6 +322,20 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       // standing (planned at the default rate); the run still fails, so that
       // a script notices.
       if (outputs.comparison) {
+        // The older pairs of several runs first, each with the next newer
+        // run, oldest first; the newest earlier run's with the file last.
+        for (const HistoryRun& run : outputs.comparison->history) {
+          if (!run.with_next) continue;
+          const JobComparison& pair = *run.with_next;
+          if (pair.error) {
+            err << "tubalis-batch: " << path << ": porównanie " << run.file
+                << " z następnym przebiegiem niewykonane: " << *pair.error
+                << '\n';
+            status = 1;
+          } else {
+            out << OlderPairLine(pair, run) << '\n';
+          }
+        }
         if (outputs.comparison->error) {
           err << "tubalis-batch: " << path << ": porównanie z "
               << *options.previous << " niewykonane: "

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <numeric>
+#include <unordered_map>
 #include <random>
 #include <string>
 #include <utility>
@@ -98,176 +100,115 @@ std::string BothRuns(const InspectionRun& previous,
 
 struct SortedWelds {
   std::vector<double> distance;
-  std::vector<int> index;  // into InspectionRun::welds
+  std::vector<double> wall;  // of the joint starting at the weld, 0 unknown
+  std::vector<int> index;    // into InspectionRun::welds
 };
 
-SortedWelds SortWelds(const std::vector<RunWeld>& welds) {
+SortedWelds SortWelds(const std::vector<RunWeld>& welds, bool reversed) {
   SortedWelds sorted;
   sorted.index.resize(welds.size());
   std::iota(sorted.index.begin(), sorted.index.end(), 0);
+  const double sign = reversed ? -1 : 1;
   std::stable_sort(sorted.index.begin(), sorted.index.end(), [&](int a, int b) {
-    return welds[a].distance_m < welds[b].distance_m;
+    return sign * welds[a].distance_m < sign * welds[b].distance_m;
   });
-  for (int i : sorted.index) sorted.distance.push_back(welds[i].distance_m);
+  for (int i : sorted.index) sorted.distance.push_back(sign * welds[i].distance_m);
+  // Read the other way, the joint starting at a weld is the one that ended
+  // there: the wall moves one weld along.
+  for (size_t k = 0; k < sorted.index.size(); ++k) {
+    if (!reversed) {
+      sorted.wall.push_back(welds[sorted.index[k]].wall_mm);
+    } else {
+      sorted.wall.push_back(
+          k + 1 < sorted.index.size() ? welds[sorted.index[k + 1]].wall_mm : 0);
+    }
+  }
   return sorted;
 }
 
-// A weld is read to a few centimetres; the ratio of two neighbouring joints'
-// lengths does not depend on the odometer's scale, so it is the fingerprint
-// the seeds are looked up by.
-constexpr double kWeldTolerance = 0.06;  // m, per joint length
-constexpr int kSeedRatios = 5;           // 7 welds in a row agree
-constexpr int kRansacRounds = 300;
-constexpr double kRansacInlier = 30;  // m, the odometers' slow wander
-constexpr double kMinBand = 30;       // m either side of the seed line
+// How the length of one joint read by the two runs differs, learnt from the
+// pair itself. Real tools agree to a few centimetres on most joints, but a
+// weld at a wall change or beside a repair is placed decimetres apart, so
+// the difference is a core of Gaussian noise with a heavy (Cauchy) tail.
+// A step of the alignment is scored by the log of how much likelier the
+// same line explains the difference than two unrelated joints would
+// (lengths spread over about kChanceSpread).
+constexpr double kTailShare = 0.1;
+constexpr double kTailWidth = 0.15;     // m
+constexpr double kChanceSpread = 2.0;   // m
+constexpr double kMaxMisfit = 1.5;      // m, beyond it no step is scored
+constexpr double kMinJointSigma = 0.01; // m
+constexpr double kMaxJointSigma = 0.12; // m
+constexpr double kFirstJointSigma = 0.05;
 
-struct Ratio {
-  double value;
-  double tolerance;
+class StepScore {
+ public:
+  explicit StepScore(double sigma)
+      : end_misfit_(std::max(kEndMisfit, kEndSigmas * sigma)) {
+    table_.resize(kSteps + 2);
+    for (int k = 0; k <= kSteps + 1; ++k) {
+      const double r = k * kMaxMisfit / kSteps;
+      const double core = (1 - kTailShare) /
+                          (sigma * std::sqrt(2 * std::numbers::pi)) *
+                          std::exp(-r * r / (2 * sigma * sigma));
+      const double tail =
+          kTailShare / (std::numbers::pi * kTailWidth *
+                        (1 + (r / kTailWidth) * (r / kTailWidth)));
+      table_[k] = std::log((core + tail) * kChanceSpread);
+    }
+  }
+  // Of the misfit r in m, |r| < kMaxMisfit; linear between the table's
+  // millimetres.
+  double operator()(double r) const {
+    const double x = std::abs(r) * (kSteps / kMaxMisfit);
+    const int k = static_cast<int>(x);
+    const double t = x - k;
+    return table_[k] + t * (table_[k + 1] - table_[k]);
+  }
+
+  // The largest misfit of a joint added at the end of a chain.
+  double end_misfit() const { return end_misfit_; }
+
+ private:
+  static constexpr int kSteps = 1500;
+  static constexpr double kEndMisfit = 0.2;  // m
+  static constexpr double kEndSigmas = 6;
+  double end_misfit_;
+  std::vector<double> table_;
 };
 
-std::vector<Ratio> JointRatios(const std::vector<double>& w) {
-  std::vector<Ratio> ratios;
-  for (size_t i = 0; i + 2 < w.size(); ++i) {
-    const double a = w[i + 1] - w[i], b = w[i + 2] - w[i + 1];
-    if (a <= kWeldTolerance || b <= kWeldTolerance) {
-      ratios.push_back({-1, 0});  // two welds at one place: no fingerprint
-      continue;
-    }
-    const double r = b / a;
-    ratios.push_back({r, r * (kWeldTolerance / a + kWeldTolerance / b)});
-  }
-  return ratios;
-}
-
-// Places where kSeedRatios consecutive joint-length ratios of both runs
-// agree: (previous weld, current weld) at the start of the agreeing run.
-std::vector<Knot> WeldSeeds(const std::vector<double>& p,
-                            const std::vector<double>& c) {
-  std::vector<Knot> seeds;
-  const std::vector<Ratio> rp = JointRatios(p), rc = JointRatios(c);
-  if (static_cast<int>(rp.size()) < kSeedRatios ||
-      static_cast<int>(rc.size()) < kSeedRatios) {
-    return seeds;
-  }
-  std::vector<int> by_value(rc.size() - kSeedRatios + 1);
-  std::iota(by_value.begin(), by_value.end(), 0);
-  std::sort(by_value.begin(), by_value.end(),
-            [&](int a, int b) { return rc[a].value < rc[b].value; });
-  for (size_t i = 0; i + kSeedRatios <= rp.size(); ++i) {
-    if (rp[i].value < 0) continue;
-    auto first = std::lower_bound(
-        by_value.begin(), by_value.end(), rp[i].value - rp[i].tolerance,
-        [&](int j, double v) { return rc[j].value < v; });
-    for (auto it = first; it != by_value.end(); ++it) {
-      const int j = *it;
-      if (rc[j].value > rp[i].value + rp[i].tolerance) break;
-      bool agree = true;
-      for (int k = 1; k < kSeedRatios && agree; ++k) {
-        const Ratio& a = rp[i + k];
-        const Ratio& b = rc[j + k];
-        agree = a.value >= 0 && b.value >= 0 &&
-                std::abs(a.value - b.value) <= a.tolerance + b.tolerance;
-      }
-      if (agree) seeds.push_back({p[i], c[j]});
-    }
-  }
-  return seeds;
-}
-
-struct Consensus {
-  Line line;
-  int inliers = 0;
-  double rms = 0;
-};
-
-// The straight line most seeds agree with. Chance seeds scatter over the
-// whole plane; the true ones lie along one line bent only by the odometers'
-// slow wander. A fixed generator seed keeps the result reproducible.
-Consensus SeedConsensus(const std::vector<Knot>& seeds) {
-  Consensus best;
-  if (seeds.size() < 2) return best;
-  std::mt19937_64 generator(20240611);
-  auto count = [&](const Line& line, std::vector<Knot>* inliers) {
-    int n = 0;
-    for (const Knot& s : seeds) {
-      if (std::abs(Residual(line, s)) <= kRansacInlier) {
-        ++n;
-        if (inliers) inliers->push_back(s);
-      }
-    }
-    return n;
-  };
-  for (int round = 0; round < kRansacRounds; ++round) {
-    const Knot& a = seeds[generator() % seeds.size()];
-    const Knot& b = seeds[generator() % seeds.size()];
-    const double dx = b.previous_m - a.previous_m;
-    if (std::abs(dx) < 50) continue;
-    Line line;
-    line.scale = (b.current_m - a.current_m) / dx;
-    if (line.scale < 0.95 || line.scale > 1.05) continue;
-    line.offset = a.current_m - line.scale * a.previous_m;
-    const int n = count(line, nullptr);
-    if (n > best.inliers) best = {line, n, 0};
-  }
-  for (int refit = 0; refit < 2 && best.inliers >= 2; ++refit) {
-    std::vector<Knot> inliers;
-    count(best.line, &inliers);
-    best.line = FitLine(inliers);
-    best.inliers = count(best.line, nullptr);
-  }
-  double sum = 0;
-  for (const Knot& s : seeds) {
-    const double r = Residual(best.line, s);
-    if (std::abs(r) <= kRansacInlier) sum += r * r;
-  }
-  if (best.inliers > 0) best.rms = std::sqrt(sum / best.inliers);
-  return best;
-}
-
-// Scoring of a weld chain, as the log of how much likelier the same line
-// explains a step than chance does. A step from one pair of welds to the
-// next earns kReward less half the squared misfit between the joint (or
-// joints) of each run, in standard deviations of that difference; every
-// weld passed over on the way costs kSkip, about the log of how rarely a
-// tool misses a weld. A weld one run missed (one joint against two) or a
-// replaced pipe (a few welds against a few others) is bridged inside a long
-// chain; a chain of true one-to-one joints is always preferred; and chance
-// steps between joints of random lengths lose on average, so two different
-// lines give no long chain.
-constexpr double kReward = 2.5;
+// Every weld passed over costs kSkip (about the log of how rarely a joint
+// is cut in, rebuilt or missed); a chain starts with kStart, what one pair
+// alone says. A weld one run missed, a joint cut in (one joint against
+// two), a section rebuilt from short pieces (one against three) are
+// bridged inside a chain; chance steps between joints of random lengths
+// lose on average, so two different lines give no long chain.
 constexpr double kSkip = 4;
-constexpr int kMaxStep = 4;          // welds of one run between two pairs
-constexpr double kMisfitLimit = 4;   // standard deviations
-constexpr double kPairNoise = 0.05;  // m, joint against joint, both read
-constexpr int kMinSubChain = 5;      // pairs of a chain beside the best one
+constexpr double kStart = 1;
+constexpr int kMaxStep = 4;        // welds of one run between two pairs
+constexpr int kMinSubChain = 5;    // pairs of a chain beside the best one
 constexpr double kMinSubScore = 8;
-
-struct DpModel {
-  double scale = 1;
-  double relative = 0.003;  // local departure of the scale from the overall
-};
+// The wall of the joint each weld starts, where both runs give it.
+constexpr double kSameWall = 0.3;
+constexpr double kOtherWall = -1.5;
+constexpr double kWallTolerance = 0.3;  // mm
 
 struct Band {
   std::vector<int> lo, hi;  // current welds [lo, hi) for each previous weld
+  std::vector<double> centre;  // where the previous weld is expected
+  std::vector<double> width;   // how far off it may lie, m
+  std::vector<double> scale;   // current per previous metre about it
+  // Whether the centre comes from seeds; without them it is only a guess
+  // (the same odometer), and a cue towards it, summed over thousands of
+  // joints of equal length, would pull the whole alignment a joint aside.
+  bool seeded = false;
 };
 
-Band MakeBand(const std::vector<double>& p, const std::vector<double>& c,
-              const Consensus* consensus, double half_width) {
-  Band band;
-  for (double x : p) {
-    if (!consensus) {
-      band.lo.push_back(0);
-      band.hi.push_back(static_cast<int>(c.size()));
-      continue;
-    }
-    const double y = consensus->line.scale * x + consensus->line.offset;
-    band.lo.push_back(static_cast<int>(
-        std::lower_bound(c.begin(), c.end(), y - half_width) - c.begin()));
-    band.hi.push_back(static_cast<int>(
-        std::upper_bound(c.begin(), c.end(), y + half_width) - c.begin()));
-  }
-  return band;
+// The offset cue: a pair far from where the odometers put it is less
+// likely, softly, as the odometers wander.
+double OffsetCue(double off, double width) {
+  const double z = off / width;
+  return -std::log1p(z * z);
 }
 
 struct Chain {
@@ -277,9 +218,10 @@ struct Chain {
 
 // Local alignment (best-scoring chain of weld pairs) inside the rectangle
 // [i0, i1) x [j0, j1) of the band.
-Chain BestChain(const std::vector<double>& p, const std::vector<double>& c,
-                const Band& band, const DpModel& model, int i0, int i1, int j0,
-                int j1) {
+Chain BestChain(const SortedWelds& ps, const SortedWelds& cs, const Band& band,
+                const StepScore& step, int i0, int i1, int j0, int j1) {
+  const std::vector<double>& p = ps.distance;
+  const std::vector<double>& c = cs.distance;
   Chain chain;
   if (i1 <= i0 || j1 <= j0) return chain;
   std::vector<int> lo(i1 - i0), hi(i1 - i0);
@@ -294,26 +236,32 @@ Chain BestChain(const std::vector<double>& p, const std::vector<double>& c,
   double best = -std::numeric_limits<double>::infinity();
   int best_i = -1, best_j = -1;
   for (int i = i0; i < i1; ++i) {
+    const double scale = band.scale[i];
     for (int j = lo[i - i0]; j < hi[i - i0]; ++j) {
-      double s = kReward;
+      double s = kStart;
       uint8_t from = 0;
       for (int k = 1; k <= kMaxStep && i - k >= i0; ++k) {
         const int r = i - k - i0;
-        const double a = p[i] - p[i - k];
-        for (int l = 1; l <= kMaxStep && j - l >= lo[r]; ++l) {
-          if (j - l >= hi[r]) continue;
-          const double b = c[j] - c[j - l];
-          const double sigma = kPairNoise + model.relative * std::max(a, b);
-          const double misfit = std::abs(b - model.scale * a) / sigma;
-          if (misfit > kMisfitLimit) continue;
-          const double t = score[start[r] + (j - l - lo[r])] + kReward -
-                           kSkip * (k - 1 + l - 1) - misfit * misfit / 2;
+        if (hi[r] <= lo[r]) continue;
+        const double a = scale * (p[i] - p[i - k]);
+        const int l_min = std::max(1, j - hi[r] + 1);
+        const int l_max = std::min(kMaxStep, j - lo[r]);
+        for (int l = l_min; l <= l_max; ++l) {
+          const double misfit = c[j] - c[j - l] - a;
+          if (std::abs(misfit) >= kMaxMisfit) continue;
+          const double t = score[start[r] + (j - l - lo[r])] + step(misfit) -
+                           kSkip * (k - 1 + l - 1);
           if (t > s) {
             s = t;
             from = static_cast<uint8_t>(k << 4 | l);
           }
         }
       }
+      if (ps.wall[i] > 0 && cs.wall[j] > 0) {
+        s += std::abs(ps.wall[i] - cs.wall[j]) <= kWallTolerance ? kSameWall
+                                                                  : kOtherWall;
+      }
+      if (band.seeded) s += OffsetCue(c[j] - band.centre[i], band.width[i]);
       const size_t cell = start[i - i0] + (j - lo[i - i0]);
       score[cell] = s;
       back[cell] = from;
@@ -334,38 +282,266 @@ Chain BestChain(const std::vector<double>& p, const std::vector<double>& c,
     j -= from & 15;
   }
   std::reverse(chain.pairs.begin(), chain.pairs.end());
+  // A chain scored locally ends where one more step would lose; a last
+  // joint whose length agrees within the tail of the noise is still the
+  // same joint, the neighbours being sure.
+  auto fits = [&](int i, int j, int k) {
+    const double a = band.scale[std::max(i, k)] * (p[k] - p[i]);
+    return std::abs(c[j + (k - i)] - c[j] - a) <= step.end_misfit();
+  };
+  while (chain.pairs.back().first + 1 < i1 &&
+         chain.pairs.back().second + 1 < j1 &&
+         fits(chain.pairs.back().first, chain.pairs.back().second,
+              chain.pairs.back().first + 1)) {
+    chain.pairs.emplace_back(chain.pairs.back().first + 1,
+                             chain.pairs.back().second + 1);
+  }
+  while (chain.pairs.front().first - 1 >= i0 &&
+         chain.pairs.front().second - 1 >= j0 &&
+         fits(chain.pairs.front().first, chain.pairs.front().second,
+              chain.pairs.front().first - 1)) {
+    chain.pairs.insert(chain.pairs.begin(),
+                       {chain.pairs.front().first - 1,
+                        chain.pairs.front().second - 1});
+  }
   return chain;
 }
 
 // The best chain, then recursively the best chains before and after it:
 // a long stretch one run has no welds for breaks the chain, and the runs on
 // either side still align on their own.
-void CollectChains(const std::vector<double>& p, const std::vector<double>& c,
-                   const Band& band, const DpModel& model, int i0, int i1,
-                   int j0, int j1, bool first,
-                   std::vector<std::pair<int, int>>& out) {
-  const Chain chain = BestChain(p, c, band, model, i0, i1, j0, j1);
+void CollectChains(const SortedWelds& p, const SortedWelds& c, const Band& band,
+                   const StepScore& step, int i0, int i1, int j0, int j1,
+                   bool first, std::vector<std::pair<int, int>>& out) {
+  const Chain chain = BestChain(p, c, band, step, i0, i1, j0, j1);
   if (chain.pairs.empty()) return;
   if (!first && (static_cast<int>(chain.pairs.size()) < kMinSubChain ||
                  chain.score < kMinSubScore)) {
     return;
   }
-  CollectChains(p, c, band, model, i0, chain.pairs.front().first, j0,
+  CollectChains(p, c, band, step, i0, chain.pairs.front().first, j0,
                 chain.pairs.front().second, false, out);
   out.insert(out.end(), chain.pairs.begin(), chain.pairs.end());
-  CollectChains(p, c, band, model, chain.pairs.back().first + 1, i1,
+  CollectChains(p, c, band, step, chain.pairs.back().first + 1, i1,
                 chain.pairs.back().second + 1, j1, false, out);
 }
 
-// Runs with this many welds each hold many places where seven welds in a
-// row could agree; when none agree on one line the runs share no pattern.
-constexpr size_t kSeedlessWelds = 40;
+// ----- seeds: where the runs surely agree, to place the band
+
+// A joint whose length and its successor's agree in both runs is a
+// candidate; it becomes a seed when most of its ten neighbours agree as
+// well. Lengths are looked up in a grid of kSeedCell; a cell holding more
+// than kCommonLengths joints is a length too common to say where a joint is
+// (a line of joints all cut to 12.0 m).
+constexpr double kSeedCell = 0.1;       // m
+constexpr double kSeedTolerance = 0.15; // m, a neighbour agreeing
+constexpr int kSeedReach = 5;           // neighbours either side
+constexpr int kSeedAgree = 7;           // of the 10
+constexpr size_t kCommonLengths = 200;
+constexpr double kSeedRelative = 0.003;  // of a length, the odometers' scale
+
+struct Seed {
+  int i, j;  // the joints (their first welds) in the sorted runs
+};
+
+std::vector<Seed> FindSeeds(const std::vector<double>& p,
+                            const std::vector<double>& c) {
+  std::vector<Seed> seeds;
+  const int np = static_cast<int>(p.size()) - 1;  // joints
+  const int nc = static_cast<int>(c.size()) - 1;
+  if (np < 2 * kSeedReach + 2 || nc < 2 * kSeedReach + 2) return seeds;
+  auto cell = [](double length) {
+    return static_cast<int64_t>(std::floor(length / kSeedCell));
+  };
+  auto key = [](int64_t a, int64_t b) { return a * 1000003 + b; };
+  std::unordered_map<int64_t, std::vector<int>> grid;
+  for (int j = 0; j + 1 < nc; ++j) {
+    const double a = c[j + 1] - c[j], b = c[j + 2] - c[j + 1];
+    if (a > 100 || b > 100) continue;
+    grid[key(cell(a), cell(b))].push_back(j);
+  }
+  for (int i = kSeedReach; i + kSeedReach < np; ++i) {
+    const double a = p[i + 1] - p[i], b = p[i + 2] - p[i + 1];
+    if (a > 100 || b > 100 || a < 0.3 || b < 0.3) continue;
+    const double ta = kSeedCell + kSeedRelative * a;
+    const double tb = kSeedCell + kSeedRelative * b;
+    for (int64_t x = cell(a - ta); x <= cell(a + ta); ++x) {
+      for (int64_t y = cell(b - tb); y <= cell(b + tb); ++y) {
+        auto found = grid.find(key(x, y));
+        if (found == grid.end() || found->second.size() > kCommonLengths)
+          continue;
+        for (int j : found->second) {
+          if (j < kSeedReach || j + kSeedReach >= nc) continue;
+          if (std::abs(c[j + 1] - c[j] - a) > ta ||
+              std::abs(c[j + 2] - c[j + 1] - b) > tb) {
+            continue;
+          }
+          int agree = 0;
+          for (int d = -kSeedReach; d <= kSeedReach; ++d) {
+            if (d == 0 || d == 1) continue;
+            const double lp = p[i + d + 1] - p[i + d];
+            const double lc = c[j + d + 1] - c[j + d];
+            agree += std::abs(lc - lp) <= kSeedTolerance + kSeedRelative * lp;
+          }
+          if (agree >= kSeedAgree) seeds.push_back({i, j});
+        }
+      }
+    }
+  }
+  return seeds;
+}
+
+// The longest chain of seeds increasing in both runs whose offset changes
+// no faster than the odometers wander apart. Chance seeds scatter; the
+// true ones follow one slowly bending line.
+constexpr double kSeedOffsetStep = 3;     // m between neighbouring seeds
+constexpr double kSeedOffsetSlope = 0.01; // m per m further apart
+constexpr int kSeedLookBack = 64;
+
+std::vector<Knot> SeedChain(const std::vector<double>& p,
+                            const std::vector<double>& c,
+                            std::vector<Seed> seeds) {
+  std::sort(seeds.begin(), seeds.end(), [](const Seed& x, const Seed& y) {
+    return x.i != y.i ? x.i < y.i : x.j < y.j;
+  });
+  const int n = static_cast<int>(seeds.size());
+  std::vector<int> length(n, 1), from(n, -1);
+  int best = -1;
+  for (int s = 0; s < n; ++s) {
+    const double off_s = c[seeds[s].j] - p[seeds[s].i];
+    for (int t = s - 1; t >= 0 && t >= s - kSeedLookBack; --t) {
+      if (seeds[t].i >= seeds[s].i || seeds[t].j >= seeds[s].j) continue;
+      const double off_t = c[seeds[t].j] - p[seeds[t].i];
+      if (std::abs(off_s - off_t) >
+          kSeedOffsetStep +
+              kSeedOffsetSlope * (p[seeds[s].i] - p[seeds[t].i])) {
+        continue;
+      }
+      if (length[t] + 1 > length[s]) {
+        length[s] = length[t] + 1;
+        from[s] = t;
+      }
+    }
+    if (best < 0 || length[s] > length[best]) best = s;
+  }
+  std::vector<Knot> chain;
+  for (int s = best; s >= 0; s = from[s]) {
+    chain.push_back({p[seeds[s].i], c[seeds[s].j]});
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Where each previous weld is searched for on the current odometer.
+constexpr double kBandNearSeeds = 25;   // m either side near a seed
+constexpr double kBandDrift = 0.01;     // m per m away from the seeds
+constexpr double kBandWithoutSeeds = 100;
+constexpr double kBandDriftWithout = 0.005;
+constexpr double kMaxBand = 600;
+constexpr size_t kWholeSearch = 250'000;  // cells searched whole
+
+Band MakeBand(const std::vector<double>& p, const std::vector<double>& c,
+              const std::vector<Knot>& seeds) {
+  Band band;
+  const bool seeded = seeds.size() >= 3;
+  const bool whole = !seeded && p.size() * c.size() <= kWholeSearch;
+  band.seeded = seeded;
+  Line line;
+  if (seeded) {
+    line = FitLine(seeds);
+    if (line.scale < 0.98 || line.scale > 1.02) line = Line{};
+  }
+  if (seeded) {
+    // The seeds' offsets, and the line through them beyond the ends.
+    line.offset = 0;
+    for (const Knot& k : seeds) line.offset += k.current_m - line.scale * k.previous_m;
+    line.offset /= static_cast<double>(seeds.size());
+  }
+  const OdometerMap map = seeded ? OdometerMap(seeds, line.scale)
+                                 : OdometerMap(1, 0);
+  for (double x : p) {
+    double centre = map.ToCurrent(x), width = 0;
+    if (seeded) {
+      auto upper = std::upper_bound(
+          seeds.begin(), seeds.end(), x,
+          [](double v, const Knot& k) { return v < k.previous_m; });
+      double nearest = std::numeric_limits<double>::infinity();
+      if (upper != seeds.end()) nearest = upper->previous_m - x;
+      if (upper != seeds.begin()) nearest = std::min(nearest, x - (upper - 1)->previous_m);
+      width = std::min(kMaxBand, kBandNearSeeds + kBandDrift * nearest);
+    } else {
+      width = std::min(kMaxBand, kBandWithoutSeeds +
+                                     kBandDriftWithout * std::abs(x - p.front()));
+    }
+    band.centre.push_back(centre);
+    band.scale.push_back(line.scale);
+    if (whole) {
+      band.lo.push_back(0);
+      band.hi.push_back(static_cast<int>(c.size()));
+      band.width.push_back(std::numeric_limits<double>::infinity());
+      continue;
+    }
+    band.width.push_back(width);
+    band.lo.push_back(static_cast<int>(
+        std::lower_bound(c.begin(), c.end(), centre - width) - c.begin()));
+    band.hi.push_back(static_cast<int>(
+        std::upper_bound(c.begin(), c.end(), centre + width) - c.begin()));
+  }
+  return band;
+}
+
+// The local scale of the chain about each previous weld (the odometers'
+// slow wander changes it along the line), over kScaleReach pairs either
+// side, and the joint-length misfits of its one-to-one steps under it.
+constexpr int kScaleReach = 30;
+
+std::vector<double> LocalScales(const std::vector<double>& p,
+                                const std::vector<double>& c,
+                                const std::vector<std::pair<int, int>>& chain,
+                                double fallback) {
+  std::vector<double> scale(p.size(), fallback);
+  if (chain.size() < 3) return scale;
+  const int n = static_cast<int>(chain.size());
+  size_t next = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (next < chain.size() && chain[next].first < static_cast<int>(i)) ++next;
+    const int at = std::min(static_cast<int>(next), n - 1);
+    const int a = std::max(0, at - kScaleReach);
+    const int b = std::min(n - 1, at + kScaleReach);
+    const double dx = p[chain[b].first] - p[chain[a].first];
+    if (dx < 50) continue;
+    const double s = (c[chain[b].second] - c[chain[a].second]) / dx;
+    if (s >= 0.98 && s <= 1.02) scale[i] = s;
+  }
+  return scale;
+}
+
+double LearnJointSigma(const std::vector<double>& p,
+                       const std::vector<double>& c,
+                       const std::vector<std::pair<int, int>>& chain,
+                       const std::vector<double>& scale) {
+  std::vector<double> misfits;
+  for (size_t k = 1; k < chain.size(); ++k) {
+    const auto [i0, j0] = chain[k - 1];
+    const auto [i1, j1] = chain[k];
+    if (i1 - i0 != 1 || j1 - j0 != 1) continue;
+    misfits.push_back(c[j1] - c[j0] - scale[i1] * (p[i1] - p[i0]));
+  }
+  if (misfits.size() < 20) return kFirstJointSigma;
+  const size_t half = misfits.size() / 2;
+  std::nth_element(misfits.begin(), misfits.begin() + half, misfits.end());
+  const double median = misfits[half];
+  for (double& m : misfits) m = std::abs(m - median);
+  std::nth_element(misfits.begin(), misfits.begin() + half, misfits.end());
+  return std::clamp(1.4826 * misfits[half], kMinJointSigma, kMaxJointSigma);
+}
 
 // A weld pair off the line through its neighbours by more than this is
 // two different welds a few decimetres apart, as where a pipe was replaced
 // and the new welds lie near the old ones; as a knot it would shift the map
-// of both joints beside it.
+// of both joints beside it. The learnt noise widens it.
 constexpr double kKnotOff = 0.1;        // m
+constexpr double kKnotOffSigmas = 4;
 constexpr double kKnotOffPerM = 0.002;  // of the neighbours' span
 
 // Removes such pairs, the farthest off first: a stray pair also throws its
@@ -373,13 +549,14 @@ constexpr double kKnotOffPerM = 0.002;  // of the neighbours' span
 // first and the last pair are kept.
 std::vector<std::pair<int, int>> WithoutStrayPairs(
     const std::vector<double>& p, const std::vector<double>& c,
-    std::vector<std::pair<int, int>> chain) {
+    std::vector<std::pair<int, int>> chain, double sigma) {
+  const double off = std::max(kKnotOff, kKnotOffSigmas * sigma);
   auto excess = [&](size_t k) {
     const double x0 = p[chain[k - 1].first], x1 = p[chain[k + 1].first];
     const double y0 = c[chain[k - 1].second], y1 = c[chain[k + 1].second];
     const double x = p[chain[k].first], y = c[chain[k].second];
     const double expected = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
-    return std::abs(y - expected) - (kKnotOff + kKnotOffPerM * (x1 - x0));
+    return std::abs(y - expected) - (off + kKnotOffPerM * (x1 - x0));
   };
   for (;;) {
     size_t worst = 0;
@@ -394,6 +571,36 @@ std::vector<std::pair<int, int>> WithoutStrayPairs(
     if (worst == 0) return chain;
     chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(worst));
   }
+}
+
+struct Aligned {
+  std::vector<std::pair<int, int>> chain;
+  double sigma = kFirstJointSigma;
+};
+
+Aligned AlignSorted(const SortedWelds& p, const SortedWelds& c) {
+  const std::vector<Knot> seeds =
+      SeedChain(p.distance, c.distance, FindSeeds(p.distance, c.distance));
+  Band band = MakeBand(p.distance, c.distance, seeds);
+  const int n = static_cast<int>(p.distance.size());
+  const int m = static_cast<int>(c.distance.size());
+  Aligned aligned;
+  // First with a loose noise, then with the noise and the local scale of
+  // the chain found.
+  for (int pass = 0; pass < 2; ++pass) {
+    const StepScore step(aligned.sigma);
+    std::vector<std::pair<int, int>> chain;
+    CollectChains(p, c, band, step, 0, n, 0, m, true, chain);
+    aligned.chain = std::move(chain);
+    if (pass == 1) break;
+    band.scale = LocalScales(p.distance, c.distance, aligned.chain,
+                             band.scale.empty() ? 1 : band.scale.front());
+    aligned.sigma =
+        LearnJointSigma(p.distance, c.distance, aligned.chain, band.scale);
+  }
+  aligned.chain = WithoutStrayPairs(p.distance, c.distance,
+                                    std::move(aligned.chain), aligned.sigma);
+  return aligned;
 }
 
 [[noreturn]] void ThrowNoCommonWelds(const InspectionRun& previous,
@@ -413,48 +620,40 @@ WeldAlignment AlignOnWelds(const InspectionRun& previous,
                            const InspectionRun& current) {
   assert(static_cast<int>(previous.welds.size()) >= kMinWeldsToAlign);
   assert(static_cast<int>(current.welds.size()) >= kMinWeldsToAlign);
-  const SortedWelds p = SortWelds(previous.welds);
-  const SortedWelds c = SortWelds(current.welds);
+  const SortedWelds p = SortWelds(previous.welds, false);
+  const SortedWelds c = SortWelds(current.welds, false);
   const size_t fewer = std::min(p.distance.size(), c.distance.size());
+  const size_t needed = std::max<size_t>(5, (fewer + 1) / 2);
 
-  const std::vector<Knot> seeds = WeldSeeds(p.distance, c.distance);
-  const Consensus consensus = SeedConsensus(seeds);
-  // Seven welds in a row agree at most places along the same line, and at
-  // few scattered ones between different lines.
-  const bool banded =
-      consensus.inliers >= std::max(3.0, 0.1 * static_cast<double>(fewer));
-  DpModel model;
-  if (banded) {
-    model.scale = consensus.line.scale;
-  } else {
-    // Runs long enough to hold seeds that still agree on no line share no
-    // pattern of welds. Shorter ones are searched whole, the joints
-    // compared as read, with room for the odometers' difference of scale.
-    if (fewer >= kSeedlessWelds)
-      ThrowNoCommonWelds(previous, current, 0, fewer);
-    model.relative = 0.01;
-  }
-  const Band band =
-      MakeBand(p.distance, c.distance, banded ? &consensus : nullptr,
-               std::max(kMinBand, 4 * consensus.rms));
-
-  std::vector<std::pair<int, int>> chain;
-  CollectChains(p.distance, c.distance, band, model, 0,
-                static_cast<int>(p.distance.size()), 0,
-                static_cast<int>(c.distance.size()), true, chain);
-  chain = WithoutStrayPairs(p.distance, c.distance, chain);
-  if (chain.size() < std::max<size_t>(5, (fewer + 1) / 2)) {
-    ThrowNoCommonWelds(previous, current, chain.size(), fewer);
+  const Aligned aligned = AlignSorted(p, c);
+  if (aligned.chain.size() < needed) {
+    // A bidirectional line inspected the other way shows the same joints
+    // in reverse order; the odometers then cannot be mapped onto each
+    // other by any increasing map.
+    const SortedWelds reversed = SortWelds(current.welds, true);
+    const Aligned back = AlignSorted(p, reversed);
+    if (back.chain.size() >= needed && back.chain.size() > aligned.chain.size()) {
+      throw CompareError(
+          "Przebiegi " + BothRuns(previous, current) +
+          " mogły zostać wykonane w przeciwnych kierunkach: układ spoin "
+          "obwodowych jednego jest odwróconym układem drugiego (po odwróceniu "
+          "sparowano " +
+          std::to_string(back.chain.size()) + " z " + std::to_string(fewer) +
+          " spoin). Porównanie nie jest możliwe; odległości obu przebiegów "
+          "muszą biec w tym samym kierunku.");
+    }
+    ThrowNoCommonWelds(previous, current, aligned.chain.size(), fewer);
   }
 
   WeldAlignment alignment;
   std::vector<Knot> knots;
-  for (const auto& [i, j] : chain) {
+  for (const auto& [i, j] : aligned.chain) {
     alignment.pairs.push_back({p.index[i], c.index[j]});
     knots.push_back({p.distance[i], c.distance[j]});
   }
   const Line overall = FitLine(knots);
   alignment.map = OdometerMap(std::move(knots), overall.scale);
+  alignment.joint_sigma_m = aligned.sigma;
   return alignment;
 }
 

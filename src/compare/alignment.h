@@ -66,6 +66,9 @@ struct WeldPair {
 struct WeldAlignment {
   std::vector<WeldPair> pairs;  // increasing on both odometers
   OdometerMap map;
+  // Standard deviation of the core of one joint's length difference, m, as
+  // learnt from the pair.
+  double joint_sigma_m = 0;
 };
 
 // Least number of welds each run needs before its welds are used at all.

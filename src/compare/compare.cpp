@@ -50,9 +50,72 @@ Spread RobustSpread(const std::vector<double>& values, double floor) {
   return {median, std::max(floor, 1.4826 * Median(deviation))};
 }
 
-double ClockGap(double a, double b) {
-  const double d = std::fmod(std::abs(a - b), 12.0);
-  return std::min(d, 12 - d);
+// current - previous around the circle, -6 to 6 h.
+double SignedClock(double previous, double current) {
+  double d = std::fmod(current - previous, 12.0);
+  if (d > 6) d -= 12;
+  if (d < -6) d += 12;
+  return d;
+}
+
+// Whether the run reports metal loss on both surfaces; one that reports
+// every anomaly on one surface does not tell them apart.
+bool TellsSurfaces(const InspectionRun& run) {
+  bool internal = false, external = false;
+  for (const RunAnomaly& a : run.anomalies) {
+    if (a.vendor_cluster) continue;
+    (a.internal ? internal : external) = true;
+  }
+  return internal && external;
+}
+
+// The same with the standard deviation taken also from the 90th
+// percentile of the deviations: places and clocks of real runs have a
+// heavy tail that the median deviation alone does not see, and the gate
+// at 4 standard deviations must let it through.
+struct TwoSpreads {
+  double mean;
+  double core;   // 1.4826 median absolute deviation
+  double sigma;  // at least the core, the 90th percentile / 1.6449 and
+                 // the 99th / 2.5
+};
+
+TwoSpreads WideSpread(const std::vector<double>& values, double floor) {
+  const Spread robust = RobustSpread(values, floor);
+  TwoSpreads spread{robust.mean, robust.sigma, robust.sigma};
+  std::vector<double> deviation;
+  for (double v : values) deviation.push_back(std::abs(v - spread.mean));
+  std::sort(deviation.begin(), deviation.end());
+  const size_t n = deviation.size();
+  spread.sigma = std::max({spread.sigma, deviation[n * 9 / 10] / 1.6449,
+                           deviation[n * 99 / 100] / 2.5});
+  return spread;
+}
+
+// The clock offset along the line: the median of the signed differences of
+// the kClockNeighbours pairs nearest each pair, a knot every kClockKnotStep
+// pairs. The tools' references drift apart by half an hour along a line.
+constexpr size_t kClockNeighbours = 41;
+constexpr size_t kClockKnotStep = 10;
+
+std::vector<std::pair<double, double>> ClockOffsets(
+    std::vector<std::pair<double, double>> at_difference) {
+  std::vector<std::pair<double, double>> knots;
+  if (at_difference.size() < 2 * kClockNeighbours) return knots;
+  std::sort(at_difference.begin(), at_difference.end());
+  const size_t n = at_difference.size(), half = kClockNeighbours / 2;
+  std::vector<double> window;
+  for (size_t k = half; k + half < n; k += kClockKnotStep) {
+    window.clear();
+    for (size_t q = k - half; q <= k + half; ++q) {
+      window.push_back(at_difference[q].second);
+    }
+    const double median = Median(window);
+    if (knots.empty() || at_difference[k].first > knots.back().first) {
+      knots.emplace_back(at_difference[k].first, median);
+    }
+  }
+  return knots;
 }
 
 MatchModel Learn(const InspectionRun& previous, const InspectionRun& current,
@@ -60,25 +123,33 @@ MatchModel Learn(const InspectionRun& previous, const InspectionRun& current,
                  MatchModel model) {
   if (pairs.size() < kMinPairsToLearn) return model;
   std::vector<double> distance, clock, depth, length, width;
+  std::vector<std::pair<double, double>> clock_at;
   for (const AnomalyMatch& m : pairs) {
     const RunAnomaly& a = previous.anomalies[m.previous];
     const RunAnomaly& b = current.anomalies[m.current];
     distance.push_back(b.distance_m - map.ToCurrent(a.distance_m));
-    // The clock difference is centred on 0 by symmetry; its spread is
-    // taken about 0, and doubled back from the folded differences.
-    clock.push_back(ClockGap(a.clock_h, b.clock_h));
-    clock.push_back(-ClockGap(a.clock_h, b.clock_h));
+    clock_at.emplace_back(b.distance_m, SignedClock(a.clock_h, b.clock_h));
     depth.push_back(b.depth_mm - a.depth_mm);
     length.push_back(b.length_mm - a.length_mm);
     width.push_back(b.width_mm - a.width_mm);
   }
-  const Spread d = RobustSpread(distance, kMinDistanceSigma);
-  const Spread c = RobustSpread(clock, kMinClockSigma);
+  const TwoSpreads d = WideSpread(distance, kMinDistanceSigma);
+  model.clock_offsets = ClockOffsets(clock_at);
+  for (const auto& [at, difference] : clock_at) {
+    const double offset =
+        model.clock_offsets.empty() ? 0 : ClockOffsetAt(model, at);
+    clock.push_back(SignedClock(offset, difference));
+  }
+  const TwoSpreads c = WideSpread(clock, kMinClockSigma);
   const Spread g = RobustSpread(depth, kMinDepthSigma);
   const Spread l = RobustSpread(length, kMinSizeSigma);
   const Spread w = RobustSpread(width, kMinSizeSigma);
   model.distance_mean_m = d.mean;
   model.distance_sigma_m = d.sigma;
+  model.distance_core_sigma_m = d.core;
+  model.clock_core_sigma_h = c.core;
+  // The two tools' clock references differ by the pair's own offset.
+  if (model.clock_offsets.empty()) model.clock_mean_h = c.mean;
   model.clock_sigma_h = c.sigma;
   model.depth_mean_mm = g.mean;
   model.depth_sigma_mm = g.sigma;
@@ -168,6 +239,10 @@ Comparison CompareRuns(const InspectionRun& previous,
   MatchModel model;
   model.min_confidence = options.min_confidence;
   model.unpaired_cost = options.unpaired_cost;
+  // A surface disagreement rules a pair out only when both runs tell the
+  // surfaces apart; sizes never do (tools disagree on them threefold).
+  model.surface_veto = TellsSurfaces(previous) && TellsSurfaces(current);
+  model.size_gate = false;
   if (static_cast<int>(previous.welds.size()) >= kMinWeldsToAlign &&
       static_cast<int>(current.welds.size()) >= kMinWeldsToAlign) {
     WeldAlignment welds = AlignOnWelds(previous, current);
@@ -198,8 +273,13 @@ Comparison CompareRuns(const InspectionRun& previous,
       comparison.map = MapThroughPairs(
           MatchedDistances(previous, current, comparison.result.matches));
     }
-    model = Learn(previous, current, comparison.map, comparison.result.matches,
-                  model);
+    // The pairs declined as too close to call are mostly true ones too;
+    // left out, the tail of the places and clocks would shrink at every
+    // round, being what makes a pair less certain.
+    std::vector<AnomalyMatch> learnt = comparison.result.matches;
+    learnt.insert(learnt.end(), comparison.result.declined.begin(),
+                  comparison.result.declined.end());
+    model = Learn(previous, current, comparison.map, learnt, model);
   }
   comparison.model = model;
   comparison.residual_rms_m = ResidualRms(previous, current, comparison);

@@ -90,7 +90,8 @@ std::string BandText(int band, char decimal) {
   return from + " do " + FormatGeneral(kBands[band + 1].from, decimal);
 }
 
-void DrawLegend(Canvas& canvas, const GrowthChartFrame& frame, char decimal) {
+void DrawLegend(Canvas& canvas, const GrowthChartFrame& frame, char decimal,
+                bool no_growth_line = true) {
   const int x = frame.left + frame.side + 24;
   int y = frame.top;
   canvas.TextOut(x, y, Text("tempo głębokości [mm/rok]:"));
@@ -101,6 +102,7 @@ void DrawLegend(Canvas& canvas, const GrowthChartFrame& frame, char decimal) {
     canvas.TextOut(x + 12, y, BandText(band, decimal));
   }
   canvas.SetPenColor(clBlack);
+  if (!no_growth_line) return;
   y += kLineHeight;
   canvas.SetPenStyle(TPenStyle::kDot);
   canvas.MoveTo(x, y + 6);
@@ -170,6 +172,112 @@ void DrawGrowthChart(Canvas& canvas, const JobComparison& comparison,
                                          : "Brak sparowanych wad."));
   }
   DrawLegend(canvas, frame, decimal);
+}
+
+namespace {
+
+// A value's place along an axis of `length` units from its low end, held
+// inside.
+int Along(const TChartAxis& axis, int length, double value) {
+  const long double units =
+      (static_cast<long double>(value) - axis.Lo) * axis.Scale;
+  return static_cast<int>(RoundHalfEven(
+      std::clamp(units, 0.0L, static_cast<long double>(length))));
+}
+
+}  // namespace
+
+void DrawDepthHistoryChart(Canvas& canvas, const JobComparison& comparison,
+                           int width, int height, char decimal) {
+  const int left = kGrowthChartLeft, top = kGrowthChartTop;
+  const int plot_width =
+      std::max(10, width - kGrowthChartLeft - kGrowthChartLegend);
+  const int plot_height =
+      std::max(10, height - kGrowthChartTop - kGrowthChartBottom);
+  std::optional<Extent> years, depths;
+  int drawn = 0;
+  for (const DefectGrowth& g : comparison.growth_of_slot) {
+    if (g.points.size() < 2) continue;
+    ++drawn;
+    for (const DepthPoint& p : g.points) {
+      if (!years) years = Extent{0, 0};
+      if (!depths) depths = Extent{0, 0};
+      years->smallest = std::min<long double>(years->smallest, -p.years_before);
+      depths->largest = std::max<long double>(depths->largest, p.depth_mm);
+    }
+  }
+  const TChartAxis x_axis =
+      ChartAxis(years, plot_width, false, AxisPrecision::kDouble);
+  const TChartAxis y_axis =
+      ChartAxis(depths, plot_height, false, AxisPrecision::kDouble);
+  auto x_of = [&](double t) { return left + Along(x_axis, plot_width, t); };
+  auto y_of = [&](double d) {
+    return top + plot_height - Along(y_axis, plot_height, d);
+  };
+  canvas.SetFontName("Arial");
+  canvas.SetFontSize(8);
+  canvas.TextOut(left, 2,
+                 Text("Głębokości wad w czasie: przebiegów ") +
+                     std::to_string(comparison.history.size() + 1) +
+                     Text(", wad w co najmniej dwóch ") +
+                     std::to_string(drawn));
+  // Axes, ticks and labels.
+  const int bottom = top + plot_height, right = left + plot_width;
+  canvas.SetPenColor(clBlack);
+  canvas.MoveTo(left, top);
+  canvas.LineTo(left, bottom);
+  canvas.LineTo(right + 1, bottom);
+  for (int i = 0; i <= x_axis.Intervals; ++i) {
+    const double value = static_cast<double>(x_axis.Lo + i * x_axis.Step);
+    const int x = x_of(value);
+    canvas.MoveTo(x, bottom);
+    canvas.LineTo(x, bottom + kTick + 1);
+    if (x_axis.Intervals > 10 && i % 2 != 0) continue;
+    const std::string label = FormatGeneral(value, decimal);
+    canvas.TextOut(x - static_cast<int>(label.size()) * kCharWidth / 2,
+                   bottom + kTick + 2, label);
+  }
+  for (int i = 0; i <= y_axis.Intervals; ++i) {
+    const double value = static_cast<double>(y_axis.Lo + i * y_axis.Step);
+    const int y = y_of(value);
+    canvas.MoveTo(left - kTick, y);
+    canvas.LineTo(left + 1, y);
+    if (y_axis.Intervals > 10 && i % 2 != 0) continue;
+    const std::string label = FormatGeneral(value, decimal);
+    canvas.TextOut(left - kTick - 3 - static_cast<int>(label.size()) * kCharWidth,
+                   y - 6, label);
+  }
+  canvas.TextOut(left + plot_width / 2 - 90, bottom + 22,
+                 Text("lata przed bieżącym przebiegiem"));
+  canvas.TextOut(std::max(left - 40, 0), top - 16, Text("głębokość [mm]"));
+  for (const DefectGrowth& g : comparison.growth_of_slot) {
+    if (g.points.size() < 2) continue;
+    const TColor color = GrowthColor(g.rate_mm_per_year);
+    canvas.SetPenColor(color);
+    canvas.MoveTo(x_of(-g.points.front().years_before),
+                  y_of(g.points.front().depth_mm));
+    for (const DepthPoint& p : g.points) {
+      canvas.LineTo(x_of(-p.years_before), y_of(p.depth_mm));
+    }
+    for (const DepthPoint& p : g.points) {
+      DrawDot(canvas, x_of(-p.years_before), y_of(p.depth_mm), color);
+    }
+  }
+  canvas.SetPenColor(clBlack);
+  canvas.SetBrushColor(clWhite);
+  if (drawn == 0) {
+    canvas.TextOut(left + 10, top + 10,
+                   Text(comparison.error ? "Porównania nie wykonano."
+                                         : "Brak wad znalezionych w dwóch "
+                                           "przebiegach."));
+  }
+  // The legend of the rate bands, as the chart of two runs has it, beside
+  // the rectangle.
+  GrowthChartFrame beside;
+  beside.left = left;
+  beside.top = top;
+  beside.side = plot_width;
+  DrawLegend(canvas, beside, decimal, false);
 }
 
 }  // namespace tubalis

@@ -59,6 +59,17 @@ TColor GrowthColor(double depth_mm_per_year);
 void DrawGrowthChart(Canvas& canvas, const JobComparison& comparison,
                      int width, int height, char decimal);
 
+// The chart of three or more runs: each defect found in at least two runs
+// as a line through its depths (mm, vertical, from 0) over time (years
+// before the current run, horizontal, negative, up to 0), a dot at each
+// run, coloured by its fitted depth rate as above; the title naming the
+// number of runs and of defects drawn, the legend of the bands. Drawn over
+// width x height units with the margins of the chart above (the plot a
+// rectangle, not a square). Without such a defect the axes from 0 to 1 and
+// a note. Texts are Windows-1250.
+void DrawDepthHistoryChart(Canvas& canvas, const JobComparison& comparison,
+                           int width, int height, char decimal);
+
 }  // namespace tubalis
 
 #endif  // TUBALIS_COMPARE_DEPTH_CHART_H_

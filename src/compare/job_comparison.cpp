@@ -43,10 +43,12 @@ InspectionRun RunOfJob(const Job& job) {
   }
   run.welds.reserve(job.Welds.size());
   for (size_t i = 0; i < job.Welds.size(); ++i) {
-    // A weld has no row of its own in the job; its place in the list names
-    // it in a message.
-    run.welds.push_back({static_cast<int>(i + 1), job.Welds[i].Position,
-                         job.Welds[i].Joint});
+    // A weld read from a tally is known by its record; one without (a job
+    // built in code) by its place in the list.
+    const TWeld& weld = job.Welds[i];
+    run.welds.push_back({weld.SourceRow > 0 ? weld.SourceRow
+                                            : static_cast<int>(i + 1),
+                         weld.Position, weld.Joint, weld.Wall});
   }
   return run;
 }
@@ -86,6 +88,17 @@ JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
 
   result.basis = comparison.basis;
   result.welds_matched = static_cast<int>(comparison.welds.size());
+  for (const WeldPair& w : comparison.welds) {
+    result.weld_matches.push_back(
+        {old_run.welds[static_cast<size_t>(w.previous)].row,
+         new_run.welds[static_cast<size_t>(w.current)].row});
+  }
+  if (comparison.basis == AlignmentBasis::kWelds) {
+    result.welds_new =
+        static_cast<int>(new_run.welds.size()) - result.welds_matched;
+    result.welds_gone =
+        static_cast<int>(old_run.welds.size()) - result.welds_matched;
+  }
   result.residual_rms_m = comparison.residual_rms_m;
   result.match_of_slot.assign(new_run.anomalies.size(), -1);
   for (const AnomalyMatch& m : comparison.result.matches) {
@@ -156,8 +169,23 @@ JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
   }
 }
 
+const DefectGrowth* JobComparison::FittedGrowthOf(int slot) const {
+  if (slot < 1 || slot > static_cast<int>(growth_of_slot.size())) {
+    return nullptr;
+  }
+  const DefectGrowth& growth = growth_of_slot[static_cast<size_t>(slot - 1)];
+  return growth.fit == GrowthFit::kNone ? nullptr : &growth;
+}
+
 UsedGrowth UsedGrowthOf(const JobComparison& comparison, int slot,
                         double min_growth, double default_growth) {
+  if (const DefectGrowth* fitted = comparison.FittedGrowthOf(slot)) {
+    return UsedGrowthRate(fitted->rate_mm_per_year, min_growth,
+                          default_growth);
+  }
+  if (!comparison.growth_of_slot.empty()) {
+    return UsedGrowthRate(std::nullopt, min_growth, default_growth);
+  }
   const JobMatch* match = comparison.MatchOf(slot);
   return UsedGrowthRate(
       match ? std::optional<double>(match->growth.depth_mm_per_year)
@@ -198,6 +226,22 @@ const char* GrowthRuleName(GrowthRule rule) {
   return "domyślne";
 }
 
+namespace {
+
+nlohmann::ordered_json WeldMatchesJson(
+    const std::vector<JobWeldMatch>& weld_matches) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const JobWeldMatch& w : weld_matches) {
+    nlohmann::ordered_json pair = nlohmann::ordered_json::object();
+    pair["previous_row"] = w.previous_row;
+    pair["source_row"] = w.source_row;
+    list.push_back(std::move(pair));
+  }
+  return list;
+}
+
+}  // namespace
+
 JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
                                       double min_growth,
                                       double default_growth) {
@@ -210,6 +254,12 @@ JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
         comparison.error ? Json() : Json(comparison.welds_matched);
     previous["years"] = comparison.years;
     if (comparison.error) previous["error"] = *comparison.error;
+    // Every comparison made lists its welds: none when it was aligned on
+    // the anomalies.
+    if (!comparison.error && (comparison.basis == AlignmentBasis::kAnomalies ||
+                              !comparison.weld_matches.empty())) {
+      previous["weld_matches"] = WeldMatchesJson(comparison.weld_matches);
+    }
     top["previous"] = std::move(previous);
     Json matches = Json::array();
     for (const JobMatch& m : comparison.matches) {
@@ -228,8 +278,11 @@ JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
                                                                Json& defect) {
     const JobMatch* match = comparison.MatchOf(slot);
     defect["previous_row"] = match ? Json(match->previous_row) : Json();
+    const DefectGrowth* fitted = comparison.FittedGrowthOf(slot);
     defect["measured_growth_mm_per_year"] =
-        match ? Json(match->growth.depth_mm_per_year) : Json();
+        fitted  ? Json(fitted->rate_mm_per_year)
+        : match ? Json(match->growth.depth_mm_per_year)
+                : Json();
     defect["growth_source"] = GrowthRuleKey(
         UsedGrowthOf(comparison, slot, min_growth, default_growth).rule);
   };

@@ -52,6 +52,52 @@ struct JobMatch {
   MeasuredGrowth growth;
 };
 
+// A girth weld found in both runs, by the rows of the two files (as
+// RunWeld::row: a tally's record, the header being 1).
+struct JobWeldMatch {
+  int previous_row = 0;
+  int source_row = 0;
+};
+
+// How a defect's depth growth was found from the runs that reported it.
+enum class GrowthFit {
+  kNone,          // found in the current run only
+  kTwoRuns,       // (current - earlier depth) / years, as between two runs
+  kLeastSquares,  // the slope through three or more runs' depths
+};
+
+// A run's reading of one defect: the run's file (no folder), the row by
+// which it knows the defect (RowOf) and the depth it reported.
+struct DepthPoint {
+  std::string file;
+  int source_row = 0;
+  double depth_mm = 0;
+  double years_before = 0;  // from the run to the current one; 0 for it
+};
+
+struct DefectGrowth {
+  std::vector<DepthPoint> points;  // oldest first, the current run last
+  GrowthFit fit = GrowthFit::kNone;
+  double rate_mm_per_year = 0;  // with a fit
+  double sd_mm_per_year = 0;    // with kLeastSquares: the slope's error
+};
+
+struct JobComparison;
+
+// An earlier run of several: its file (no folder), its date as given (none
+// with --years), the years to the current run, and its comparison with the
+// next newer run (the newest's is the comparison itself, so none here).
+struct HistoryRun {
+  std::string file;
+  std::optional<std::string> date;
+  double years = 0;
+  std::optional<std::string> error;  // why it takes no part
+  int welds_matched = 0;             // with the next newer run
+  std::vector<JobWeldMatch> weld_matches;
+  std::string next_file;  // the next newer run (the current one's last)
+  std::shared_ptr<const JobComparison> with_next;
+};
+
 struct JobComparison {
   std::string previous_file;  // the previous run's name without its folder
   double years = 0;
@@ -60,12 +106,23 @@ struct JobComparison {
   std::optional<std::string> error;
   AlignmentBasis basis = AlignmentBasis::kWelds;
   int welds_matched = 0;
+  std::vector<JobWeldMatch> weld_matches;  // in odometer order
+  int welds_new = 0;   // current welds without a partner
+  int welds_gone = 0;  // previous welds without a partner
   double residual_rms_m = 0;
   std::vector<JobMatch> matches;       // by slot
   std::vector<int> new_slots;          // current defects without a partner
   std::vector<int> not_found_again;    // previous rows without a partner
   // Index into matches of each slot - 1; -1 for no partner.
   std::vector<int> match_of_slot;
+  // Made by CompareHistory: every earlier run, oldest first, and each
+  // slot's depths in all runs with the growth fitted to them (slot - 1).
+  // Empty otherwise.
+  std::vector<HistoryRun> history;
+  std::vector<DefectGrowth> growth_of_slot;
+
+  // The fitted growth of defect `slot`, if the history gives it one.
+  const DefectGrowth* FittedGrowthOf(int slot) const;
 
   // The match of defect `slot`, if it has one.
   const JobMatch* MatchOf(int slot) const;
@@ -92,7 +149,8 @@ JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
                                  const Job& current, double years);
 
 // The rate defect `slot` grows at: a matched defect its measured depth
-// growth but never below `min_growth`, any other `default_growth`.
+// growth (the rate fitted over the runs, with a history) but never below
+// `min_growth`, any other `default_growth`.
 UsedGrowth UsedGrowthOf(const JobComparison& comparison, int slot,
                         double min_growth, double default_growth);
 
@@ -107,13 +165,15 @@ const char* GrowthRuleKey(GrowthRule rule);
 const char* GrowthRuleName(GrowthRule rule);
 
 // The JSON members of the comparison: at the top
-//   "previous": {"file": "stary.csv", "welds_matched": 120, "years": 3.0},
+//   "previous": {"file": "stary.csv", "welds_matched": 120, "years": 3.0,
+//                "weld_matches": [{"previous_row": 3, "source_row": 8}, ...]},
 //   "matches": [{"previous_row": 14, "source_row": 15, "confidence": 0.97,
 //                "growth_mm_per_year": 0.12,
 //                "length_growth_mm_per_year": 1.5}, ...],
 //   "not_found_again": [previous rows]
-// ("previous" also holds "error" with the reason and welds_matched null
-// when no comparison was made), and on each defect "previous_row" (null
+// ("previous" also holds "error" with the reason and welds_matched null,
+// and no weld_matches, when no comparison was made; weld_matches is empty
+// when the runs were aligned on their anomalies), and on each defect "previous_row" (null
 // without a partner), "measured_growth_mm_per_year" (null likewise) and
 // "growth_source" (GrowthRuleKey of UsedGrowthOf). `comparison` must
 // outlive the hooks.

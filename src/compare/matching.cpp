@@ -26,29 +26,101 @@ double Term(double difference, double sigma) {
   return std::abs(z) >= kGate ? -1 : z * z;
 }
 
+// The cost of a place or clock difference: the core Gaussian's squared
+// standard deviations, or the wide one's plus kTailPrice when less (the
+// lesser of the two explanations, each as -2 ln of its likelihood against
+// its peak), or -1 past the gate of the wide one. A pair in the tail then
+// costs about what the wide Gaussian says: an isolated anomaly read two
+// decimetres off is still surely itself; within the core, pairs are told
+// apart by the core's finer measure. The price is -2 ln of the tail's
+// share, about an eighth of the pairs of real runs.
+constexpr double kTailPrice = 4;
+
+double MixtureTerm(double difference, double core, double wide) {
+  const double z = difference / wide;
+  if (std::abs(z) >= kGate) return -1;
+  if (core <= 0 || core >= wide) return z * z;
+  const double zc = difference / core;
+  return std::min(zc * zc, z * z + kTailPrice);
+}
+
+// Student's t with 3 degrees of freedom, as a cost: a pair may differ in
+// size by several standard deviations and still be the same anomaly.
+constexpr double kSizeFreedom = 3;
+
+double HeavyTerm(double difference, double sigma) {
+  const double z = difference / sigma;
+  return kSizeFreedom * std::log1p(z * z / kSizeFreedom);
+}
+
+// The signed difference current - previous around the circle, -6 to 6 h.
+double ClockDifference(double previous, double current) {
+  double d = std::fmod(current - previous, 12.0);
+  if (d > 6) d -= 12;
+  if (d < -6) d += 12;
+  return d;
+}
+
 }  // namespace
+
+double ClockOffsetAt(const MatchModel& model, double current_m) {
+  const auto& knots = model.clock_offsets;
+  if (knots.empty()) return model.clock_mean_h;
+  if (current_m <= knots.front().first) return knots.front().second;
+  if (current_m >= knots.back().first) return knots.back().second;
+  auto upper = std::upper_bound(
+      knots.begin(), knots.end(), current_m,
+      [](double x, const std::pair<double, double>& k) { return x < k.first; });
+  const auto& a = *(upper - 1);
+  const auto& b = *upper;
+  const double t = (current_m - a.first) / (b.first - a.first);
+  return a.second + t * (b.second - a.second);
+}
 
 double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
                 const OdometerMap& map, const MatchModel& model) {
   const double inf = std::numeric_limits<double>::infinity();
-  if (previous.internal != current.internal) return inf;
-  const double terms[] = {
-      Term(current.distance_m - map.ToCurrent(previous.distance_m) -
-               model.distance_mean_m,
-           std::hypot(model.distance_sigma_m,
-                      map.Uncertainty(previous.distance_m))),
-      Term(ClockGap(previous.clock_h, current.clock_h), model.clock_sigma_h),
-      Term(current.depth_mm - previous.depth_mm - model.depth_mean_mm,
-           model.depth_sigma_mm),
-      Term(current.length_mm - previous.length_mm - model.length_mean_mm,
-           model.length_sigma_mm),
-      Term(current.width_mm - previous.width_mm - model.width_mean_mm,
-           model.width_sigma_mm),
-  };
   double cost = 0;
-  for (double t : terms) {
+  if (previous.internal != current.internal) {
+    if (model.surface_veto) return inf;
+    cost += model.surface_cost;
+  }
+  const double offset = ClockOffsetAt(model, current.distance_m);
+  const double clock =
+      offset == 0 ? ClockGap(previous.clock_h, current.clock_h)
+                  : ClockDifference(previous.clock_h + offset, current.clock_h);
+  const double uncertainty = map.Uncertainty(previous.distance_m);
+  const double gated[] = {
+      MixtureTerm(current.distance_m - map.ToCurrent(previous.distance_m) -
+                      model.distance_mean_m,
+                  model.distance_core_sigma_m > 0
+                      ? std::hypot(model.distance_core_sigma_m, uncertainty)
+                      : 0,
+                  std::hypot(model.distance_sigma_m, uncertainty)),
+      MixtureTerm(clock, model.clock_core_sigma_h, model.clock_sigma_h),
+  };
+  for (double t : gated) {
     if (t < 0) return inf;
     cost += t;
+  }
+  const double depth =
+      current.depth_mm - previous.depth_mm - model.depth_mean_mm;
+  const double length =
+      current.length_mm - previous.length_mm - model.length_mean_mm;
+  const double width =
+      current.width_mm - previous.width_mm - model.width_mean_mm;
+  if (model.size_gate) {
+    const double terms[] = {Term(depth, model.depth_sigma_mm),
+                            Term(length, model.length_sigma_mm),
+                            Term(width, model.width_sigma_mm)};
+    for (double t : terms) {
+      if (t < 0) return inf;
+      cost += t;
+    }
+  } else {
+    cost += HeavyTerm(depth, model.depth_sigma_mm) +
+            model.size_weight * (HeavyTerm(length, model.length_sigma_mm) +
+                                 HeavyTerm(width, model.width_sigma_mm));
   }
   return cost < model.unpaired_cost ? cost : inf;
 }

@@ -4,6 +4,7 @@
 #ifndef TUBALIS_COMPARE_MATCHING_H_
 #define TUBALIS_COMPARE_MATCHING_H_
 
+#include <utility>
 #include <vector>
 
 #include "compare/alignment.h"
@@ -28,6 +29,33 @@ struct MatchModel {
   double length_sigma_mm = 30;
   double width_mean_mm = 0;
   double width_sigma_mm = 30;
+  // The later run's clock reads this much more on average, h, around the
+  // circle: the two tools' references differ.
+  double clock_mean_h = 0;
+  // Real places and clocks agree within a narrow core for most pairs and a
+  // wide tail for the rest: with a core deviation above 0, the distance and
+  // clock each cost the lesser of the core's squared standard deviations
+  // and the wide one's (the sigma above) plus 4, the gate still at 4 of
+  // the wide deviation. 0: a single Gaussian.
+  double distance_core_sigma_m = 0;
+  double clock_core_sigma_h = 0;
+  // Where the offset wanders along the line: (current distance m, offset h)
+  // increasing in distance, linear between and constant beyond; when
+  // given it replaces clock_mean_h.
+  std::vector<std::pair<double, double>> clock_offsets;
+  // Whether a pair on different surfaces (internal, external) is no
+  // candidate at all; without it a disagreement costs `surface_cost`. A
+  // run that reports every metal loss on one surface does not tell them
+  // apart, and then the surface is evidence only.
+  bool surface_veto = true;
+  double surface_cost = 2;
+  // Whether depth, length and width rule a pair out at 4 standard
+  // deviations as distance and clock do; without it they add a
+  // heavy-tailed cost (see PairCost) and never veto, length and width at
+  // `size_weight` of it: tools of different makes disagree on sizes far
+  // more than on places.
+  bool size_gate = true;
+  double size_weight = 0.5;
   // A pair costing this much or more is never made (see AssignWithGaps).
   double unpaired_cost = 20;
   // Pairs of the optimal assignment below this confidence are declined.
@@ -39,11 +67,19 @@ struct MatchModel {
 // different surfaces (internal, external), or with one quantity 4 standard
 // deviations or more off, or costing unpaired_cost or more, is no candidate
 // at all: +infinity. Vendor clusters are not looked at here.
+// Without `surface_veto` a surface disagreement adds surface_cost instead.
+// Without `size_gate` depth, length and width each add 3 ln(1 + z^2 / 3)
+// for z standard deviations off (about z^2 near the expected value, growing
+// only with the log far from it; length and width times size_weight) and
+// never veto; the gate stays on distance and clock.
 //   distance and clock sigma 0.25, depth sigma 1, means 0, identity map;
 //   previous at 100 m, 3 h, depth 2 mm; current at 100.25 m, 3:15
 //   (3.25 h), depth 3 mm, the same length and width -> 1 + 1 + 1 = 3
 //   the same with the clocks 0:15 and 11:45 -> 0.5 h apart: 1 + 4 + 1 = 6
 //   the clocks 0:30 and 1:30 -> 1 h apart, 4 standard deviations: +inf
+// The clock offset expected at `current_m` on the current odometer.
+double ClockOffsetAt(const MatchModel& model, double current_m);
+
 double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
                 const OdometerMap& map, const MatchModel& model);
 

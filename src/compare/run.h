@@ -35,6 +35,9 @@ struct RunWeld {
   int row = 0;  // as RunAnomaly::row
   double distance_m = 0;
   std::string joint;
+  // Wall of the joint that starts at the weld, mm, as the weld's own row
+  // gave it; 0 when the run does not tell.
+  double wall_mm = 0;
 };
 
 // `name` is the file as the user knows it, used in messages only. Neither

@@ -99,6 +99,8 @@ class DefectTable {
 struct TWeld {
   double Position = 0;  // m
   std::string Joint;    // vendor's joint number, Windows-1250; "" = none
+  int SourceRow = 0;    // the tally's record (the header being 1); 0 = none
+  double Wall = 0;      // mm, given on the weld's own row; 0 = not given
 };
 
 // A stretch of the line a tally marks by a start row and an end row.

@@ -409,6 +409,22 @@ Sheet ComparisonSheet(const Job& job, const JobPlan& plan,
     row.push_back(Whole(previous_row));
     sheet.rows.push_back(std::move(row));
   }
+  // The girth welds, when the runs were aligned on them: after a blank
+  // row, each count in the column of numbers.
+  if (!comparison.error && comparison.basis == AlignmentBasis::kWelds &&
+      comparison.welds_matched > 0) {
+    sheet.rows.emplace_back();
+    const std::pair<const char*, int> welds[] = {
+        {"spoiny sparowane", comparison.welds_matched},
+        {"spoiny nowe", comparison.welds_new},
+        {"spoiny nieodnalezione", comparison.welds_gone}};
+    for (const auto& [what, count] : welds) {
+      std::vector<Cell> row;
+      AppendText(row, what);
+      row.push_back(Whole(count));
+      sheet.rows.push_back(std::move(row));
+    }
+  }
   return sheet;
 }
 

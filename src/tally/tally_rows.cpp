@@ -660,8 +660,15 @@ void TallyRows::ReadWeld(int32_t number, const std::vector<TallyCell>& cells) {
   const auto position = NumberOf(number, distance, cells);
   if (!position)
     Fail(number, distance, "brak odległości w wierszu spoiny obwodowej");
-  contents_.welds.push_back(
-      TWeld{ToJobDouble(number, distance, *position), joint_});
+  TWeld weld{ToJobDouble(number, distance, *position), joint_};
+  weld.SourceRow = number;
+  // Only a wall on the weld's own row is the joint's that starts there; a
+  // carried one may be the joint's before it.
+  const TallyColumn& wall = Column(TallyField::kWall);
+  if (NumberOf(number, wall, cells) && wall_mm_) {
+    weld.Wall = wall_mm_->ToDouble().value_or(0);
+  }
+  contents_.welds.push_back(std::move(weld));
 }
 
 const TallyCell* TallyRows::CellOf(const TallyColumn& column,

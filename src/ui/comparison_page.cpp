@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "common/error.h"
 #include "common/number_forms.h"
 #include "compare/depth_chart.h"
+#include "planning/calendar_date.h"
 #include "planning/remaining_life.h"
 #include "ui/dialogs.h"
 #include "ui/qt_canvas.h"
@@ -103,8 +106,13 @@ void GrowthChartView::Draw() {
   picture_.fill(Qt::white);
   if (comparison_) {
     TQtCanvas canvas(&picture_);
-    DrawGrowthChart(canvas, *comparison_, picture_.width(), picture_.height(),
-                    decimal_);
+    if (comparison_->history.size() >= 2) {
+      DrawDepthHistoryChart(canvas, *comparison_, picture_.width(),
+                            picture_.height(), decimal_);
+    } else {
+      DrawGrowthChart(canvas, *comparison_, picture_.width(),
+                      picture_.height(), decimal_);
+    }
   }
   setPixmap(QPixmap::fromImage(picture_));
 }
@@ -142,6 +150,28 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   table_->resizeColumnsToContents();
   chart_ = new GrowthChartView(this);
   chart_->setObjectName(QStringLiteral("ComparisonChart"));
+  add_earlier_ =
+      new QPushButton(QString::fromUtf8("Dodaj wcześniejszy przebieg…"), this);
+  add_earlier_->setObjectName(QStringLiteral("ComparisonAddEarlier"));
+  remove_earlier_ =
+      new QPushButton(QString::fromUtf8("Usuń zaznaczony przebieg"), this);
+  remove_earlier_->setObjectName(QStringLiteral("ComparisonRemoveEarlier"));
+  earlier_ = new QTableWidget(0, 2, this);
+  earlier_->setObjectName(QStringLiteral("ComparisonEarlierRuns"));
+  earlier_->setHorizontalHeaderLabels(
+      {QString::fromUtf8("Wcześniejszy przebieg"),
+       QString::fromUtf8("Data (RRRR-MM-DD)")});
+  earlier_->verticalHeader()->hide();
+  earlier_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  earlier_->horizontalHeader()->setSectionResizeMode(
+      1, QHeaderView::ResizeToContents);
+  earlier_->setMaximumHeight(earlier_->fontMetrics().height() * 6);
+  date_ = new QLineEdit(this);
+  date_->setObjectName(QStringLiteral("ComparisonDate"));
+  date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
+  date_->setMaximumWidth(
+      date_->fontMetrics().horizontalAdvance(QStringLiteral("RRRR-MM-DD")) +
+      24);
 
   // The two numbers are short.
   const int number_width = years_->fontMetrics().horizontalAdvance(
@@ -158,18 +188,42 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
       new QLabel(QString::fromUtf8("Najmniejsze tempo [mm/rok]:"), this));
   fields->addWidget(min_growth_field_);
   fields->addStretch();
+  auto* history_buttons = new QVBoxLayout();
+  history_buttons->addWidget(add_earlier_);
+  history_buttons->addWidget(remove_earlier_);
+  auto* date_row = new QHBoxLayout();
+  date_row->addWidget(
+      new QLabel(QString::fromUtf8("Data bieżącego przebiegu:"), this));
+  date_row->addWidget(date_);
+  history_buttons->addLayout(date_row);
+  history_buttons->addStretch();
+  auto* history = new QHBoxLayout();
+  history->addLayout(history_buttons);
+  history->addWidget(earlier_, 1);
   auto* views = new QSplitter(Qt::Horizontal, this);
   views->addWidget(table_);
   views->addWidget(chart_);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(4, 4, 4, 4);
   page->addLayout(fields);
+  page->addLayout(history);
   page->addWidget(message_);
   page->addWidget(views, 1);
 
   connect(choose_, &QPushButton::clicked, this,
           [this] { ChoosePreviousRun(); });
   connect(years_, &QLineEdit::textChanged, this, [this] { Recompare(); });
+  connect(add_earlier_, &QPushButton::clicked, this,
+          [this] { ChooseEarlierRun(); });
+  connect(remove_earlier_, &QPushButton::clicked, this, [this] {
+    const int row = earlier_->currentRow();
+    if (row < 0) return;
+    earlier_->removeRow(row);
+    Recompare();
+  });
+  connect(earlier_, &QTableWidget::cellChanged, this,
+          [this] { Recompare(); });
+  connect(date_, &QLineEdit::textChanged, this, [this] { Recompare(); });
   connect(min_growth_field_, &QLineEdit::textChanged, this,
           [this] { TakeMinGrowth(); });
   Fill();
@@ -178,6 +232,83 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
 void ComparisonPage::ChoosePreviousRun() {
   const std::optional<QString> path = dialogs_.ChoosePreviousRun(this);
   if (path) CompareWith(*path);
+}
+
+void ComparisonPage::ChooseEarlierRun() {
+  const std::optional<QString> path = dialogs_.ChoosePreviousRun(this);
+  if (path) AddEarlierRun(*path);
+}
+
+void ComparisonPage::AddEarlierRun(const QString& path, const QString& date) {
+  const QSignalBlocker quiet(earlier_);
+  const int row = earlier_->rowCount();
+  earlier_->insertRow(row);
+  // The file name is the user's own text: shown as it is, not editable.
+  auto* file = new QTableWidgetItem(path);
+  file->setFlags(file->flags() & ~Qt::ItemIsEditable);
+  earlier_->setItem(row, 0, file);
+  earlier_->setItem(row, 1, new QTableWidgetItem(date));
+  Recompare();
+}
+
+std::vector<EarlierRun> ComparisonPage::EarlierRuns(
+    double previous_years) const {
+  const std::string previous = QFile::encodeName(path_).toStdString();
+  const QString current_text = date_->text().trimmed();
+  if (current_text.isEmpty()) {
+    throw InputError(
+        "Podaj datę bieżącego przebiegu (RRRR-MM-DD): od niej liczą się lata "
+        "wcześniejszych przebiegów.");
+  }
+  std::optional<CalendarDate> current;
+  try {
+    current = CalendarDate::Parse(current_text.toStdString());
+  } catch (const InputError&) {
+    throw InputError("Data bieżącego przebiegu „" + current_text.toStdString() +
+                     "” nie jest datą RRRR-MM-DD.");
+  }
+  std::vector<EarlierRun> runs;
+  for (int row = 0; row < earlier_->rowCount(); ++row) {
+    const QString path = earlier_->item(row, 0)->text();
+    const std::string name = path.toStdString();
+    const QTableWidgetItem* date_item = earlier_->item(row, 1);
+    const QString text = date_item ? date_item->text().trimmed() : QString();
+    if (text.isEmpty()) {
+      throw InputError("Podaj datę przebiegu „" + name + "” (RRRR-MM-DD).");
+    }
+    std::optional<CalendarDate> date;
+    try {
+      date = CalendarDate::Parse(text.toStdString());
+    } catch (const InputError&) {
+      throw InputError("Data przebiegu „" + name + "” „" + text.toStdString() +
+                       "” nie jest datą RRRR-MM-DD.");
+    }
+    const double years = YearsBetween(*date, *current);
+    if (!(years > previous_years)) {
+      throw InputError("Przebieg „" + name +
+                       "” nie jest wcześniejszy niż poprzedni przebieg.");
+    }
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (file == previous) {
+      throw InputError("Przebieg „" + name + "” podano dwukrotnie.");
+    }
+    for (const EarlierRun& other : runs) {
+      if (other.path == file) {
+        throw InputError("Przebieg „" + name + "” podano dwukrotnie.");
+      }
+      if (other.years == years) {
+        throw InputError("Dwa wcześniejsze przebiegi mają tę samą datę " +
+                         text.toStdString() + ".");
+      }
+    }
+    runs.push_back({file, date->ToString(), years});
+  }
+  std::sort(runs.begin(), runs.end(),
+            [](const EarlierRun& a, const EarlierRun& b) {
+              return a.years > b.years;
+            });
+  runs.push_back({previous, std::nullopt, previous_years});
+  return runs;
 }
 
 void ComparisonPage::CompareWith(const QString& path) {
@@ -215,9 +346,16 @@ void ComparisonPage::Recompare() {
       // Read at the first comparison with good years and kept; a run that
       // could not be read is tried again at the next, so that a mended
       // file is taken.
-      made = std::make_shared<const JobComparison>(
-          previous_ ? ComparePreviousJob(*previous_, path, job_, years)
-                    : ComparePreviousFile(path, job_, years, &previous_));
+      if (earlier_->rowCount() > 0) {
+        // Several runs: each read at every comparison, as their dates
+        // change.
+        made = std::make_shared<const JobComparison>(
+            CompareHistory(EarlierRuns(years), job_));
+      } else {
+        made = std::make_shared<const JobComparison>(
+            previous_ ? ComparePreviousJob(*previous_, path, job_, years)
+                      : ComparePreviousFile(path, job_, years, &previous_));
+      }
     } catch (const Error& e) {
       fault = QString::fromUtf8(e.what());
     }
@@ -249,8 +387,9 @@ void ComparisonPage::Fill() {
 }
 
 // As the batch command's line, with the window's decimal mark:
-//   "porównanie z stary.csv (lat 3): spoin sparowanych 120, rozrzut
-//    0.042 m; wad sparowanych 950, nowych 40, nieodnalezionych 31"
+//   "porównanie z stary.csv (lat 3): spoin sparowanych 120, nowych 4,
+//    nieodnalezionych 1, rozrzut 0.042 m; wad sparowanych 950, nowych 40,
+//    nieodnalezionych 31"
 QString ComparisonPage::Summary() const {
   if (!comparison_) {
     return path_.isEmpty()
@@ -262,7 +401,9 @@ QString ComparisonPage::Summary() const {
                      FormatGeneral(c.years, decimal_) + "): ";
   if (c.error) return Utf8(line + "niewykonane: " + *c.error);
   if (c.basis == AlignmentBasis::kWelds) {
-    line += "spoin sparowanych " + std::to_string(c.welds_matched);
+    line += "spoin sparowanych " + std::to_string(c.welds_matched) +
+            ", nowych " + std::to_string(c.welds_new) +
+            ", nieodnalezionych " + std::to_string(c.welds_gone);
   } else {
     line += "bez spoin, dopasowanie po wadach";
   }
@@ -272,7 +413,31 @@ QString ComparisonPage::Summary() const {
           " m; wad sparowanych " + std::to_string(c.matches.size()) +
           ", nowych " + std::to_string(c.new_slots.size()) +
           ", nieodnalezionych " + std::to_string(c.not_found_again.size());
-  return Utf8(line);
+  // The older pairs of several runs, oldest first, each on its own line.
+  std::string older;
+  for (const HistoryRun& run : c.history) {
+    if (!run.with_next) continue;
+    const JobComparison& pair = *run.with_next;
+    older += "porównanie " + run.file + " z " + run.next_file + ": ";
+    if (pair.error) {
+      older += "niewykonane: " + *pair.error + "\n";
+      continue;
+    }
+    older += "spoin sparowanych " + std::to_string(pair.welds_matched) +
+             "; wad sparowanych " + std::to_string(pair.matches.size()) +
+             ", nowych " + std::to_string(pair.new_slots.size()) +
+             ", nieodnalezionych " +
+             std::to_string(pair.not_found_again.size()) + "\n";
+  }
+  if (!c.history.empty() && c.history.size() >= 2) {
+    int fitted = 0;
+    for (const DefectGrowth& g : c.growth_of_slot) {
+      fitted += g.fit == GrowthFit::kLeastSquares;
+    }
+    line += "; wad znalezionych w co najmniej trzech przebiegach " +
+            std::to_string(fitted);
+  }
+  return Utf8(older + line);
 }
 
 // The job's anomalies in their order, each matched one with its partner

@@ -1,9 +1,11 @@
 // The page "porównanie": the job against the previous inspection run of its
 // line. At its top the button that chooses the previous run, the years
 // between the runs and the least rate a matched defect is taken to grow
-// at; below, the message line, the table of the matches, the new anomalies
-// and those not found again, and the chart of previous against current
-// depth.
+// at; under it the list of runs older than the previous one, each with its
+// date, and the current run's date; below, the message line, the table of
+// the matches, the new anomalies and those not found again, and the chart
+// of previous against current depth (with older runs: of each matched
+// defect's depths over time).
 //
 // The comparison is held in a shared_ptr: the repair plan's rates refer to
 // it, and the plan page keeps the one its plan was made with.
@@ -14,7 +16,9 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
+#include "compare/history.h"
 #include "compare/job_comparison.h"
 #include "job/job.h"
 
@@ -71,6 +75,13 @@ class ComparisonPage : public QWidget {
   // again.
   void JobReplaced();
 
+  // Adds a run older than the previous one, its date to be typed in the
+  // list (empty here: none yet); with one or more such runs the comparison
+  // covers them all, and the date of the current run is needed.
+  void AddEarlierRun(const QString& path, const QString& date = QString());
+  // Asks for such a run and adds it.
+  void ChooseEarlierRun();
+
   // The decimal mark of the chart's labels.
   void SetDecimal(char decimal);
 
@@ -88,6 +99,9 @@ class ComparisonPage : public QWidget {
 
  private:
   void Recompare();
+  // The earlier runs of the list and the previous one, oldest first, with
+  // the years from each to the current run; InputError naming the fault.
+  std::vector<EarlierRun> EarlierRuns(double previous_years) const;
   void TakeMinGrowth();
   void Fill();
   void FillTable();
@@ -97,6 +111,12 @@ class ComparisonPage : public QWidget {
   TDialogs& dialogs_;
   QPushButton* choose_;
   QLineEdit* years_;
+  // Runs older than the previous one: file and date, and the current run's
+  // date they are counted to.
+  QPushButton* add_earlier_;
+  QPushButton* remove_earlier_;
+  QTableWidget* earlier_;
+  QLineEdit* date_;
   QLineEdit* min_growth_field_;
   QLabel* message_;
   QTableWidget* table_;

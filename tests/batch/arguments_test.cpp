@@ -151,6 +151,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "'-0.1'\n"}),
     RowName<RefusedCase>);
 
+// Several earlier runs: each dated, the current run dated, no years.
+INSTANTIATE_TEST_SUITE_P(
+    SeveralRuns, RefusedCommandLine,
+    testing::Values(
+        RefusedCase{"YearsBesideSeveralRuns",
+                    {"--previous", "a.csv@2007-06-01", "--previous",
+                     "b.csv@2015-05-20", "--years", "7", "--date",
+                     "2022-09-01", "c.csv"},
+                    "tubalis-batch: --years nie działa przy kilku --previous: "
+                    "daty przebiegów podaje się jako PLIK@RRRR-MM-DD\n"},
+        RefusedCase{"PreviousDateBesideSeveralRuns",
+                    {"--previous", "a.csv@2007-06-01", "--previous",
+                     "b.csv@2015-05-20", "--previous-date", "2015-05-20",
+                     "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: --previous-date nie działa przy kilku "
+                    "--previous: daty przebiegów podaje się jako "
+                    "PLIK@RRRR-MM-DD\n"},
+        RefusedCase{"RunWithoutDate",
+                    {"--previous", "a.csv@2007-06-01", "--previous", "b.csv",
+                     "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: kilka --previous wymaga daty każdego "
+                    "przebiegu: 'b.csv' (oczekiwano PLIK@RRRR-MM-DD)\n"},
+        RefusedCase{"SeveralRunsWithoutDate",
+                    {"--previous", "a.csv@2007-06-01", "--previous",
+                     "b.csv@2015-05-20", "c.csv"},
+                    "tubalis-batch: --previous z datą przebiegu wymaga --date "
+                    "(daty bieżącej inspekcji)\n"},
+        RefusedCase{"EmptyDate",
+                    {"--previous", "a.csv@2007-06-01", "--previous", "b.csv@",
+                     "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: niepoprawna data w --previous: 'b.csv@' "
+                    "(oczekiwano PLIK@RRRR-MM-DD)\n"},
+        RefusedCase{"BadDate",
+                    {"--previous", "a.csv@2007-06-01", "--previous",
+                     "b.csv@2015-13-01", "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: niepoprawna data w --previous: "
+                    "'b.csv@2015-13-01' (oczekiwano PLIK@RRRR-MM-DD)\n"},
+        RefusedCase{"SameRunTwice",
+                    {"--previous", "a.csv@2007-06-01", "--previous",
+                     "a.csv@2015-05-20", "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: przebieg 'a.csv' podany w --previous "
+                    "dwukrotnie\n"},
+        RefusedCase{"SameDate",
+                    {"--previous", "a.csv@2015-05-20", "--previous",
+                     "b.csv@2015-05-20", "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: przebiegi 'a.csv' i 'b.csv' mają tę samą "
+                    "datę 2015-05-20\n"},
+        RefusedCase{"RunAfterTheCurrentOne",
+                    {"--previous", "a.csv@2007-06-01", "--previous",
+                     "b.csv@2023-05-20", "--date", "2022-09-01", "c.csv"},
+                    "tubalis-batch: data przebiegu 'b.csv' (2023-05-20) nie "
+                    "jest wcześniejsza niż data z --date (2022-09-01)\n"}),
+    RowName<RefusedCase>);
+
+TEST(ParseBatchArguments, TakesSeveralEarlierRunsSortedByDate) {
+  const ParsedArguments parsed =
+      Parse({"--previous", "b.csv@2015-05-20", "--json", "--previous",
+             "dir@x/a.csv@2007-06-01", "--date", "2022-09-01", "c.csv"});
+  ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+  const BatchOptions& o = *parsed.options;
+  ASSERT_EQ(o.earlier.size(), 2u);
+  EXPECT_EQ(o.earlier[0].path, "dir@x/a.csv");
+  EXPECT_EQ(o.earlier[0].date, "2007-06-01");
+  EXPECT_EQ(o.earlier[1].path, "b.csv");
+  EXPECT_EQ(o.earlier[1].date, "2015-05-20");
+  EXPECT_EQ(o.earlier[0].years,
+            YearsBetween(CalendarDate::Parse("2007-06-01"),
+                         CalendarDate::Parse("2022-09-01")));
+  // The newest earlier run is the previous run of a single comparison.
+  EXPECT_EQ(o.previous, "b.csv");
+  EXPECT_EQ(o.years, o.earlier[1].years);
+  EXPECT_EQ(o.files, std::vector<std::string>{"c.csv"});
+  // A file name whose '@' part is no date is the file name.
+  const ParsedArguments named =
+      Parse({"--previous", "stary@kopia.csv", "--years", "3", "c.csv"});
+  ASSERT_TRUE(named.options.has_value()) << named.err;
+  EXPECT_EQ(named.options->previous, "stary@kopia.csv");
+  ASSERT_EQ(named.options->earlier.size(), 1u);
+  EXPECT_FALSE(named.options->earlier[0].date.has_value());
+}
+
 TEST(ParseBatchArguments, TakesThePlanOptions) {
   ParsedArguments parsed = Parse({"a.txt"});
   ASSERT_TRUE(parsed.options.has_value());

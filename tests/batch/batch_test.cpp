@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "common/codepage.h"
+#include "compare/history.h"
+#include "planning/calendar_date.h"
 #include "run_files.h"
 #include "synthetic_runs.h"
 
@@ -970,6 +972,83 @@ TEST_F(BatchDigSheets, ASheetThatCannotBeWrittenLeavesTheOtherOutputs) {
     EXPECT_EQ(entry.path().extension(), entry.path().extension() == ".tmp"
                                             ? ".none"
                                             : entry.path().extension().string());
+  }
+}
+
+TEST_F(BatchComparison, ThreeRunsGiveAHistoryAndALinePerPair) {
+  // 2007 and 2015: the synthetic pair; 2022: the 2015 run read again
+  // 0.3 mm deeper, so that a defect found in all three has a least-squares
+  // growth.
+  WriteRuns();
+  InspectionRun newest = pair_.current;
+  for (RunAnomaly& a : newest.anomalies) a.depth_mm += 0.3;
+  WriteFile("2022.csv", TallyCsvText(newest, 508));
+  const RunResult r = Run(
+      "--json --previous " + (dir_ / "nowy.csv").string() + "@2015-06-01" +
+      " --previous " + (dir_ / "stary.csv").string() + "@2007-06-01" +
+      " --date 2022-06-01 " + (dir_ / "2022.csv").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // One line per pair, oldest first.
+  const size_t older = r.out.find("\n  porównanie stary.csv z nowy.csv (lat ");
+  const size_t newer = r.out.find("\n  porównanie z nowy.csv (lat 7.00): spoin ");
+  ASSERT_NE(older, std::string::npos) << r.out;
+  ASSERT_NE(newer, std::string::npos) << r.out;
+  EXPECT_LT(older, newer);
+
+  const nlohmann::json json =
+      nlohmann::json::parse(ReadAll(dir_ / "2022.json"));
+  EXPECT_EQ(json["previous"]["file"], "nowy.csv");
+  ASSERT_EQ(json["history"].size(), 2u);
+  EXPECT_EQ(json["history"][0]["file"], "stary.csv");
+  EXPECT_EQ(json["history"][0]["date"], "2007-06-01");
+  EXPECT_EQ(json["history"][1]["file"], "nowy.csv");
+  EXPECT_EQ(json["history"][1]["date"], "2015-06-01");
+  EXPECT_GT(json["history"][0]["welds_matched"].get<int>(), 150);
+  EXPECT_EQ(json["history"][0]["weld_matches"].size(),
+            json["history"][0]["welds_matched"].get<size_t>());
+  EXPECT_EQ(json["history"][1]["weld_matches"],
+            json["previous"]["weld_matches"]);
+  int least_squares = 0;
+  for (const nlohmann::json& d : json["defects"]) {
+    if (d["growth_fit"] != "least_squares") continue;
+    ++least_squares;
+    ASSERT_EQ(d["depth_history"].size(), 3u);
+    EXPECT_EQ(d["depth_history"][0]["file"], "stary.csv");
+    EXPECT_EQ(d["depth_history"][2]["file"], "2022.csv");
+    EXPECT_TRUE(d["growth_fit_sd_mm_per_year"].is_number());
+    const CalendarDate now = CalendarDate::Parse("2022-06-01");
+    const DepthFit fit = FitDepthOverTime(
+        {{-YearsBetween(CalendarDate::Parse("2007-06-01"), now),
+          d["depth_history"][0]["depth_mm"].get<double>()},
+         {-YearsBetween(CalendarDate::Parse("2015-06-01"), now),
+          d["depth_history"][1]["depth_mm"].get<double>()},
+         {0, d["depth_history"][2]["depth_mm"].get<double>()}});
+    EXPECT_NEAR(d["measured_growth_mm_per_year"].get<double>(),
+                fit.slope_mm_per_year, 1e-9);
+    EXPECT_NEAR(d["growth_fit_sd_mm_per_year"].get<double>(),
+                fit.sd_mm_per_year, 1e-9);
+  }
+  EXPECT_GT(least_squares, 100);
+}
+
+TEST_F(BatchComparison, OneEarlierRunGivesAHistoryOfOne) {
+  WriteRuns();
+  const RunResult r =
+      Run("--json --previous " + (dir_ / "stary.csv").string() +
+          " --years 6 " + (dir_ / "nowy.csv").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json json = Json();
+  ASSERT_EQ(json["history"].size(), 1u);
+  EXPECT_TRUE(json["history"][0]["date"].is_null());
+  for (const nlohmann::json& d : json["defects"]) {
+    EXPECT_NE(d["growth_fit"], "least_squares");
+    if (d["previous_row"].is_null()) {
+      EXPECT_TRUE(d["growth_fit"].is_null());
+    } else {
+      EXPECT_EQ(d["growth_fit"], "two_runs");
+      EXPECT_EQ(d["depth_history"].size(), 2u);
+    }
   }
 }
 

@@ -184,6 +184,28 @@ TEST(AlignOnWelds, PairsOnlyTheSameWeldsOfASyntheticLine) {
   }
 }
 
+// Joints all cut to exactly 12.0 m say nothing of where they lie; the
+// odometers and the ends do: an identical copy pairs every weld with
+// itself, and a copy read 2 per mille long still pairs them in order.
+TEST(AlignOnWelds, PairsAPeriodicLineWithItsCopy) {
+  for (double scale : {1.0, 1.002}) {
+    SCOPED_TRACE(scale);
+    std::vector<double> previous, current;
+    for (int k = 0; k < 2000; ++k) {
+      previous.push_back(12.0 * k);
+      current.push_back(scale * 12.0 * k);
+    }
+    const std::vector<std::string> joints(previous.size());
+    const WeldAlignment alignment =
+        AlignOnWelds(WeldsOnly("a.csv", previous, joints),
+                     WeldsOnly("b.csv", current, joints));
+    ASSERT_EQ(alignment.pairs.size(), previous.size());
+    for (const WeldPair& p : alignment.pairs) {
+      ASSERT_EQ(p.previous, p.current);
+    }
+  }
+}
+
 TEST(AlignOnWelds, RefusesRunsOfDifferentLines) {
   for (int joints : {30, 300}) {
     SCOPED_TRACE(joints);

@@ -156,5 +156,44 @@ TEST(GrowthChart, WithoutMatchesDrawsTheAxesAndANote) {
   EXPECT_NO_THROW(Record(none, 20, 20));
 }
 
+// Three runs: 600 x 400 units leave a plot of 600 - 56 - 170 = 374 by
+// 400 - 34 - 40 = 326 units from (56, 34). Years -15.25 to 0 make the
+// horizontal axis -20 to 0 (374 / 20 units a year), depths up to 2.6 mm
+// the vertical one 0 to 3 (326 / 3 units a mm).
+//   (-15.25, 1.0): x 56 + nint(4.75 * 18.7) = 56 + 89 = 145,
+//                  y 360 - nint(108.67) = 251
+//   (-7.25, 2.0):  x 56 + nint(12.75 * 18.7) = 56 + 238 = 294,
+//                  y 360 - nint(217.33) = 143
+//   (0, 2.6):      x 56 + 374 = 430, y 360 - nint(282.53) = 77
+TEST(DepthHistoryChart, ALineThroughEachDefectsDepthsOverTime) {
+  JobComparison c;
+  c.history.resize(2);
+  DefectGrowth g;
+  g.points = {{"2007.csv", 5, 1.0, 15.25},
+              {"2015.csv", 7, 2.0, 7.25},
+              {"2022.csv", 9, 2.6, 0}};
+  g.fit = GrowthFit::kLeastSquares;
+  g.rate_mm_per_year = 0.11;
+  DefectGrowth alone;  // in the current run only: not drawn
+  alone.points = {{"2022.csv", 10, 2.9, 0}};
+  c.growth_of_slot = {g, alone};
+  Metafile metafile;
+  MetafileCanvas canvas(metafile);
+  DrawDepthHistoryChart(canvas, c, 600, 400, ',');
+  const std::vector<Primitive> drawing = metafile.primitives();
+  EXPECT_TRUE(HasText(drawing,
+                      "G\xB3\xEA" "boko\x9C" "ci wad w czasie: przebieg\xF3w 3, "
+                      "wad w co najmniej dw\xF3" "ch 1"));
+  // Three dots of the 0.1 to 0.3 band (blue), centred on the points.
+  const std::vector<Dot> dots = Dots(drawing);
+  ASSERT_EQ(dots.size(), 3u + 4u);  // and the legend's four
+  const std::vector<Dot> expected = {{142, 248, 149, 255, clBlue},
+                                     {291, 140, 298, 147, clBlue},
+                                     {427, 74, 434, 81, clBlue}};
+  EXPECT_EQ(std::vector<Dot>(dots.begin(), dots.begin() + 3), expected);
+  EXPECT_TRUE(HasText(drawing, "-20"));
+  EXPECT_TRUE(HasText(drawing, "0"));
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -354,6 +355,87 @@ TEST(ComparisonJson, MembersAtTheTopAndOnEachDefect) {
             R"({"previous":{"file":"brak.csv","welds_matched":null,"years":3.0,)"
             R"("error":"Nie można otworzyć pliku."},"matches":[],)"
             R"("not_found_again":[]})");
+}
+
+TEST(ComparisonJson, WeldPairsByTheirRows) {
+  JobComparison c;
+  c.previous_file = "stary.csv";
+  c.years = 7;
+  c.welds_matched = 2;
+  c.weld_matches = {{3, 8}, {5, 10}};
+  nlohmann::ordered_json top = nlohmann::ordered_json::object();
+  ComparisonJsonAdditions(c, 0.1, 0.4).job(top);
+  EXPECT_EQ(top["previous"].dump(),
+            R"({"file":"stary.csv","welds_matched":2,"years":7.0,)"
+            R"("weld_matches":[{"previous_row":3,"source_row":8},)"
+            R"({"previous_row":5,"source_row":10}]})");
+  // Aligned on the anomalies: the list is there, empty.
+  JobComparison anomalies;
+  anomalies.previous_file = "stary.txt";
+  anomalies.years = 7;
+  anomalies.basis = AlignmentBasis::kAnomalies;
+  top = nlohmann::ordered_json::object();
+  ComparisonJsonAdditions(anomalies, 0.1, 0.4).job(top);
+  EXPECT_EQ(top["previous"]["weld_matches"], nlohmann::ordered_json::array());
+}
+
+TEST_F(JobComparisonTest, WeldPairsNamedByTheirTallyRows) {
+  const SyntheticPair pair = SmallPair(9);
+  LoadTallies(pair);
+  const JobComparison c =
+      CompareJobs(*previous_, Path("stary.csv"), *current_, 6);
+  ASSERT_FALSE(c.error);
+  ASSERT_EQ(c.weld_matches.size(), static_cast<size_t>(c.welds_matched));
+  EXPECT_EQ(c.welds_new + c.welds_matched,
+            static_cast<int>(pair.current.welds.size()));
+  EXPECT_EQ(c.welds_gone + c.welds_matched,
+            static_cast<int>(pair.previous.welds.size()));
+  // The synthetic runs' rows are the tallies' records; a weld pair joins
+  // welds of one joint name.
+  std::map<int, std::string> previous_joint, current_joint;
+  for (const RunWeld& w : pair.previous.welds) previous_joint[w.row] = w.joint;
+  for (const RunWeld& w : pair.current.welds) current_joint[w.row] = w.joint;
+  int same = 0;
+  for (const JobWeldMatch& w : c.weld_matches) {
+    ASSERT_TRUE(previous_joint.count(w.previous_row)) << w.previous_row;
+    ASSERT_TRUE(current_joint.count(w.source_row)) << w.source_row;
+    same += previous_joint[w.previous_row] == current_joint[w.source_row];
+  }
+  EXPECT_GE(same, c.welds_matched - 3);
+}
+
+TEST_F(JobComparisonTest, ATallyAgainstItsCopyPairsEverythingWithoutGrowth) {
+  // A tally with welds, corroded joints and vendor cluster rows, read
+  // twice from two files of the same bytes.
+  SyntheticOptions options;
+  options.seed = 5;
+  options.joints = 40;
+  const InspectionRun run = MakeSyntheticPair(options).previous;
+  ASSERT_GE(run.welds.size(), 6u);
+  WriteTextFile(Path("stary.csv"), TallyCsvText(run, 508));
+  WriteTextFile(Path("kopia.csv"), TallyCsvText(run, 508));
+  LoadTallyFile(*previous_, Path("stary.csv"));
+  LoadTallyFile(*current_, Path("kopia.csv"));
+  const JobComparison c =
+      CompareJobs(*previous_, Path("stary.csv"), *current_, 7);
+  ASSERT_FALSE(c.error);
+  EXPECT_EQ(c.welds_matched, static_cast<int>(run.welds.size()));
+  EXPECT_EQ(c.welds_new, 0);
+  EXPECT_EQ(c.welds_gone, 0);
+  for (const JobWeldMatch& w : c.weld_matches) {
+    EXPECT_EQ(w.previous_row, w.source_row);
+  }
+  int clusters = 0;
+  for (const RunAnomaly& a : run.anomalies) clusters += a.vendor_cluster;
+  EXPECT_EQ(c.matches.size(), run.anomalies.size() - clusters);
+  EXPECT_TRUE(c.new_slots.empty());
+  EXPECT_TRUE(c.not_found_again.empty());
+  for (const JobMatch& m : c.matches) {
+    EXPECT_EQ(m.previous_row, m.source_row);
+    EXPECT_GT(m.confidence, 0.99) << m.source_row;
+    EXPECT_EQ(m.growth.depth_mm_per_year, 0);
+    EXPECT_EQ(m.growth.length_mm_per_year, 0);
+  }
 }
 
 TEST(ComparisonJson, ChainedAfterTheOtherMembers) {

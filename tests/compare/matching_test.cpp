@@ -86,6 +86,70 @@ TEST(PairCost, ComparesOnTheAlignedOdometer) {
       1);
 }
 
+// The rules the comparison of real runs uses: surface a soft cue when a
+// run does not tell surfaces apart, sizes a heavy-tailed cost that never
+// vetoes, the clock against the pair's offset, place and clock as the
+// lesser of a core and a tail.
+MatchModel RealRunModel() {
+  MatchModel model = QuarterModel();
+  model.surface_veto = false;
+  model.size_gate = false;
+  return model;
+}
+
+TEST(PairCost, SurfaceIsASoftCueWithoutTheVeto) {
+  RunAnomaly internal = At(100.25, 3.25, 3);
+  internal.internal = true;
+  // 1 + 1 + 3 ln(1 + 1/3) for the depth, + 2 for the surface.
+  const double same = PairCost(At(100, 3), At(100.25, 3.25, 3), OdometerMap(),
+                               RealRunModel());
+  EXPECT_DOUBLE_EQ(same, 2 + 3 * std::log1p(1.0 / 3));
+  EXPECT_DOUBLE_EQ(
+      PairCost(At(100, 3), internal, OdometerMap(), RealRunModel()), same + 2);
+}
+
+TEST(PairCost, SizesNeverVetoAndGrowOnlyWithTheLog) {
+  // Depth 4 mm off (4 standard deviations) and a length five times longer.
+  RunAnomaly longer = At(100, 3, 6);
+  longer.length_mm = 200;
+  MatchModel model = RealRunModel();
+  model.length_sigma_mm = 40;
+  const double cost = PairCost(At(100, 3), longer, OdometerMap(), model);
+  EXPECT_DOUBLE_EQ(cost, 3 * std::log1p(16.0 / 3) +
+                             0.5 * 3 * std::log1p(16.0 / 3));
+  // Place and clock keep the gate.
+  EXPECT_EQ(PairCost(At(100, 3), At(101, 3), OdometerMap(), model), kInf);
+  EXPECT_EQ(PairCost(At(100, 0.5), At(100, 1.5), OdometerMap(), model), kInf);
+}
+
+TEST(PairCost, ClockAgainstTheLearntOffsetAroundTheCircle) {
+  MatchModel model = RealRunModel();
+  model.clock_mean_h = 0.5;
+  // 11:45 read as 0:15 by a tool half an hour ahead: no clock cost.
+  EXPECT_DOUBLE_EQ(
+      PairCost(At(100, 11.75), At(100, 0.25), OdometerMap(), model), 0);
+  // The offset wanders: -0.5 h at 0 m, +0.5 h at 1000 m.
+  model.clock_offsets = {{0, -0.5}, {1000, 0.5}};
+  EXPECT_DOUBLE_EQ(ClockOffsetAt(model, 500), 0);
+  EXPECT_DOUBLE_EQ(ClockOffsetAt(model, -10), -0.5);
+  EXPECT_DOUBLE_EQ(ClockOffsetAt(model, 750), 0.25);
+  EXPECT_DOUBLE_EQ(PairCost(At(750, 3), At(750, 3.25), OdometerMap(), model),
+                   0);
+}
+
+TEST(PairCost, PlaceCostsTheLesserOfCoreAndTail) {
+  MatchModel model = RealRunModel();
+  model.distance_core_sigma_m = 0.02;
+  model.distance_sigma_m = 0.1;
+  // 0.02 m off: the core's 1. 0.2 m off: the tail's 4 + 4 (the core's
+  // would be 100). 0.4 m: at the gate.
+  EXPECT_NEAR(PairCost(At(100, 3), At(100.02, 3), OdometerMap(), model), 1,
+              1e-9);
+  EXPECT_NEAR(PairCost(At(100, 3), At(100.2, 3), OdometerMap(), model), 8,
+              1e-9);
+  EXPECT_EQ(PairCost(At(100, 3), At(100.4, 3), OdometerMap(), model), kInf);
+}
+
 TEST(ConfidenceFromGap, IsZeroForATieAndNearOneForAClearMatch) {
   EXPECT_EQ(ConfidenceFromGap(0), 0);
   EXPECT_NEAR(ConfidenceFromGap(2 * std::log(5.0)), 0.8, 1e-15);

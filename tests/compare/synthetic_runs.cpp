@@ -337,6 +337,272 @@ SyntheticPair MakeSyntheticPair(const SyntheticOptions& o) {
   return pair;
 }
 
+namespace {
+
+constexpr double kThinWall = 8.74;   // mm, 0.344 in
+constexpr double kHeavyWall = 12.7;  // mm, 0.5 in
+
+// Where a run places a weld: a few centimetres of Gaussian noise, and now
+// and then one a decimetre or two off.
+double WeldReading(Draw& draw) {
+  double e = draw.Gaussian(0.015);
+  if (draw.Chance(0.015)) {
+    e += (draw.Chance(0.5) ? 1 : -1) * draw.Uniform(0.08, 0.22);
+  }
+  return e;
+}
+
+// An anomaly's place from its upstream weld, re-read: mostly within a
+// couple of centimetres, now and then up to 0.2 m.
+double AnomalyReading(Draw& draw) {
+  if (draw.Chance(0.85)) return std::clamp(draw.Gaussian(0.02), -0.2, 0.2);
+  return (draw.Chance(0.5) ? 1 : -1) * draw.Uniform(0.04, 0.2);
+}
+
+std::string JointName(size_t k) { return std::to_string(10 * (k + 1)); }
+
+}  // namespace
+
+SyntheticPair MakeRealNoisePair(const RealNoiseOptions& o) {
+  Draw draw(o.seed);
+  // The line as it truly is: joint lengths, walls and anomalies.
+  const int joints = o.joints;
+  std::vector<double> length(joints), wall(joints, kThinWall);
+  for (int k = 0; k < joints; ++k) {
+    length[k] = draw.Chance(0.05)
+                    ? draw.Uniform(1.5, 6)
+                    : std::clamp(11.2 + draw.Gaussian(0.9), 8.0, 12.8);
+  }
+  for (int k = 1; k + 4 < joints; ++k) {
+    if (!draw.Chance(0.008)) continue;
+    const int stretch = 1 + draw.Index(3);
+    for (int q = 0; q < stretch; ++q) wall[k + q] = kHeavyWall;
+    k += stretch + 1;
+  }
+  // Joints cut in and sections rebuilt, apart from each other and from
+  // the ends.
+  std::vector<char> changed(joints, 0);
+  auto pick = [&]() {
+    for (;;) {
+      const int k = 10 + draw.Index(static_cast<size_t>(joints - 20));
+      bool free = true;
+      for (int q = k - 3; q <= k + 3; ++q) free = free && !changed[q];
+      if (free && wall[k] == kThinWall && wall[k + 1] == kThinWall &&
+          wall[k - 1] == kThinWall) {
+        changed[k] = 1;
+        return k;
+      }
+    }
+  };
+  std::vector<int> cut_in, rebuilt;
+  for (int r = 0; r < o.cut_in_joints; ++r) cut_in.push_back(pick());
+  for (int r = 0; r < o.rebuilt_sections; ++r) {
+    const int k = pick();
+    length[k] = draw.Uniform(3.8, 4.8);
+    rebuilt.push_back(k);
+  }
+  std::vector<double> weld(joints + 1);
+  weld[0] = 30;
+  for (int k = 0; k < joints; ++k) weld[k + 1] = weld[k] + length[k];
+
+  // The later odometer: long by `drift`, with a slow wander from 0.
+  const double phase1 = draw.Uniform(0, 2 * std::numbers::pi);
+  const double phase2 = draw.Uniform(0, 2 * std::numbers::pi);
+  const double amplitude1 = draw.Uniform(0.8, 1.5);
+  const double amplitude2 = draw.Uniform(0.2, 0.4);
+  auto wander = [&](double x) {
+    return amplitude1 * (std::sin(2 * std::numbers::pi * x / 7300 + phase1) -
+                         std::sin(phase1)) +
+           amplitude2 * (std::sin(2 * std::numbers::pi * x / 2900 + phase2) -
+                         std::sin(phase2));
+  };
+  auto odometer = [&](double x) { return x + o.drift * x + wander(x); };
+  // The clock offset of the later run wanders along the line.
+  const double clock_phase = draw.Uniform(0, 2 * std::numbers::pi);
+  auto clock_offset = [&](double x) {
+    return 0.42 * std::sin(2 * std::numbers::pi * x / 6000 + clock_phase);
+  };
+
+  // Welds as each run reads them. The later run places a weld at a wall
+  // change differently: the heavy joint reads 0.15 to 0.25 m longer.
+  std::vector<double> earlier(joints + 1), later(joints + 1);
+  for (int k = 0; k <= joints; ++k) {
+    earlier[k] = weld[k] + WeldReading(draw);
+    later[k] = odometer(weld[k]) + WeldReading(draw);
+  }
+  for (int k = 0; k < joints; ++k) {
+    if (wall[k] != kHeavyWall) continue;
+    const double extra = draw.Uniform(0.15, 0.25);
+    later[k] -= extra / 2;
+    later[k + 1] += extra / 2;
+  }
+  // At a repair the weld after the rebuilt section lies 0.3 to 0.7 m off.
+  for (int k : rebuilt) {
+    later[k + 1] += (draw.Chance(0.5) ? 1 : -1) * draw.Uniform(0.3, 0.7);
+  }
+
+  std::vector<Feature> previous, current;
+  std::vector<std::pair<double, double>> gone;  // later odometer, cut out
+  for (int k = 0; k <= joints; ++k) {
+    previous.push_back({true, {0, earlier[k], JointName(k), wall[std::min(k, joints - 1)]}, {}, -1});
+    current.push_back({true, {0, later[k], JointName(k), wall[std::min(k, joints - 1)]}, {}, -1});
+  }
+  for (int k : cut_in) {
+    const double at = later[k] + draw.Uniform(0.3, 0.7) * (later[k + 1] - later[k]);
+    current.push_back({true, {0, at, JointName(k) + ".01", kThinWall}, {}, -1});
+    gone.emplace_back(at - 1, at + 1);
+  }
+  for (int k : rebuilt) {
+    const double a = later[k] + draw.Uniform(0.7, 1.4);
+    const double b = a + draw.Uniform(0.7, 1.4);
+    current.push_back({true, {0, a, JointName(k) + ".01", kThinWall}, {}, -1});
+    current.push_back({true, {0, b, JointName(k) + ".02", kThinWall}, {}, -1});
+    gone.emplace_back(later[k] - 0.5, later[k + 1] + 0.5);
+  }
+  for (int q = 1; q <= o.launcher_before; ++q) {
+    current.push_back({true, {0, later[0] - 4.5 * q + draw.Uniform(-1, 1),
+                              "W-" + std::to_string(q), 0}, {}, -1});
+  }
+  for (int q = 1; q <= o.launcher_after; ++q) {
+    current.push_back({true, {0, later[joints] + 3.5 * q + draw.Uniform(-1, 1),
+                              "W+" + std::to_string(q), 0}, {}, -1});
+  }
+
+  // Anomalies: isolated pits and corroded patches, at their true place
+  // within their joint.
+  struct Anomaly {
+    int joint;
+    double from_weld;  // m from the joint's upstream weld, truly
+    double clock;
+    bool internal;
+    double depth;
+    double length;
+    double width;
+    double rate;
+  };
+  std::vector<Anomaly> line;
+  const double rate_per_joint = o.anomalies_per_joint;
+  for (int k = 0; k < joints; ++k) {
+    auto size = [&](Anomaly& a) {
+      a.depth = wall[k] * std::min(0.6, 0.05 + draw.Exponential(0.08));
+      a.length = std::clamp(draw.LogNormal(20, 0.5), 5.0, 300.0);
+      a.width = std::clamp(draw.LogNormal(25, 0.5), 5.0, 300.0);
+      a.rate = std::max(0.0, 0.07 + draw.Gaussian(0.04));
+    };
+    if (length[k] > 4 && draw.Chance(0.04 * rate_per_joint)) {
+      const double span = draw.Uniform(0.5, 3);
+      const double start = draw.Uniform(0.3, length[k] - 0.3 - span);
+      const double clock = draw.Chance(0.6) ? draw.Uniform(4.5, 7.5)
+                                            : draw.Uniform(0, 12);
+      const bool internal = draw.Chance(0.3);
+      const int count = 8 + draw.Index(13);
+      for (int q = 0; q < count; ++q) {
+        Anomaly a;
+        a.joint = k;
+        a.from_weld = start + draw.Uniform(0, span);
+        a.clock = WrapClock(clock + draw.Gaussian(0.8));
+        a.internal = internal;
+        size(a);
+        line.push_back(a);
+      }
+    }
+    const int isolated = static_cast<int>(draw.Exponential(0.9 * rate_per_joint));
+    for (int q = 0; q < isolated; ++q) {
+      Anomaly a;
+      a.joint = k;
+      a.from_weld = draw.Uniform(0.1, std::max(0.2, length[k] - 0.1));
+      a.clock = draw.Uniform(0, 12);
+      a.internal = draw.Chance(0.05);
+      size(a);
+      line.push_back(a);
+    }
+  }
+
+  std::vector<int> in_previous_truth, in_current_truth;
+  std::vector<char> reported_again(line.size(), 1);
+  for (size_t t = 0; t < line.size(); ++t) {
+    const Anomaly& a = line[t];
+    const int k = a.joint;
+    RunAnomaly e;
+    e.distance_m = earlier[k] + a.from_weld;
+    e.clock_h = a.clock;
+    e.internal = o.earlier_tells_surface && a.internal;
+    e.depth_mm = std::max(0.1, a.depth + draw.Gaussian(0.32));
+    e.length_mm = a.length;
+    e.width_mm = a.width;
+    e.wall_mm = wall[k];
+    previous.push_back({false, {}, e, static_cast<int>(t)});
+
+    RunAnomaly l;
+    const double ratio = (later[k + 1] - later[k]) / (earlier[k + 1] - earlier[k]);
+    l.distance_m = later[k] + a.from_weld * ratio - 0.03 + AnomalyReading(draw);
+    bool cut = false;
+    for (const auto& [from, to] : gone) cut = cut || (l.distance_m > from && l.distance_m < to);
+    if (cut || draw.Chance(0.05)) {
+      reported_again[t] = 0;
+      continue;
+    }
+    double clock_error = clock_offset(a.from_weld + weld[k]) + draw.Gaussian(0.13);
+    clock_error = std::clamp(clock_error, -1.0, 1.0);
+    l.clock_h = WrapClock(a.clock + clock_error);
+    l.internal = a.internal;
+    l.depth_mm = std::max(0.1, a.depth + a.rate * o.years + draw.Gaussian(0.32));
+    if (draw.Chance(2.0 / 3.0)) {
+      l.length_mm = a.length * draw.Uniform(3.2, 8);
+      l.width_mm = a.width * draw.Uniform(1, 3);
+    } else {
+      l.length_mm = std::max(3.0, a.length * (1 + draw.Gaussian(0.15)));
+      l.width_mm = std::max(3.0, a.width * (1 + draw.Gaussian(0.15)));
+    }
+    l.wall_mm = wall[k];
+    current.push_back({false, {}, l, static_cast<int>(t)});
+  }
+  // New anomalies in the later run: shallow ones anywhere.
+  const int added = static_cast<int>(0.08 * static_cast<double>(line.size()));
+  for (int n = 0; n < added; ++n) {
+    const int k = draw.Index(static_cast<size_t>(joints));
+    RunAnomaly l;
+    l.distance_m = draw.Uniform(later[k], later[k + 1]);
+    l.clock_h = draw.Uniform(0, 12);
+    l.internal = draw.Chance(0.05);
+    l.depth_mm = wall[k] * draw.Uniform(0.05, 0.12);
+    l.length_mm = std::clamp(draw.LogNormal(40, 0.6), 5.0, 500.0);
+    l.width_mm = std::clamp(draw.LogNormal(30, 0.5), 5.0, 500.0);
+    l.wall_mm = wall[k];
+    current.push_back({false, {}, l, -1});
+  }
+
+  SyntheticPair pair;
+  std::vector<int> in_previous(line.size(), -1), in_current(line.size(), -1);
+  pair.previous = Numbered(previous, true, in_previous);
+  pair.current = Numbered(current, true, in_current);
+  pair.previous.name = "2015.csv";
+  pair.current.name = "2022.csv";
+  for (size_t t = 0; t < line.size(); ++t) {
+    if (in_previous[t] >= 0 && in_current[t] >= 0) {
+      pair.truth.push_back({in_previous[t], in_current[t], line[t].rate});
+    }
+  }
+  return pair;
+}
+
+WeldQuality ScoreWelds(const SyntheticPair& pair,
+                       const std::vector<WeldPair>& pairs) {
+  WeldQuality q;
+  std::vector<std::string> later;
+  for (const RunWeld& w : pair.current.welds) later.push_back(w.joint);
+  std::sort(later.begin(), later.end());
+  for (const RunWeld& w : pair.previous.welds) {
+    q.common += std::binary_search(later.begin(), later.end(), w.joint);
+  }
+  q.paired = static_cast<int>(pairs.size());
+  for (const WeldPair& p : pairs) {
+    q.correct += pair.previous.welds[p.previous].joint ==
+                 pair.current.welds[p.current].joint;
+  }
+  return q;
+}
+
 double MatchQuality::Precision() const {
   return reported == 0 ? 1 : static_cast<double>(correct) / reported;
 }

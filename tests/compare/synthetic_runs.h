@@ -65,6 +65,58 @@ struct SyntheticPair {
 
 SyntheticPair MakeSyntheticPair(const SyntheticOptions& options);
 
+// A pair of runs of one 24-inch line drawn from the differences measured
+// between real runs of such a line, seven years apart:
+//   - joint lengths differ by |d| median about 0.025 m, 90th percentile
+//     about 0.07 m, 95th about 0.12 m, 99th about 0.2 m (each run places
+//     each weld with a few centimetres of Gaussian noise and now and then
+//     one a decimetre or two off); heavy-wall joints (12.7 mm among
+//     8.74 mm) read 0.15 to 0.25 m longer in the later run, their welds
+//     at the wall change placed differently; at repairs 0.3 to 0.7 m;
+//   - the later odometer runs about 2.3 per mille long (40 m over 17.4 km)
+//     from 0 at the start, with a slow wander of a metre or two;
+//   - the later run has 12 welds more: 5 launcher welds before the earlier
+//     run's first, 3 after its last, joints cut in (a weld numbered like
+//     70.01 inside joint 70) and a section of about 4.3 m rebuilt from
+//     three pieces (two of 0.7 to 1.4 m);
+//   - anomalies measured from the upstream weld and scaled by the joint
+//     lengths' ratio agree within median about 2 cm, 90th percentile about
+//     8 cm, at most 0.2 m, the later run reading 3 cm short throughout;
+//     clocks within median under 22 min, at most 60 min, the offset
+//     wandering by up to 30 min along the line;
+//   - the earlier run reports every anomaly external (unless
+//     `earlier_tells_surface`), the later one tells internal ones apart;
+//   - in two pairs of three the later run reports the anomaly 3 to 8
+//     times longer (an area where the earlier saw a pit);
+//   - depths grow at a rate of median 0.07 mm/year, sizing noise making
+//     about 15 % of the measured rates negative.
+// Welds carry the same joint name in both runs when they are the same
+// weld; launcher welds are named "W-1", ... and "W+1", ...
+struct RealNoiseOptions {
+  uint64_t seed = 1;
+  int joints = 1594;  // of the earlier run: 1595 welds, 1607 in the later
+  double years = 7;
+  double drift = 0.0023;  // m per m
+  bool earlier_tells_surface = false;
+  int cut_in_joints = 2;
+  int rebuilt_sections = 1;
+  int launcher_before = 5;
+  int launcher_after = 3;
+  double anomalies_per_joint = 1.5;
+};
+
+SyntheticPair MakeRealNoisePair(const RealNoiseOptions& options);
+
+// Welds paired against the truth of their joint names.
+struct WeldQuality {
+  int common = 0;   // welds in both runs
+  int paired = 0;   // pairs made
+  int correct = 0;  // pairs of the same weld
+};
+
+WeldQuality ScoreWelds(const SyntheticPair& pair,
+                       const std::vector<WeldPair>& pairs);
+
 struct MatchQuality {
   int reported = 0;
   int correct = 0;

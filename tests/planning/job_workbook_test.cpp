@@ -280,5 +280,42 @@ TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
   EXPECT_EQ(PlanWorkbookSheets(job, plan).size(), 4u);
 }
 
+// Aligned on girth welds, the sheet "porównanie" ends with the numbers of
+// welds paired, new and not found again, after a blank row.
+TEST(PlanWorkbook, ComparisonSheetCountsTheWelds) {
+  Job job;
+  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
+  job.Smys = 360;
+  ComputeDesignPressure(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  JobComparison comparison;
+  comparison.previous_file = "stary.csv";
+  comparison.years = 7;
+  comparison.basis = AlignmentBasis::kWelds;
+  comparison.welds_matched = 1583;
+  comparison.welds_new = 24;
+  comparison.welds_gone = 12;
+  comparison.match_of_slot.assign(static_cast<std::size_t>(job.DefectCount), -1);
+  PlanSettings settings;
+  settings.growth_mm_per_year = 0.4;
+  settings.rate_of = GrowthRates(comparison, 0.1, 0.4);
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  const std::vector<Sheet> sheets =
+      PlanWorkbookSheets(job, plan, {&comparison, 0.1});
+  const Sheet& sheet = sheets.back();
+  ASSERT_EQ(sheet.name, "porównanie");
+  ASSERT_GE(sheet.rows.size(), 4u);
+  const std::size_t n = sheet.rows.size();
+  EXPECT_TRUE(sheet.rows[n - 4].empty());
+  EXPECT_EQ(sheet.rows[n - 3][0], Cell(std::string("spoiny sparowane")));
+  EXPECT_EQ(sheet.rows[n - 3][1], Cell(std::int64_t{1583}));
+  EXPECT_EQ(sheet.rows[n - 2][0], Cell(std::string("spoiny nowe")));
+  EXPECT_EQ(sheet.rows[n - 2][1], Cell(std::int64_t{24}));
+  EXPECT_EQ(sheet.rows[n - 1][0], Cell(std::string("spoiny nieodnalezione")));
+  EXPECT_EQ(sheet.rows[n - 1][1], Cell(std::int64_t{12}));
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <string_view>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,12 +143,29 @@ TEST(WriteWorkbook, LibreOfficeReadsBackTheSameNumbersAndTexts) {
   EXPECT_EQ(Number(plan[2][0]), 1e6);
 }
 
+// The rows of one sheet in order. A title row repeated on every printed page
+// stands inside <table:table-header-rows>, ahead of the others.
+std::vector<pugi::xml_node> SheetRows(const pugi::xml_node& table) {
+  std::vector<pugi::xml_node> rows;
+  for (pugi::xml_node child : table.children()) {
+    const std::string_view name = child.name();
+    if (name == "table:table-header-rows") {
+      for (pugi::xml_node r : child.children("table:table-row")) {
+        rows.push_back(r);
+      }
+    } else if (name == "table:table-row") {
+      rows.push_back(child);
+    }
+  }
+  return rows;
+}
+
 // The cells of one sheet of a flat OpenDocument file as LibreOffice shows
 // them, by "B2"-style reference.
 std::map<std::string, std::string> ShownCells(const pugi::xml_node& table) {
   std::map<std::string, std::string> shown;
   int row = 0;
-  for (pugi::xml_node r : table.children("table:table-row")) {
+  for (pugi::xml_node r : SheetRows(table)) {
     ++row;
     int column = 0;
     for (pugi::xml_node c : r.children("table:table-cell")) {

@@ -85,6 +85,25 @@ TEST(CsvTally, QuotedFieldsKeepLineBreaksSeparatorsAndDoubledQuotes) {
   EXPECT_EQ(job->Defects[2].Joint, "A,\nB");  // carried forward
 }
 
+TEST(CsvTally, AWeldKeepsItsRecordAndTheWallOfItsOwnRow) {
+  // The wall in inches converts; a weld row without a wall has none of
+  // its own, though the carried one is 0.5 in.
+  const auto job = LoadCsv(
+      "log dist. [m],event,WT [in],depth [%],length [mm],Joint Number\n"
+      "0,Girth Weld,0.344,,,10\n"
+      "5,Metal Loss,,20,45,\n"
+      "11.5,Girth Weld,0.5,,,20\n"
+      "23,Girth Weld,,,,30\n",
+      kDiameter);
+  ASSERT_EQ(job->Welds.size(), 3u);
+  EXPECT_EQ(job->Welds[0].SourceRow, 2);
+  EXPECT_EQ(job->Welds[1].SourceRow, 4);
+  EXPECT_EQ(job->Welds[2].SourceRow, 5);
+  EXPECT_NEAR(job->Welds[0].Wall, 8.7376, 1e-12);
+  EXPECT_NEAR(job->Welds[1].Wall, 12.7, 1e-12);
+  EXPECT_EQ(job->Welds[2].Wall, 0);
+}
+
 TEST(CsvTally, ReadsWindows1250AndUtf8Alike) {
   // "Głębokość [mm]", "Nr odcinka", joint "Ł-10": in UTF-8 with a byte order
   // mark, and in Windows-1250.

@@ -16,11 +16,15 @@
 #include <QtTest>
 #include <string>
 
+#include "compare/depth_chart.h"
+#include "compare/history.h"
+#include "planning/calendar_date.h"
 #include "planning/job_workbook.h"
 #include "ui/comparison_page.h"
 #include "ui/form1.h"
 #include "ui/image_view.h"
 #include "ui/plan_page.h"
+#include "ui/qt_canvas.h"
 #include "ui/string_grid.h"
 #include "ui_test_support.h"
 
@@ -78,6 +82,25 @@ constexpr char kCurrent[] =
     "90,100.200,Metal Loss,,2.25,30,20,12:00,External,,E\r\n"
     "100,108.200,Girth Weld,8.7,,,,,,508,\r\n"
     "110,120.600,Girth Weld,8.7,,,,,,508,\r\n";
+
+// The line four years before the previous run, 0.1 m shorter on the
+// odometer: A 1.5 mm, B 2.9 mm, C 1.0 mm, E 1.0 mm.
+constexpr char kOldest[] =
+    "10,0.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,11.200,Girth Weld,8.7,,,,,,508,\r\n"
+    "20,15.100,Metal Loss,,1.5,40,20,03:00,External,,A\r\n"
+    "30,23.800,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,35.000,Girth Weld,8.7,,,,,,508,\r\n"
+    "40,40.400,Metal Loss,,2.9,60,30,06:00,External,,B\r\n"
+    "50,48.500,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,58.900,Girth Weld,8.7,,,,,,508,\r\n"
+    "60,64.900,Metal Loss,,1.0,30,20,09:00,External,,C\r\n"
+    "70,71.700,Girth Weld,8.7,,,,,,508,\r\n"
+    "80,83.100,Girth Weld,8.7,,,,,,508,\r\n"
+    "90,96.400,Girth Weld,8.7,,,,,,508,\r\n"
+    "90,99.900,Metal Loss,,1.0,30,20,12:00,External,,E\r\n"
+    "100,107.900,Girth Weld,8.7,,,,,,508,\r\n"
+    "110,120.300,Girth Weld,8.7,,,,,,508,\r\n";
 
 // Another line: joints of 6 and 18 m in turn, nothing like the above.
 constexpr char kOtherLine[] =
@@ -139,6 +162,10 @@ class ComparisonPageTest : public QObject {
   }
   static QLineEdit* Field(TForm1& form, const char* name) {
     return form.findChild<QLineEdit*>(QString::fromLatin1(name));
+  }
+  static tubalis::GrowthChartView* Chart(TForm1& form) {
+    return form.findChild<tubalis::GrowthChartView*>(
+        QStringLiteral("ComparisonChart"));
   }
   static QString Message(TForm1& form) {
     return form.findChild<QLabel*>(QStringLiteral("ComparisonMessage"))->text();
@@ -270,6 +297,77 @@ class ComparisonPageTest : public QObject {
     QVERIFY(form.RepairPlan->WriteWorkbookFile());
     QVERIFY(PartOf(workbook, "xl/workbook.xml")
                 .find("name=\"porównanie\"") != std::string::npos);
+  }
+
+  // An older run with its date: each defect found in three runs grows at
+  // the least-squares slope, the plan uses it, the chart draws the depths
+  // over time; a run without a date or with a bad one says so.
+  void OlderRunsGiveTheDepthsOverTime() {
+    const QString oldest =
+        Fixture("najstarszy.csv", kHeader + std::string(kOldest));
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    Compare(form, previous_, QStringLiteral("2"));
+    Field(form, "ComparisonDate")->setText(QStringLiteral("2024-06-01"));
+    dialogs_.previous_runs.push_back(oldest);
+    form.RunsComparison
+        ->findChild<QPushButton*>(QStringLiteral("ComparisonAddEarlier"))
+        ->click();
+    QVERIFY2(Message(form).contains(QString::fromUtf8("Podaj datę przebiegu")),
+             qPrintable(Message(form)));
+    QVERIFY(!form.RunsComparison->comparison());
+    QTableWidget* runs = Table(form, "ComparisonEarlierRuns");
+    QCOMPARE(runs->rowCount(), 1);
+    QCOMPARE(runs->item(0, 0)->text(), oldest);
+    runs->item(0, 1)->setText(QStringLiteral("2018-06-01"));
+    const auto comparison = form.RunsComparison->comparison();
+    QVERIFY(comparison);
+    QVERIFY2(!comparison->error, comparison->error->c_str());
+    QCOMPARE(comparison->history.size(), std::size_t{2});
+    QCOMPARE(comparison->history[0].file, std::string("najstarszy.csv"));
+    QVERIFY(Message(form).contains(QString::fromUtf8(
+        "porównanie najstarszy.csv z poprzedni.csv: spoin sparowanych 11")));
+    QVERIFY(Message(form).contains(QString::fromUtf8(
+        "wad znalezionych w co najmniej trzech przebiegach 3")));
+    // A (Nr 1): 1.5, 2.0 and 2.5 mm, 6.0 (2018-06-01 to 2024-06-01), 2 and
+    // 0 years before.
+    const double six = tubalis::YearsBetween(
+        tubalis::CalendarDate::Parse("2018-06-01"),
+        tubalis::CalendarDate::Parse("2024-06-01"));
+    const tubalis::DepthFit a =
+        tubalis::FitDepthOverTime({{-six, 1.5}, {-2, 2.0}, {0, 2.5}});
+    const tubalis::DefectGrowth& first = comparison->growth_of_slot[0];
+    QCOMPARE(first.fit, tubalis::GrowthFit::kLeastSquares);
+    QCOMPARE(first.rate_mm_per_year, a.slope_mm_per_year);
+    QCOMPARE(PlanRates(form)[0], a.slope_mm_per_year);
+    // The chart is that of the depths over time.
+    QImage expected(Chart(form)->Picture().size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+      tubalis::TQtCanvas canvas(&expected);
+      tubalis::DrawDepthHistoryChart(canvas, *comparison, expected.width(),
+                                     expected.height(), '.');
+    }
+    QCOMPARE(Chart(form)->Picture(), expected);
+    form.PageControl1->setCurrentWidget(form.RunsComparison);
+    QDir().mkpath(QStringLiteral(TUBALIS_ARTIFACTS));
+    QVERIFY(form.grab().toImage().save(
+        QStringLiteral(TUBALIS_ARTIFACTS "/okno_porownanie_historia.png")));
+
+    runs->item(0, 1)->setText(QStringLiteral("2018-13-01"));
+    QVERIFY(Message(form).contains(QString::fromUtf8("nie jest datą")));
+    QVERIFY(!form.RunsComparison->comparison());
+    runs->item(0, 1)->setText(QStringLiteral("2023-06-01"));
+    QVERIFY(Message(form).contains(
+        QString::fromUtf8("nie jest wcześniejszy niż poprzedni")));
+    // Removed, the comparison is that of two runs again.
+    runs->setCurrentCell(0, 0);
+    form.RunsComparison
+        ->findChild<QPushButton*>(QStringLiteral("ComparisonRemoveEarlier"))
+        ->click();
+    QVERIFY(form.RunsComparison->comparison());
+    QVERIFY(form.RunsComparison->comparison()->history.empty());
+    QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.4, 0.375}));
   }
 
   void RefusedComparisons_data() {
