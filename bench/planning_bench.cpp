@@ -13,6 +13,7 @@
 
 #include "methods/defect_input.h"
 #include "planning/cluster_shape.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_plan.h"
 #include "planning/interaction.h"
 #include "planning/remaining_life.h"
@@ -197,6 +198,52 @@ void BM_PlanJob(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlanJob)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The excavation sheets of 100 excavations: the list and one page each,
+// cairo loaded by the first. Target: under 0.5 s.
+void BM_WriteDigSheets(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("tubalis-bench-sheets-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  Job job;
+  job.DataFileName = (folder / "raport.csv").string();
+  job.SourceFormat = "csv";
+  job.Diameter = kDiameter;
+  job.Smys = 360;
+  job.DesignPressure = 8.1;
+  job.Maop = 7;
+  job.DataLoaded = true;
+  job.Defects.Grow(count);
+  job.DefectCount = count;
+  for (int slot = 1; slot <= count; ++slot) {
+    TDefect& d = job.Defects[slot];
+    d.Nr = slot;
+    d.SourceRow = slot + 1;
+    d.Position = 12.0 * slot + 3.5;  // one per joint, far apart
+    d.Clock = 4.5;
+    d.Length = 150;
+    d.Width = 60;
+    d.Depth = 4.5;  // ERF above 1 at MAOP 7
+    d.Wall = 8;
+    d.Side = " z";
+    d.Joint = std::to_string(10 * slot);
+    job.Welds.push_back({12.0 * slot, d.Joint});
+    job.Markers.push_back(
+        {12.0 * slot + 6, "AGM " + std::to_string(slot) +
+                              ": AT LINE MARKER 7' DOWNSTREAM OF ROAD"});
+  }
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  std::size_t written = 0;
+  for (auto _ : state) {
+    written = WriteDigSheets(job, plan, DigSheetOptions{}).size();
+  }
+  state.counters["excavations"] = static_cast<double>(written);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteDigSheets)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tubalis

@@ -38,11 +38,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Library dependencies are read off the binaries; the fonts the charts name,
 # the X11 platform plugin the window needs, Qt's own texts in Polish (its
 # dialogs and buttons) and the libraries the programs
-# open themselves (libzip, libxlsxwriter) are not linked, so listed here.
+# open themselves (libzip, libxlsxwriter, cairo) are not linked, so listed here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fonts-liberation, qt6-qpa-plugins, qt6-translations-l10n")
-foreach(package IN ITEMS "${LIBZIP_PACKAGE}" "${XLSXWRITER_PACKAGE}")
+foreach(package IN ITEMS "${LIBZIP_PACKAGE}" "${XLSXWRITER_PACKAGE}"
+                         "${CAIRO_PACKAGE}")
   if(package)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
   endif()

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwmf-bin fonts-urw-base35 desktop-file-utils dpkg-dev file locales
   libpugixml-dev libreoffice-calc-nogui
+  libcairo2-dev poppler-utils
 )
 
 missing=()

@@ -83,6 +83,12 @@ struct RawOptions {
   bool tolerance_given = false;
   bool tolerance_mm_given = false;
   bool growth_sd_given = false;
+  // The plan for the field.
+  std::string basis = "lowest";
+  std::string region_margin = "0.15";
+  bool dig_sheets = false;
+  std::string dig_erf = "1.0";
+  std::string dig_years = "5";
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -124,6 +130,23 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
         "data inspekcji RRRR-MM-DD: z niej daty napraw");
   app.add_flag("--xlsx", raw.xlsx,
                "zapisuje też skoroszyt <nazwa>-wyniki.xlsx obok pliku danych");
+  // The plan for the field.
+  value("--basis", raw.basis, "METODA",
+        "podstawa oceny: lowest (najniższe ciśnienie bezpieczne z metod, "
+        "które mają zastosowanie), b31g, modified_b31g lub dnv_rp_f101 "
+        "(domyślnie lowest)");
+  value("--region-margin", raw.region_margin, "M",
+        "margines w m na każdym końcu tulei lub opaski kompozytowej z "
+        "raportu, w którym wada leży pod naprawą (domyślnie 0.15)");
+  app.add_flag("--dig-sheets", raw.dig_sheets,
+               "zapisuje też karty wykopów <nazwa>-wykopy.pdf obok pliku "
+               "danych");
+  value("--dig-erf", raw.dig_erf, "ERF",
+        "karty wykopów dla wpisów planu o ERF co najmniej tyle "
+        "(domyślnie 1.0)");
+  value("--dig-years", raw.dig_years, "LATA",
+        "karty wykopów dla wpisów planu o pozostałej trwałości najwyżej "
+        "tyle lat (domyślnie 5)");
   // Comparison with the previous run.
   // The one option that may repeat: each adds an earlier run.
   app.add_option("--previous", raw.previous,
@@ -468,6 +491,31 @@ ParsedArguments Checked(const RawOptions& raw) {
     }
   }
   options.xlsx = raw.xlsx;
+  try {
+    options.basis = ParseAssessmentBasis(raw.basis);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --basis: '" + raw.basis +
+                   "' (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)");
+  }
+  const std::optional<double> margin = ParseMpa(raw.region_margin);
+  if (!margin) {
+    return Refusal("niepoprawna wartość --region-margin: '" +
+                   raw.region_margin + "' (liczba metrów nie mniejsza niż 0)");
+  }
+  options.region_margin_m = *margin;
+  options.dig_sheets = raw.dig_sheets;
+  const std::optional<double> dig_erf = ParseMpa(raw.dig_erf);
+  if (!dig_erf) {
+    return Refusal("niepoprawna wartość --dig-erf: '" + raw.dig_erf +
+                   "' (liczba nie mniejsza niż 0)");
+  }
+  options.dig_erf = *dig_erf;
+  const std::optional<double> dig_years = ParseMpa(raw.dig_years);
+  if (!dig_years) {
+    return Refusal("niepoprawna wartość --dig-years: '" + raw.dig_years +
+                   "' (liczba lat nie mniejsza niż 0)");
+  }
+  options.dig_years = *dig_years;
   if (auto refused = CheckedComparison(raw, options)) return *refused;
   if (auto refused = CheckedTolerance(raw, options)) return *refused;
   if (raw.files.empty()) {

@@ -11,6 +11,8 @@
 
 #include "compare/history.h"
 #include "planning/calendar_date.h"
+#include "methods/methods.h"
+#include "planning/field_location.h"
 #include "planning/interaction.h"
 #include "planning/repair_plan.h"
 #include "planning/tolerance_plan.h"
@@ -49,6 +51,15 @@ struct BatchOptions {
   // every rate (--growth-sd), and the plan's order (--plan-order).
   ToleranceSettings tolerance;
   PlanOrder plan_order = PlanOrder::kLife;
+  // The plan for the field: the method that governs, and the margin at each
+  // end of a structural repair within which a defect counts as repaired.
+  AssessmentBasis basis = AssessmentBasis::kLowest;
+  double region_margin_m = kDefaultRegionMargin;
+  // The excavation sheets (<stem>-wykopy.pdf) and which plan entries they
+  // hold: governing ERF at least dig_erf, or life at most dig_years.
+  bool dig_sheets = false;
+  double dig_erf = 1.0;
+  double dig_years = 5.0;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -100,6 +111,9 @@ std::optional<double> ParseMpa(std::string_view text);
 //   --previous old.csv new.csv -> status 2 (no years), err
 //     "tubalis-batch: --previous wymaga --years albo --previous-date z --date\n"
 //   --years 0 (or a previous date not before --date) -> status 2
+//   --basis modified_b31g --region-margin 0,3 a.csv -> basis, margin 0.3
+//   --basis lowest2, --region-margin -1, --dig-erf -1, --dig-years -1
+//     -> status 2
 //   --previous a.csv@2007-06-01 --previous b.csv@2015-05-20
 //   --date 2022-09-01 c.csv
 //     -> earlier {a.csv 2007-06-01, b.csv 2015-05-20}, previous b.csv,

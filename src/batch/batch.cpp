@@ -21,6 +21,7 @@
 #include "methods/defect_input.h"
 #include "methods/json_result.h"
 #include "methods/trail.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_plan.h"
 #include "planning/job_workbook.h"
 #include "tally/tally.h"
@@ -119,6 +120,10 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
   settings.user_smts = options.smts;
   settings.tolerance = options.tolerance;
   settings.order = options.plan_order;
+  settings.basis = options.basis;
+  settings.region_margin_m = options.region_margin_m;
+  settings.assumed =
+      AssumedValues(job, options.smys_given, options.maop.has_value());
   if (comparison) {
     settings.rate_of = GrowthRates(*comparison, options.min_growth_mm_per_year,
                                    options.growth_mm_per_year);
@@ -127,6 +132,30 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
                     options.growth_mm_per_year);
   }
   return PlanJob(job, AssessJobMethods(job, options.smts), settings);
+}
+
+DigSheetOptions DigOptions(const BatchOptions& options) {
+  DigSheetOptions dig;
+  dig.min_erf = options.dig_erf;
+  dig.max_years = options.dig_years;
+  dig.decimal = options.decimal;
+  return dig;
+}
+
+// "dig_sheets": {"file": "<stem>-wykopy.pdf", "entries": [indices into
+// "plan"]} at the top of the JSON file.
+JsonAdditions DigSheetsJsonAdditions(const Job& job, const JobPlan& plan,
+                                     const DigSheetOptions& dig) {
+  JsonAdditions additions;
+  additions.job = [&job, &plan, dig](nlohmann::ordered_json& top) {
+    nlohmann::ordered_json sheets;
+    sheets["file"] = BaseName(DigSheetsPath(job.DataFileName));
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const std::size_t k : DigSheetEntries(plan, dig)) entries.push_back(k);
+    sheets["entries"] = std::move(entries);
+    top["dig_sheets"] = std::move(sheets);
+  };
+  return additions;
 }
 
 // What a file's run made beside the listings and charts.
@@ -152,7 +181,8 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   // Declared after the outputs it fills: an action that fails waits for it
   // before they go.
   std::optional<SecondThread> planning;
-  if (options.json || options.xlsx || options.explain || options.previous) {
+  if (options.json || options.xlsx || options.explain || options.previous ||
+      options.dig_sheets) {
     hooks.assessed = [&planning, &job, &options, &outputs] {
       planning.emplace([&job, &options, &outputs] {
         if (options.previous) {
@@ -169,6 +199,12 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
                       AppliedRangesJsonAdditions(job, options.smts),
                       PlanJsonAdditions(job, *outputs.plan)),
                   ToleranceJsonAdditions(*outputs.plan));
+          if (options.dig_sheets) {
+            additions = ChainJsonAdditions(
+                std::move(additions),
+                DigSheetsJsonAdditions(job, *outputs.plan,
+                                       DigOptions(options)));
+          }
           if (outputs.comparison) {
             additions = ChainJsonAdditions(
                 std::move(additions),
@@ -207,6 +243,38 @@ std::string ComparisonLine(const JobComparison& c) {
           ", nowych " + std::to_string(c.new_slots.size()) +
           ", nieodnalezionych " + std::to_string(c.not_found_again.size());
   return line;
+}
+
+// A typed value without the zeros after its last digit: 360 -> "360",
+// 358.5 -> "358.5".
+std::string ShortNumber(double value) {
+  std::string text = WriteFixed(value, 0, 3);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// What a tally did not give and the run assumed, one line each under the
+// file's summary:
+//   "  raport nie podaje SMYS: przyjęto 360 MPa (--smys)"
+//   "  raport nie podaje ciśnienia operacyjnego: przyjęto MAOP równe
+//    ciśnieniu projektowemu (--maop)"
+// A text data file never gives them: they are the user's values by its
+// design, and its run says nothing.
+std::string AssumedLines(const Job& job, const BatchOptions& options) {
+  if (!IsTallyJob(job)) return "";
+  std::string lines;
+  for (const std::string& key :
+       AssumedValues(job, options.smys_given, options.maop.has_value())) {
+    if (key == "smys_mpa") {
+      lines += "  raport nie podaje SMYS: przyjęto " +
+               ShortNumber(options.smys) + " MPa (--smys)\n";
+    } else if (key == "maop_mpa") {
+      lines += "  raport nie podaje ciśnienia operacyjnego: przyjęto MAOP "
+               "równe ciśnieniu projektowemu (--maop)\n";
+    }
+  }
+  return lines;
 }
 
 // The line of an older pair of several runs, as ComparisonLine with the
@@ -257,7 +325,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         trail = ExplainDefect(
             *job, *options.explain, options.decimal, options.smts,
             plan ? TrailClusterOf(*job, *plan, *options.explain)
-                 : std::nullopt);
+                 : std::nullopt,
+            options.basis);
         if (plan) {
           if (const auto tolerance =
                   TrailToleranceOf(*job, *plan, *options.explain)) {
@@ -265,7 +334,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           }
         }
       }
-      out << Summary(*job) << '\n';
+      for (const std::string& warning : job->LoadWarnings) {
+        err << "tubalis-batch: ostrzeżenie: " << warning << '\n';
+      }
+      out << Summary(*job) << '\n' << AssumedLines(*job, options);
       // A comparison that could not be made leaves the file's own results
       // standing (planned at the default rate); the run still fails, so that
       // a script notices.
@@ -297,10 +369,17 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       // The workbook comes last and on its own: when it cannot be written
       // the other outputs stay, and the fault is reported for this file.
       if (options.xlsx) {
-        WritePlanWorkbook(*job, *plan,
-                          {outputs.comparison.get(),
-                           options.min_growth_mm_per_year});
+        try {
+          WritePlanWorkbook(*job, *plan,
+                            {outputs.comparison.get(),
+                             options.min_growth_mm_per_year});
+        } catch (const Error& e) {
+          err << "tubalis-batch: " << path << ": " << e.what() << '\n';
+          status = 1;
+        }
       }
+      // The sheets likewise: their failure leaves the other outputs.
+      if (options.dig_sheets) WriteDigSheets(*job, *plan, DigOptions(options));
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;

@@ -374,6 +374,9 @@ void ReadJob(Job& job, std::string_view bytes, const std::string& source,
   // per-joint values are dropped before the first value is stored.
   job.SourceFormat = "txt";
   job.Welds.clear();
+  job.Regions.clear();
+  job.Markers.clear();
+  job.LoadWarnings.clear();
   job.UseJointSmys = false;
   job.UseJointMaop = false;
   Reader reader(bytes, source);

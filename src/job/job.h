@@ -112,6 +112,31 @@ struct TWeld {
   double Wall = 0;      // mm, given on the weld's own row; 0 = not given
 };
 
+// A stretch of the line a tally marks by a start row and an end row.
+//   kSleeve, kCompositeWrap: structural repairs;
+//   kRecoat, kRepairMarker:  an earlier excavation (coating only);
+//   kCasing:                 a road or rail casing.
+enum class RegionKind { kSleeve, kCompositeWrap, kRecoat, kCasing, kRepairMarker };
+
+// Whether a region of this kind carries the pipe's pressure in place of the
+// corroded wall: a sleeve or a composite wrap.
+inline bool IsStructuralRegion(RegionKind kind) {
+  return kind == RegionKind::kSleeve || kind == RegionKind::kCompositeWrap;
+}
+
+struct TRegion {
+  RegionKind Kind = RegionKind::kSleeve;
+  double Start = 0;  // m, upstream end
+  double End = 0;    // m, downstream end, not before Start
+};
+
+// A reference point a crew finds in the field: an above-ground marker, a
+// valve or a tee of a tally.
+struct TMarker {
+  double Position = 0;      // m
+  std::string Description;  // UTF-8, plain text: event and comments
+};
+
 // One instance lives as long as the window (or one batch run) and is passed
 // by reference. A load overwrites it in place; nothing clears it first.
 struct Job {
@@ -131,6 +156,13 @@ struct Job {
   // vendor's tally); empty before the first load.
   std::string SourceFormat;
   std::vector<TWeld> Welds;  // a tally's girth welds in the report's order
+  // A tally's repair and casing regions (start and end rows paired) and its
+  // reference markers, in the report's order; empty for a text file.
+  std::vector<TRegion> Regions;
+  std::vector<TMarker> Markers;
+  // What the reading of a tally passed over without refusing the file
+  // (UTF-8 sentences naming the row), e.g. a region end without its start.
+  std::vector<std::string> LoadWarnings;
   // A tally that gives SMYS or operating pressure per joint sets these; a
   // value the user enters for the whole job clears them again, and from then
   // on Smys and Maop apply to every defect.

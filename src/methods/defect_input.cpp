@@ -129,4 +129,27 @@ std::vector<MethodSet> AssessJobMethods(const Job& job,
   return sets;
 }
 
+std::vector<std::string> AssumedValues(const Job& job, bool smys_typed,
+                                       bool maop_typed) {
+  bool smys = !smys_typed;
+  bool maop = !maop_typed;
+  if (IsTallyJob(job)) {
+    // A tally speaks for the joints it gives values on; one defect without
+    // is enough for the value to have been assumed.
+    bool smys_missing = !job.UseJointSmys;
+    bool maop_missing = !job.UseJointMaop;
+    for (int i = 1; i <= job.DefectCount && !(smys_missing && maop_missing);
+         ++i) {
+      smys_missing = smys_missing || job.Defects[i].JointSmys <= 0;
+      maop_missing = maop_missing || job.Defects[i].JointMaop <= 0;
+    }
+    smys = smys && smys_missing;
+    maop = maop && maop_missing;
+  }
+  std::vector<std::string> keys;
+  if (smys) keys.push_back("smys_mpa");
+  if (maop) keys.push_back("maop_mpa");
+  return keys;
+}
+
 }  // namespace tubalis

@@ -4,6 +4,7 @@
 #define TUBALIS_METHODS_DEFECT_INPUT_H_
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "job/job.h"
@@ -35,6 +36,17 @@ std::optional<double> DefectSmts(double smys, std::optional<double> user_smts);
 //   tally, joint SMYS 290, no --smts -> smys 290, smts 415
 MethodInput MethodInputFor(const Job& job, const TDefect& defect,
                            std::optional<double> user_smts);
+
+// The values the job's assessment assumed because neither the data nor the
+// user gave them, as JSON keys: "smys_mpa" when some defect takes the job's
+// SMYS without the report giving one and without the user typing it,
+// "maop_mpa" likewise for the operating pressure (MAOP then is the design
+// pressure). A text data file gives neither.
+//   tally giving SMYS and MOP on every joint -> {}
+//   tally giving neither, nothing typed      -> {"smys_mpa", "maop_mpa"}
+//   the same with --smys 415 typed           -> {"maop_mpa"}
+std::vector<std::string> AssumedValues(const Job& job, bool smys_typed,
+                                       bool maop_typed);
 
 // The lowest and highest of a value the methods applied over the job's
 // defects; `differs` when they are not the same (a tally whose joints

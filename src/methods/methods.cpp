@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "methods/largest_passing.h"
 
 // Arithmetic: plain doubles, each formula evaluated left to right as it is
@@ -588,6 +589,72 @@ bool GoverningErfReachesOne(const MethodSet& set) {
   if (!set.governing) return false;
   const std::optional<double>& erf = set[*set.governing].erf;
   return erf && *erf >= 1.0;
+}
+
+AssessmentBasis ParseAssessmentBasis(std::string_view text) {
+  for (const AssessmentBasis basis :
+       {AssessmentBasis::kLowest, AssessmentBasis::kB31g,
+        AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101}) {
+    if (text == AssessmentBasisKey(basis)) return basis;
+  }
+  throw InputError("Nieznana podstawa oceny „" + std::string(text) +
+                   "” (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101).");
+}
+
+std::string_view AssessmentBasisKey(AssessmentBasis basis) {
+  switch (basis) {
+    case AssessmentBasis::kLowest:
+      return "lowest";
+    case AssessmentBasis::kB31g:
+      return "b31g";
+    case AssessmentBasis::kModifiedB31g:
+      return "modified_b31g";
+    case AssessmentBasis::kDnvRpF101:
+      return "dnv_rp_f101";
+  }
+  return "lowest";
+}
+
+std::string_view AssessmentBasisName(AssessmentBasis basis) {
+  switch (basis) {
+    case AssessmentBasis::kLowest:
+      return "najniższe ciśnienie bezpieczne";
+    case AssessmentBasis::kB31g:
+      return "B31G";
+    case AssessmentBasis::kModifiedB31g:
+      return "zmodyfikowana B31G";
+    case AssessmentBasis::kDnvRpF101:
+      return "DNV-RP-F101";
+  }
+  return "";
+}
+
+std::optional<Method> BasisMethod(AssessmentBasis basis) {
+  switch (basis) {
+    case AssessmentBasis::kLowest:
+      return std::nullopt;
+    case AssessmentBasis::kB31g:
+      return Method::kB31g;
+    case AssessmentBasis::kModifiedB31g:
+      return Method::kModifiedB31g;
+    case AssessmentBasis::kDnvRpF101:
+      return Method::kDnvRpF101;
+  }
+  return std::nullopt;
+}
+
+BasisGoverning GoverningUnderBasis(const MethodSet& set,
+                                   AssessmentBasis basis) {
+  const std::optional<Method> named = BasisMethod(basis);
+  if (!named) return {GoverningMethod(set), true};
+  const MethodResult& result = set[*named];
+  // B31G chosen as the basis speaks in its shallow band too: the operator's
+  // procedure takes its numbers there as computed.
+  const bool applies = *named == Method::kB31g
+                           ? result.applicable && result.safe_pressure
+                           : MayGovern(result);
+  if (applies) return {named, true};
+  return {GoverningMethod(set), false};
 }
 
 RepairAtOnce RepairAtOnceOf(const MethodSet& set, double depth_mm,

@@ -201,6 +201,36 @@ std::optional<Method> GoverningMethod(const MethodSet& set);
 // No governing method -> false.
 bool GoverningErfReachesOne(const MethodSet& set);
 
+// The assessment basis: which method governs a defect. kLowest is the
+// lowest Ps over the methods that apply (GoverningMethod); a named method
+// governs wherever it applies, the lowest applicable one elsewhere.
+enum class AssessmentBasis { kLowest, kB31g, kModifiedB31g, kDnvRpF101 };
+
+// The basis as the batch command and JSON write it:
+//   "lowest" -> kLowest, "b31g", "modified_b31g", "dnv_rp_f101";
+//   anything else (case counts) throws InputError "Nieznana podstawa oceny
+//   „B31G” (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)."
+AssessmentBasis ParseAssessmentBasis(std::string_view text);
+std::string_view AssessmentBasisKey(AssessmentBasis basis);
+// The basis as the window names it (UTF-8): "najniższe ciśnienie
+// bezpieczne", "B31G", "zmodyfikowana B31G", "DNV-RP-F101".
+std::string_view AssessmentBasisName(AssessmentBasis basis);
+// The method a basis names; absent for kLowest.
+std::optional<Method> BasisMethod(AssessmentBasis basis);
+
+// The governing method of a defect or cluster under a basis, and whether
+// the basis's own method governs (always true for kLowest).
+//   kLowest -> GoverningMethod(set), true
+//   kModifiedB31g where it applies -> modified_b31g, true
+//   kDnvRpF101 with SMTS unknown -> GoverningMethod(set), false
+//   kB31g at d/t 0.05 (acceptable without calculation) -> b31g, true: as a
+//     basis B31G governs in its shallow band too, with its computed numbers
+struct BasisGoverning {
+  std::optional<Method> method;
+  bool basis_applied = true;
+};
+BasisGoverning GoverningUnderBasis(const MethodSet& set, AssessmentBasis basis);
+
 // Why a defect or a cluster is to be repaired at once ("do naprawy
 // natychmiast"): its remaining life is 0 whatever the rate, as
 // ComputeRemainingLife finds it from the methods that apply today.

@@ -83,12 +83,13 @@ std::string AtOnceVerdict(RepairAtOnce why, const Numbers& n, double depth,
 class TrailWriter {
  public:
   TrailWriter(const Job& job, int index, char decimal,
-              std::optional<double> user_smts)
+              std::optional<double> user_smts, AssessmentBasis basis)
       : index_(index),
         defect_(job.Defects[index]),
         user_smts_(user_smts),
         input_(MethodInputFor(job, defect_, user_smts)),
-        set_(AssessAllMethods(input_)),
+        basis_(basis),
+        set_(UnderBasis(AssessAllMethods(input_), basis, basis_applied_)),
         n_(decimal) {}
 
   std::string Run() {
@@ -327,9 +328,16 @@ class TrailWriter {
       return;
     }
     const MethodResult& result = set_[*set_.governing];
+    std::string why = "najniższe Ps spośród metod, które mają zastosowanie";
+    if (basis_ != AssessmentBasis::kLowest) {
+      const std::string named(AssessmentBasisName(basis_));
+      why = basis_applied_
+                ? "podstawa oceny: " + named
+                : "podstawa oceny " + named +
+                      " nie ma zastosowania do tej wady, więc " + why;
+    }
     Line(std::string(kGoverningTerm) + ": " +
-         std::string(MethodTitle(*set_.governing)) +
-         " (najniższe Ps spośród metod, które mają zastosowanie)");
+         std::string(MethodTitle(*set_.governing)) + " (" + why + ")");
     Line("Ps = " + Pressure(*result.safe_pressure) + ", MAOP = " +
          Mpa(input_.maop) + " MPa, ERF = " + n_.Fixed(*result.erf, kErfDigits));
     // Judged on Ps itself: an ERF of exactly 1 may hide a Ps a hair below
@@ -340,10 +348,20 @@ class TrailWriter {
                "obniżenie ciśnienia)");
   }
 
+  static MethodSet UnderBasis(MethodSet set, AssessmentBasis basis,
+                              bool& applied) {
+    const BasisGoverning governing = GoverningUnderBasis(set, basis);
+    set.governing = governing.method;
+    applied = governing.basis_applied;
+    return set;
+  }
+
   const int index_;
   const TDefect& defect_;
   const std::optional<double> user_smts_;
   const MethodInput input_;
+  const AssessmentBasis basis_;
+  bool basis_applied_ = true;
   const MethodSet set_;
   const Numbers n_;
   std::string out_;
@@ -353,18 +371,28 @@ class TrailWriter {
 
 std::string ExplainDefect(const Job& job, int index, char decimal,
                           std::optional<double> user_smts) {
-  if (index < 1 || index > job.DefectCount) {
-    throw InputError("Nie ma " + std::to_string(index) +
-                     ". wady: plik danych zawiera wad: " +
-                     std::to_string(job.DefectCount) + ".");
-  }
-  return TrailWriter(job, index, decimal, user_smts).Run();
+  return ExplainDefect(job, index, decimal, user_smts, std::nullopt,
+                       AssessmentBasis::kLowest);
 }
 
 std::string ExplainDefect(const Job& job, int index, char decimal,
                           std::optional<double> user_smts,
                           const std::optional<TrailCluster>& cluster) {
-  std::string out = ExplainDefect(job, index, decimal, user_smts);
+  return ExplainDefect(job, index, decimal, user_smts, cluster,
+                       AssessmentBasis::kLowest);
+}
+
+std::string ExplainDefect(const Job& job, int index, char decimal,
+                          std::optional<double> user_smts,
+                          const std::optional<TrailCluster>& cluster,
+                          AssessmentBasis basis) {
+  if (index < 1 || index > job.DefectCount) {
+    throw InputError("Nie ma " + std::to_string(index) +
+                     ". wady: plik danych zawiera wad: " +
+                     std::to_string(job.DefectCount) + ".");
+  }
+  std::string out =
+      TrailWriter(job, index, decimal, user_smts, basis).Run();
   if (!cluster) return out;
   const Numbers n(decimal);
   std::string members;
@@ -401,6 +429,10 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
     out += std::string(kGoverningTerm) + " klastra: " +
            std::string(MethodTitle(*cluster->methods.governing)) + ", ERF = " +
            n.Fixed(*result.erf, kErfDigits) + "\n";
+    if (!cluster->basis_applied) {
+      out += "podstawa oceny " + std::string(AssessmentBasisName(basis)) +
+             " nie ma zastosowania do klastra: rozstrzyga najniższe Ps\n";
+    }
   } else {
     out += "żadna metoda nie ma zastosowania do klastra\n";
   }

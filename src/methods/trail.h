@@ -49,7 +49,8 @@ struct TrailCluster {
   double dnv_span_mm = 0;    // the DNV-RP-F101 run of the lowest Pf
   double dnv_depth_mm = 0;
   double maop_mpa = 0;       // the highest member's
-  MethodSet methods;
+  MethodSet methods;  // its governing method under the plan's basis
+  bool basis_applied = true;
 };
 
 // The same trail followed by the cluster's part: "Klaster wad nr 3, 4", its
@@ -59,6 +60,18 @@ struct TrailCluster {
 std::string ExplainDefect(const Job& job, int index, char decimal,
                           std::optional<double> user_smts,
                           const std::optional<TrailCluster>& cluster);
+
+// The same under an assessment basis: the governing method is the basis's
+// where it applies, and the verdict says why it governs:
+//   "metoda rozstrzygająca: Modified B31G (0,85 dL) (podstawa oceny:
+//    zmodyfikowana B31G)"
+//   "... (podstawa oceny B31G nie ma zastosowania do tej wady, więc
+//    najniższe Ps spośród metod, które mają zastosowanie)"
+// With kLowest the trail is the one above, byte for byte.
+std::string ExplainDefect(const Job& job, int index, char decimal,
+                          std::optional<double> user_smts,
+                          const std::optional<TrailCluster>& cluster,
+                          AssessmentBasis basis);
 
 }  // namespace tubalis
 

@@ -84,7 +84,7 @@ class DisjointSets {
 std::vector<std::size_t> ByDistance(std::span<const PlanDefect> defects) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < defects.size(); ++i) {
-    if (defects[i].vendor_cluster) continue;
+    if (defects[i].vendor_cluster || defects[i].repaired) continue;
     CheckPlanDefect(defects[i]);
     order.push_back(i);
   }

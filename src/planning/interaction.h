@@ -41,6 +41,7 @@ struct PlanDefect {
   double wall_mm = 0;
   bool internal = false;        // metal loss on the inside surface
   bool vendor_cluster = false;  // a vendor's cluster row: members unknown
+  bool repaired = false;        // under a structural repair: takes no part
 };
 
 // Throws InputError naming the defect when its position, clock, length,
@@ -77,7 +78,7 @@ struct Clustering {
 // girth weld distances (m, any order; empty when unknown): a defect belongs
 // to the joint in which its upstream end lies (a weld exactly at that end
 // starts the defect's joint) and a cluster never spans a weld. Vendor
-// cluster rows take no part (cluster_of -1). Defects are sorted by distance
+// cluster rows and repaired defects take no part (cluster_of -1). Defects are sorted by distance
 // and each is compared only with those whose upstream end lies within its
 // length plus the largest reach of the rule, so the work grows with the
 // number of close pairs, not with the square of the count.

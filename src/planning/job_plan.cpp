@@ -61,11 +61,12 @@ RemainingLife OverToday() {
 RemainingLife LifeOf(
     const MethodSet& set, double depth, double wall, double rate, double maop,
     const std::function<double(Method, double)>& safe_pressure,
-    bool hinted) {
+    bool hinted, std::optional<Method> only = std::nullopt) {
   if (!(maop > 0) || !std::isfinite(maop)) return {};
   std::vector<LifeMethod> methods;
   for (const Method method : kMethods) {
     if (!set[method].applicable) continue;
+    if (only && method != *only) continue;
     methods.push_back(
         {[method, &safe_pressure](double d) { return safe_pressure(method, d); },
          DepthLimitRatio(method) * wall,
@@ -102,6 +103,13 @@ LowestRun LowestDnvRun(std::span<const ProfileRun> runs,
         FailurePressureAt(Method::kDnvRpF101, run);
     return pf ? *pf : -1.0;
   });
+}
+
+// The method a life uses alone: the basis's own where it governs.
+std::optional<Method> LifeMethodOf(AssessmentBasis basis, bool applied,
+                                   const std::optional<Method>& governing) {
+  if (basis == AssessmentBasis::kLowest || !applied) return std::nullopt;
+  return governing;
 }
 
 MethodSet AssessCluster(const MethodInput& common, const ClusterShape& shape,
@@ -161,8 +169,12 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   // Taken over rather than copied: a large job's sets are hundreds of
   // kilobytes, and every fresh page costs the run.
   plan.sets = std::move(taken_sets);
-  const std::vector<MethodSet>& sets = plan.sets;
+  std::vector<MethodSet>& sets = plan.sets;
   const int count = std::max(job.DefectCount, 0);
+  if (!(settings.region_margin_m >= 0) ||
+      !std::isfinite(settings.region_margin_m)) {
+    throw InputError("Margines obszaru naprawy musi być nieujemny.");
+  }
   const auto rate_of = [&settings](int slot) {
     const double rate =
         settings.rate_of ? settings.rate_of(slot) : settings.growth_mm_per_year;
@@ -174,17 +186,29 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   std::vector<MethodInput> inputs;
   defects.reserve(static_cast<std::size_t>(count));
   inputs.reserve(static_cast<std::size_t>(count));
+  plan.defects.resize(static_cast<std::size_t>(count));
+  const FieldLocator locator(job);
   for (int slot = 1; slot <= count; ++slot) {
-    defects.push_back(PlanDefectOf(job.Defects[slot]));
-    inputs.push_back(
-        MethodInputFor(job, job.Defects[slot], settings.user_smts));
+    const TDefect& defect = job.Defects[slot];
+    DefectPlan& d = plan.defects[static_cast<std::size_t>(slot - 1)];
+    d.repaired = IsRepairedDefect(job, defect, settings.region_margin_m);
+    if (!job.Regions.empty()) d.regions = RegionsOfDefect(job, defect);
+    d.location = locator.Locate(defect.Position);
+    defects.push_back(PlanDefectOf(defect));
+    // A repaired defect takes part in no cluster: a cluster it belonged to
+    // is formed again from the others by the rule.
+    defects.back().repaired = d.repaired;
+    inputs.push_back(MethodInputFor(job, defect, settings.user_smts));
+    MethodSet& set = sets[static_cast<std::size_t>(slot - 1)];
+    const BasisGoverning governing = GoverningUnderBasis(set, settings.basis);
+    set.governing = governing.method;
+    d.basis_applied = governing.basis_applied;
   }
   std::vector<double> welds;
   for (const TWeld& weld : job.Welds) welds.push_back(weld.Position);
   const Clustering clustering =
       FindClusters(defects, job.Diameter, settings.rule, welds);
 
-  plan.defects.resize(static_cast<std::size_t>(count));
   for (int slot = 1; slot <= count; ++slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const MethodInput& input = inputs[i];
@@ -199,8 +223,11 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
         [&grown](Method method, double depth) {
           return OrThrow(grown[MethodIndex(method)](depth), method, depth);
         },
-        /*hinted=*/true);
-    plan.defects[i] = {clustering.cluster_of[i], Dated(rate, life, settings.date)};
+        /*hinted=*/true,
+        LifeMethodOf(settings.basis, plan.defects[i].basis_applied,
+                     sets[i].governing));
+    plan.defects[i].cluster = clustering.cluster_of[i];
+    plan.defects[i].life = Dated(rate, life, settings.date);
   }
 
   for (const std::vector<std::size_t>& group : clustering.clusters) {
@@ -229,6 +256,10 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
     cluster.dnv_depth_mm = dnv_run.depth_mm;
     cluster.methods = AssessCluster(common, cluster.shape, dnv_run);
     cluster.common = common;
+    const BasisGoverning governing =
+        GoverningUnderBasis(cluster.methods, settings.basis);
+    cluster.methods.governing = governing.method;
+    cluster.basis_applied = governing.basis_applied;
     cluster.maop_mpa = common.maop;
     const double today = cluster.shape.depth_mm;
     const RemainingLife life = LifeOf(
@@ -237,7 +268,9 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
           return ClusterSafePressure(method, members, common, cluster.shape,
                                      depth - today);
         },
-        /*hinted=*/false);
+        /*hinted=*/false,
+        LifeMethodOf(settings.basis, cluster.basis_applied,
+                     cluster.methods.governing));
     cluster.life = Dated(rate, life, settings.date);
     plan.clusters.push_back(std::move(cluster));
   }
@@ -253,6 +286,10 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   for (int slot = 1; slot <= count; ++slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     if (plan.defects[i].cluster >= 0) continue;
+    if (plan.defects[i].repaired) {
+      plan.repaired.push_back(slot);
+      continue;
+    }
     plan.repair_order.push_back({false, slot});
     lines.push_back({plan.defects[i].life.life, GoverningErf(sets[i])});
   }
@@ -271,7 +308,62 @@ nlohmann::ordered_json OptionalNumber(const std::optional<double>& value) {
   return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
+nlohmann::ordered_json MarkerJson(const Job& job,
+                                  const std::optional<MarkerDistance>& marker) {
+  if (!marker) return nullptr;
+  const TMarker& m = job.Markers[static_cast<std::size_t>(marker->marker)];
+  nlohmann::ordered_json out;
+  out["position_m"] = m.Position;
+  out["distance_m"] = marker->distance_m;
+  out["description"] = m.Description;
+  return out;
+}
+
+nlohmann::ordered_json RegionsJson(const Job& job, const std::vector<int>& regions) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::array();
+  for (const int r : regions) {
+    const TRegion& region = job.Regions[static_cast<std::size_t>(r)];
+    nlohmann::ordered_json item;
+    item["kind"] = std::string(RegionKindKey(region.Kind));
+    item["start_m"] = region.Start;
+    item["end_m"] = region.End;
+    item["structural"] = IsStructuralRegion(region.Kind);
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+nlohmann::ordered_json GoverningJson(const MethodSet& set) {
+  return set.governing
+             ? nlohmann::ordered_json(std::string(MethodKey(*set.governing)))
+             : nlohmann::ordered_json();
+}
+
 }  // namespace
+
+PlanEntry EntryOf(const Job& job, const JobPlan& plan, const RepairItem& item) {
+  PlanEntry entry;
+  if (item.is_cluster) {
+    const ClusterPlan& cluster = plan.clusters[static_cast<std::size_t>(item.index)];
+    entry.defect_slots = cluster.member_slots;
+    entry.methods = &cluster.methods;
+    entry.life = &cluster.life;
+    entry.basis_applied = cluster.basis_applied;
+  } else {
+    const std::size_t i = static_cast<std::size_t>(item.index - 1);
+    entry.defect_slots = {item.index};
+    entry.methods = &plan.sets[i];
+    entry.life = &plan.defects[i].life;
+    entry.basis_applied = plan.defects[i].basis_applied;
+  }
+  // The most upstream member locates a cluster in the field.
+  entry.lead_slot = entry.defect_slots.front();
+  for (const int slot : entry.defect_slots) {
+    if (job.Defects[slot].Position < job.Defects[entry.lead_slot].Position)
+      entry.lead_slot = slot;
+  }
+  return entry;
+}
 
 std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
                                            int slot) {
@@ -292,6 +384,7 @@ std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
   trail.dnv_depth_mm = cluster.dnv_depth_mm;
   trail.maop_mpa = cluster.maop_mpa;
   trail.methods = cluster.methods;
+  trail.basis_applied = cluster.basis_applied;
   return trail;
 }
 
@@ -326,11 +419,39 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
       c["remaining_life_years"] = OptionalNumber(cluster.life.life.years);
       c["next_inspection_years"] =
           OptionalNumber(cluster.life.life.next_inspection_years);
+      c["basis_applied"] = cluster.basis_applied;
       clusters.push_back(std::move(c));
     }
     top["clusters"] = std::move(clusters);
+    top["basis"] = std::string(AssessmentBasisKey(plan.settings.basis));
+    top["region_margin_m"] = plan.settings.region_margin_m;
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const RepairItem& item : plan.repair_order) {
+      const PlanEntry entry = EntryOf(job, plan, item);
+      nlohmann::ordered_json line;
+      nlohmann::ordered_json numbers = nlohmann::ordered_json::array();
+      for (const int slot : entry.defect_slots) numbers.push_back(job.Defects[slot].Nr);
+      line["defects"] = std::move(numbers);
+      line["cluster"] = item.is_cluster ? nlohmann::ordered_json(item.index)
+                                        : nlohmann::ordered_json();
+      line["governing"] = GoverningJson(*entry.methods);
+      line["erf"] = OptionalNumber(GoverningErf(*entry.methods));
+      line["remaining_life_years"] = OptionalNumber(entry.life->life.years);
+      line["repair_by"] = entry.life->repair_date
+                              ? nlohmann::ordered_json(entry.life->repair_date->ToString())
+                              : nlohmann::ordered_json();
+      line["years_to_target_poe"] = OptionalNumber(YearsToTargetPoe(plan, item));
+      lines.push_back(std::move(line));
+    }
+    top["plan"] = std::move(lines);
+    nlohmann::ordered_json repaired = nlohmann::ordered_json::array();
+    for (const int slot : plan.repaired) repaired.push_back(job.Defects[slot].Nr);
+    top["repaired"] = std::move(repaired);
+    nlohmann::ordered_json assumed = nlohmann::ordered_json::array();
+    for (const std::string& key : plan.settings.assumed) assumed.push_back(key);
+    top["assumed"] = std::move(assumed);
   };
-  additions.defect = [&plan](int slot, nlohmann::ordered_json& defect) {
+  additions.defect = [&job, &plan](int slot, nlohmann::ordered_json& defect) {
     const DefectPlan& d = plan.defects[static_cast<std::size_t>(slot - 1)];
     defect["cluster"] =
         d.cluster >= 0 ? nlohmann::ordered_json(d.cluster) : nlohmann::ordered_json();
@@ -338,6 +459,15 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
     defect["remaining_life_years"] = OptionalNumber(d.life.life.years);
     defect["next_inspection_years"] =
         OptionalNumber(d.life.life.next_inspection_years);
+    defect["upstream_weld_m"] = OptionalNumber(d.location.upstream_weld_m);
+    defect["to_upstream_weld_m"] = OptionalNumber(d.location.to_upstream_weld_m);
+    defect["to_downstream_weld_m"] =
+        OptionalNumber(d.location.to_downstream_weld_m);
+    defect["marker_upstream"] = MarkerJson(job, d.location.marker_upstream);
+    defect["marker_downstream"] = MarkerJson(job, d.location.marker_downstream);
+    defect["regions"] = RegionsJson(job, d.regions);
+    defect["repaired"] = d.repaired;
+    defect["basis_applied"] = d.basis_applied;
   };
   return additions;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "job/job.h"
@@ -17,6 +18,7 @@
 #include "methods/trail.h"
 #include "planning/calendar_date.h"
 #include "planning/cluster_shape.h"
+#include "planning/field_location.h"
 #include "planning/interaction.h"
 #include "planning/remaining_life.h"
 #include "planning/repair_plan.h"
@@ -38,6 +40,13 @@ struct PlanSettings {
   ToleranceSettings tolerance;
   std::function<double(int slot, double sd_mm)> rate_sd_of;
   PlanOrder order = PlanOrder::kLife;
+  // The method that governs every defect and cluster where it applies.
+  AssessmentBasis basis = AssessmentBasis::kLowest;
+  // How far a structural region's ends are widened (m) when judging
+  // whether it covers a defect (IsRepairedDefect).
+  double region_margin_m = kDefaultRegionMargin;
+  // What the outputs must say was assumed (AssumedValues' keys).
+  std::vector<std::string> assumed;
 };
 
 // A remaining life with the rate it assumed and, with an inspection date,
@@ -52,6 +61,13 @@ struct PlanLife {
 struct DefectPlan {
   int cluster = -1;  // index into JobPlan::clusters, -1 when alone
   PlanLife life;
+  // The basis's own method governs (always with the basis "lowest").
+  bool basis_applied = true;
+  // Under a structural repair (IsRepairedDefect): out of the plan and of
+  // every cluster.
+  bool repaired = false;
+  std::vector<int> regions;  // RegionsOfDefect: indices into Job::Regions
+  DefectLocation location;   // from the defect's upstream end
 };
 
 struct ClusterPlan {
@@ -73,6 +89,7 @@ struct ClusterPlan {
   double maop_mpa = 0;  // the highest of the members', as the methods took
   // The cluster's members all grow at the highest of their rates.
   PlanLife life;
+  bool basis_applied = true;  // as DefectPlan::basis_applied
 };
 
 // One line of the repair plan.
@@ -94,6 +111,9 @@ struct JobPlan {
   // and per cluster.
   std::vector<ToleranceResult> defect_tolerance;
   std::vector<ToleranceResult> cluster_tolerance;
+  // The slots of the defects under a structural repair, in slot order:
+  // listed after the plan, never in it.
+  std::vector<int> repaired;
 };
 
 // Fills defect_tolerance and cluster_tolerance of `plan` (made by PlanJob
@@ -118,7 +138,11 @@ std::optional<double> YearsToTargetPoe(const JobPlan& plan,
 // cluster rows stay single (cluster -1).
 //   D 508, t 8, two defects on one clock, 50 mm long, 120 mm apart, rule
 //     dnv -> one cluster {1, 2}, 220 mm long; at 135 mm apart -> none
-// A defect's life uses the methods that apply to it today (their Ps at a
+// Each set's governing method is the one the basis gives
+// (GoverningUnderBasis); a defect under a structural repair takes part in
+// no cluster and leaves the repair order for JobPlan::repaired.
+// A defect's life uses the methods that apply to it today (with a named
+// basis that applies, that method alone) (their Ps at a
 // growing depth, their depth limit DepthLimitRatio x wall); where none
 // applies because the depth is beyond every limit the life is 0; where no
 // method can be computed, or MAOP is not positive, it is not computed.
@@ -130,9 +154,16 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> sets,
                 const PlanSettings& settings);
 
 // The JSON members of the plan (see json_result.h): at the top
-// "interaction", "growth_mm_per_year", "clusters"; on each defect
-// "cluster", "used_growth_mm_per_year", "remaining_life_years",
-// "next_inspection_years". An unlimited life (a zero rate with Ps above
+// "interaction", "growth_mm_per_year", "clusters" (each with
+// "basis_applied"), "basis", "region_margin_m", "plan" (the repair order:
+// {"defects": [numbers], "cluster": index or null, "governing", "erf",
+// "remaining_life_years", "repair_by": "YYYY-MM-DD" or null}), "repaired"
+// (numbers) and "assumed" (PlanSettings::assumed); on each defect "cluster", "used_growth_mm_per_year",
+// "remaining_life_years", "next_inspection_years", "upstream_weld_m",
+// "to_upstream_weld_m", "to_downstream_weld_m", "marker_upstream",
+// "marker_downstream" ({"position_m", "distance_m", "description"} or
+// null), "regions" ([{"kind", "start_m", "end_m", "structural"}]),
+// "repaired" and "basis_applied". An unlimited life (a zero rate with Ps above
 // MAOP) and a life that cannot be computed are null. `plan` and `job` must
 // outlive the hooks.
 JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan);
@@ -152,6 +183,16 @@ JsonAdditions ToleranceJsonAdditions(const JobPlan& plan);
 // absent when the plan has no such slot.
 std::optional<TrailTolerance> TrailToleranceOf(const Job& job,
                                                const JobPlan& plan, int slot);
+// One line of the repair plan with what every output shows of it.
+struct PlanEntry {
+  std::vector<int> defect_slots;  // the defect's slot, or the cluster's members'
+  int lead_slot = 0;       // the most upstream of them: where a crew digs
+  const MethodSet* methods = nullptr;  // the defect's or the cluster's
+  const PlanLife* life = nullptr;
+  bool basis_applied = true;
+};
+// The entry of `item`; its pointers point into `plan`.
+PlanEntry EntryOf(const Job& job, const JobPlan& plan, const RepairItem& item);
 
 // The cluster of defect `slot` (1-based) for its calculation trail; absent
 // when the defect is in none or the job has no such slot.

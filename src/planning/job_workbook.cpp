@@ -7,6 +7,7 @@
 #include "assessment/assess.h"
 #include "compare/job_comparison.h"
 #include "common/codepage.h"
+#include "common/vendor_text.h"
 #include "methods/defect_input.h"
 #include "methods/names.h"
 
@@ -128,6 +129,65 @@ void AddToleranceCells(std::vector<Cell>& row, const ToleranceResult& r) {
   AppendNumber(row, r.years_to_target_poe);
 }
 
+// Columns and cells of where a crew finds a defect and what lies over it.
+void AddFieldColumns(std::vector<SheetColumn>& columns) {
+  columns.push_back({"Nr rury", Format::kText});
+  columns.push_back({"Spoina w górę [m]", Format::kFixed, 3});
+  columns.push_back({"Od spoiny w górę [m]", Format::kFixed, 3});
+  columns.push_back({"Do spoiny w dół [m]", Format::kFixed, 3});
+  columns.push_back({"Znacznik w górę", Format::kText});
+  columns.push_back({"Od znacznika w górę [m]", Format::kFixed, 3});
+  columns.push_back({"Znacznik w dół", Format::kText});
+  columns.push_back({"Do znacznika w dół [m]", Format::kFixed, 3});
+  columns.push_back({"Obszary", Format::kText});
+  columns.push_back({"Pod naprawą", Format::kText});
+  columns.push_back({"Podstawa oceny zastosowana", Format::kText});
+}
+
+// A marker's description as a cell: plain, cut for a column.
+constexpr std::size_t kDescriptionCellBytes = 200;
+
+void AddMarkerCells(std::vector<Cell>& row, const Job& job,
+                    const std::optional<MarkerDistance>& marker) {
+  if (!marker) {
+    row.emplace_back();
+    row.emplace_back();
+    return;
+  }
+  AppendText(row, PlainVendorText(
+                      job.Markers[static_cast<std::size_t>(marker->marker)]
+                          .Description,
+                      kDescriptionCellBytes));
+  row.push_back(marker->distance_m);
+}
+
+std::string RegionsText(const Job& job, const std::vector<int>& regions) {
+  std::string text;
+  for (const int r : regions) {
+    if (!text.empty()) text += ", ";
+    text += RegionKindName(job.Regions[static_cast<std::size_t>(r)].Kind);
+  }
+  return text;
+}
+
+// `slot` locates the line; `regions` and `repaired` are its own.
+void AddFieldCells(std::vector<Cell>& row, const Job& job, const JobPlan& plan,
+                   int slot, const std::vector<int>& regions, bool repaired,
+                   bool basis_applied) {
+  const TDefect& d = job.Defects[slot];
+  const DefectLocation& at =
+      plan.defects[static_cast<std::size_t>(slot - 1)].location;
+  AppendText(row, Utf8(d.Joint));
+  AppendNumber(row, at.upstream_weld_m);
+  AppendNumber(row, at.to_upstream_weld_m);
+  AppendNumber(row, at.to_downstream_weld_m);
+  AddMarkerCells(row, job, at.marker_upstream);
+  AddMarkerCells(row, job, at.marker_downstream);
+  AppendText(row, RegionsText(job, regions));
+  AppendText(row, repaired ? "tak" : "nie");
+  AppendText(row, basis_applied ? "tak" : "nie");
+}
+
 Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "wyniki";
@@ -158,6 +218,7 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   sheet.columns.push_back({"Klaster", Format::kInteger});
   AddLifeColumns(sheet.columns);
   AddToleranceColumns(sheet.columns);
+  AddFieldColumns(sheet.columns);
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     const TDefect& d = job.Defects[slot];
     const WrittenResults written = ResultsWrittenFor(job, slot);
@@ -190,6 +251,8 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
     row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
     AddLifeCells(row, dp.life);
     AddToleranceCells(row, plan.defect_tolerance[static_cast<std::size_t>(slot - 1)]);
+    AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
+                  dp.basis_applied);
     sheet.rows.push_back(std::move(row));
   }
   return sheet;
@@ -252,6 +315,7 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
                    {"Metoda rozstrzygająca", Format::kText}};
   AddLifeColumns(sheet.columns);
   sheet.columns.push_back({"Lata do docelowego PoE", Format::kFixed, 2});
+  AddFieldColumns(sheet.columns);
   long long rank = 0;
   for (const RepairItem& item : plan.repair_order) {
     std::vector<Cell> row = {Whole(++rank)};
@@ -268,6 +332,21 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       AppendText(row, Governing(cluster.methods, cluster.life));
       AddLifeCells(row, cluster.life);
       AppendNumber(row, YearsToTargetPoe(plan, item));
+      // A cluster is dug from its most upstream member; it lies under every
+      // region one of its members lies under.
+      const PlanEntry entry = EntryOf(job, plan, item);
+      std::vector<int> regions;
+      for (const int slot : cluster.member_slots) {
+        for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
+          if (std::find(regions.begin(), regions.end(), r) == regions.end())
+            regions.push_back(r);
+        }
+      }
+      std::stable_partition(regions.begin(), regions.end(), [&job](int r) {
+        return IsStructuralRegion(job.Regions[static_cast<std::size_t>(r)].Kind);
+      });
+      AddFieldCells(row, job, plan, entry.lead_slot, regions, false,
+                    cluster.basis_applied);
     } else {
       const TDefect& d = job.Defects[item.index];
       const std::size_t i = static_cast<std::size_t>(item.index - 1);
@@ -281,8 +360,35 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
       AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
       AddLifeCells(row, plan.defects[i].life);
       AppendNumber(row, YearsToTargetPoe(plan, item));
+      AddFieldCells(row, job, plan, item.index, plan.defects[i].regions, false,
+                    plan.defects[i].basis_applied);
     }
     sheet.rows.push_back(std::move(row));
+  }
+  // The defects under a structural repair, after the plan and apart from it.
+  if (!plan.repaired.empty()) {
+    sheet.rows.emplace_back();
+    std::vector<Cell> title;
+    title.emplace_back();
+    AppendText(title, "pod naprawą");
+    sheet.rows.push_back(std::move(title));
+    for (const int slot : plan.repaired) {
+      const TDefect& d = job.Defects[slot];
+      const std::size_t i = static_cast<std::size_t>(slot - 1);
+      std::vector<Cell> row;
+      row.emplace_back();
+      AppendText(row, std::to_string(d.Nr));
+      AppendText(row, Utf8(d.Joint));
+      row.push_back(d.Position);
+      row.push_back(d.Depth);
+      row.push_back(d.Length);
+      AppendNumber(row, GoverningErf(plan.sets[i]));
+      AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
+      AddLifeCells(row, plan.defects[i].life);
+      AddFieldCells(row, job, plan, slot, plan.defects[i].regions, true,
+                    plan.defects[i].basis_applied);
+      sheet.rows.push_back(std::move(row));
+    }
   }
   return sheet;
 }
@@ -440,6 +546,17 @@ std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan,
                       c.residual_rms_m});
     }
     sheets.push_back(ComparisonSheet(job, plan, c, comparison.min_growth));
+  }
+  // Values neither the data nor the user gave, said aloud.
+  std::vector<std::vector<Cell>>& data = sheets[3].rows;
+  for (const std::string& key : plan.settings.assumed) {
+    if (key == "smys_mpa") {
+      data.push_back({Text("Przyjęto (raport nie podaje)"),
+                      Text("SMYS (wiersz „SMYS [MPa]”)")});
+    } else if (key == "maop_mpa") {
+      data.push_back({Text("Przyjęto (raport nie podaje)"),
+                      Text("MAOP równe ciśnieniu projektowemu")});
+    }
   }
   return sheets;
 }

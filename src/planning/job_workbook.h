@@ -24,17 +24,25 @@ std::string WorkbookPath(const std::string& data_file);
 //                 (empty where they are not written), each method's Pf, Ps,
 //                 ERF, allowable length and depth, the governing method, its
 //                 cluster (1-based, empty when alone), rate, life, next
-//                 inspection and repair date;
+//                 inspection and repair date; then where a crew finds it
+//                 (joint, upstream weld and the distances to both welds,
+//                 the nearest markers upstream and downstream with their
+//                 distances), its regions, whether it is under a repair and
+//                 whether the basis's own method governs;
 //   "klastry"     one row per cluster: number, members, position, length,
 //                 depth, wall, the DNV run, each method's Pf, Ps and ERF,
 //                 governing, rate, life, next inspection, repair date;
-//   "plan napraw" the repair plan in order;
+//   "plan napraw" the repair plan in order, with the same columns of the
+//                 field (a cluster located by its most upstream member);
+//                 then, apart, a row "pod naprawą" and the defects under a
+//                 structural repair;
 //   "dane"        file, diameter, SMYS, SMTS, MAOP (each as applied to the
 //                 defects: the lowest, the highest, and "wg odcinków" in
 //                 the remark where the joints differ), design pressure, rule,
 //                 growth rate, date; with a comparison also the previous
 //                 run, the years between, the least rate, and (when it was
-//                 made) the welds matched and the residual spread;
+//                 made) the welds matched and the residual spread; last,
+//                 a row "Przyjęto (raport nie podaje)" per assumed value;
 //   "porównanie"  only with a comparison: each defect (vendor clusters
 //                 left out) as matched ("spasowana", with the previous row,
 //                 confidence, previous depth and growth) or new ("nowa"),

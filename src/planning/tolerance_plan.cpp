@@ -140,8 +140,20 @@ DefectTolerance ToleranceOf(const TDefect& defect,
 
 PoeFigures PoeOf(const MethodSet& set,
                  const std::function<double(Method)>& depth_mm, double sd_mm,
-                 double rate, double rate_sd, double target) {
+                 double rate, double rate_sd, double target,
+                 AssessmentBasis basis) {
   PoeFigures figures;
+  // A named basis that applies decides the years alone, as it decides the
+  // remaining life; where it has no allowable depth, the methods that apply.
+  std::optional<Method> alone;
+  if (basis != AssessmentBasis::kLowest) {
+    const BasisGoverning governing = GoverningUnderBasis(set, basis);
+    if (governing.basis_applied && governing.method &&
+        set[*governing.method].applicable &&
+        set[*governing.method].allowable_depth) {
+      alone = governing.method;
+    }
+  }
   bool any = false;
   for (const Method method : kMethods) {
     const MethodResult& result = set[method];
@@ -150,6 +162,7 @@ PoeFigures PoeOf(const MethodSet& set,
     const double allowable = *result.allowable_depth;
     figures.poe[MethodIndex(method)] =
         ProbabilityOfExceedance(depth, sd_mm, allowable);
+    if (alone && method != *alone) continue;
     const std::optional<double> years = YearsToProbability(
         depth, sd_mm, allowable, rate, rate_sd, target, kPoeHorizonYears);
     if (years && (!any || !figures.years || *years < *figures.years)) {
@@ -212,11 +225,13 @@ void AddTolerance(const Job& job, JobPlan& plan) {
     MethodInput input = MethodInputFor(job, defect, settings.user_smts);
     input.depth = own.depth_with_tolerance_mm;
     r.at_tolerance = AssessAllWithoutAllowables(input);
+    r.at_tolerance.governing =
+        GoverningUnderBasis(r.at_tolerance, settings.basis).method;
     const double depth = defect.Depth;
     const PoeFigures figures =
         PoeOf(plan.sets[i], [depth](Method) { return depth; }, r.sd_mm,
               plan.defects[i].life.rate_mm_per_year, r.rate_sd_mm_per_year,
-              tolerance.target_poe);
+              tolerance.target_poe, settings.basis);
     r.poe = figures.poe;
     r.years_to_target_poe = figures.years;
   }
@@ -254,6 +269,8 @@ void AddTolerance(const Job& job, JobPlan& plan) {
     r.sd_mm = deepest->sd_mm;
     r.at_tolerance =
         ClusterAtTolerance(members, cluster.common, &r.depth_with_tolerance_mm);
+    r.at_tolerance.governing =
+        GoverningUnderBasis(r.at_tolerance, settings.basis).method;
     const PoeFigures figures = PoeOf(
         cluster.methods,
         [&cluster](Method method) {
@@ -261,7 +278,7 @@ void AddTolerance(const Job& job, JobPlan& plan) {
                                               : cluster.shape.depth_mm;
         },
         r.sd_mm, cluster.life.rate_mm_per_year, r.rate_sd_mm_per_year,
-        tolerance.target_poe);
+        tolerance.target_poe, settings.basis);
     r.poe = figures.poe;
     r.years_to_target_poe = figures.years;
   }

@@ -90,14 +90,16 @@ DefectTolerance ToleranceOf(const TDefect& defect,
                             const ToleranceSettings& settings);
 
 // The PoE of `set`'s methods that apply (their allowable depth against
-// `depth_mm(method)`), and the years until the shortest reaches the target.
+// `depth_mm(method)`), and the years until the shortest reaches the target;
+// under a named basis that applies, the years of the basis method alone.
 struct PoeFigures {
   std::array<std::optional<double>, 3> poe;
   std::optional<double> years;
 };
 PoeFigures PoeOf(const MethodSet& set,
                  const std::function<double(Method)>& depth_mm, double sd_mm,
-                 double rate, double rate_sd, double target);
+                 double rate, double rate_sd, double target,
+                 AssessmentBasis basis = AssessmentBasis::kLowest);
 
 // The spread of each defect's rate by the comparison's rule: a rate fitted
 // through three or more runs, the slope's standard error; a rate measured

@@ -17,6 +17,7 @@
 
 #include "common/error.h"
 #include "common/number_forms.h"
+#include "common/temporary_file.h"
 #include "planning/calendar_date.h"
 #include "planning/xlsxwriter_library.h"
 
@@ -37,53 +38,6 @@ constexpr double kFilterButtonWidth = 3;
 std::string SystemReason(int error) {
   return std::generic_category().message(error);
 }
-
-// A file beside the workbook that takes its contents until they are
-// complete; removed unless renamed onto the workbook. Created in the same
-// folder so that the rename cannot cross file systems, with O_EXCL so that
-// two writers never share one.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& final_path) {
-    const std::filesystem::path target(final_path);
-    const std::string name = target.filename().string();
-    if (name.empty()) ThrowWorkbookError(final_path, "to nie jest nazwa pliku");
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::filesystem::path candidate =
-          target.parent_path() /
-          ("." + name + "." + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + ".tmp");
-      const int fd = ::open(candidate.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        ::close(fd);
-        path_ = candidate.string();
-        return;
-      }
-      if (errno != EEXIST) ThrowWorkbookError(final_path, SystemReason(errno));
-    }
-    ThrowWorkbookError(final_path, SystemReason(EEXIST));
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-
-  const std::string& path() const { return path_; }
-
-  // A directory standing at `final_path` fails here (EISDIR).
-  void RenameTo(const std::string& final_path) {
-    if (::rename(path_.c_str(), final_path.c_str()) != 0) {
-      ThrowWorkbookError(final_path, SystemReason(errno));
-    }
-    path_.clear();
-  }
-
- private:
-  std::string path_;
-};
 
 // libxlsxwriter prints every number with "%.16G", which follows the
 // thread's LC_NUMERIC: under a Polish locale (the window sets the user's)
@@ -393,7 +347,7 @@ void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
   if (!library.failure.empty()) ThrowWorkbookError(path, library.failure);
   const XlsxWriterFunctions& lxw = library.functions;
   const CNumbersInThisThread c_numbers;
-  TemporaryFile temporary(path);
+  TemporaryFile temporary(path, "skoroszytu");
   WorkbookPtr workbook(lxw.workbook_new(temporary.path().c_str()),
                        WorkbookFree{lxw.lxw_workbook_free});
   if (workbook == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));

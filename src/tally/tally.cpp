@@ -68,6 +68,9 @@ void Commit(Job& job, TallyContents contents, const std::string& path,
         std::move(contents.defects[static_cast<std::size_t>(i)]);
   }
   job.Welds = std::move(contents.welds);
+  job.Regions = std::move(contents.regions);
+  job.Markers = std::move(contents.markers);
+  job.LoadWarnings = std::move(contents.warnings);
   job.SourceFormat = format == TallyFormat::kCsv ? "csv" : "xlsx";
   job.UseJointSmys = contents.joint_smys;
   job.UseJointMaop = contents.joint_pressure;

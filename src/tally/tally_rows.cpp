@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "common/error.h"
+#include "common/vendor_text.h"
 
 namespace tubalis {
 namespace {
@@ -147,7 +148,97 @@ std::optional<int> ClockSeconds(std::string_view text) {
   return parts[0] * 3600 + parts[1] * 60 + parts[2];
 }
 
+// The longest description kept of a marker; the pages cut it further.
+constexpr std::size_t kMaxDescriptionBytes = 1000;
+
+// The folded words of an event: lower case, "-" and "_" as blanks.
+std::vector<std::string> EventWords(std::string_view utf8) {
+  std::string text(utf8);
+  for (char& c : text) {
+    if (c == '-' || c == '_') c = ' ';
+  }
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : FoldText(text)) {
+    if (c == ' ') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+// A start or end form ("start X", "area start X", "X start", "end X", ...):
+// whether it starts, and X as folded words joined by blanks.
+struct BoundaryWords {
+  bool start = false;
+  std::string kind;
+};
+std::optional<BoundaryWords> SplitBoundary(std::vector<std::string> words) {
+  if (!words.empty() && words.front() == "area") words.erase(words.begin());
+  if (words.size() < 2) return std::nullopt;
+  BoundaryWords boundary;
+  auto is_mark = [](const std::string& w) { return w == "start" || w == "end"; };
+  if (is_mark(words.front())) {
+    boundary.start = words.front() == "start";
+    words.erase(words.begin());
+  } else if (is_mark(words.back())) {
+    boundary.start = words.back() == "start";
+    words.pop_back();
+  } else {
+    return std::nullopt;
+  }
+  for (const std::string& w : words) {
+    boundary.kind += (boundary.kind.empty() ? "" : " ") + w;
+  }
+  return boundary;
+}
+
+bool HasWord(const std::vector<std::string>& words,
+             std::initializer_list<std::string_view> wanted) {
+  for (const std::string& w : words) {
+    if (IsOneOf(w, wanted)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<RegionBoundary> ClassifyRegionBoundary(std::string_view utf8) {
+  const auto boundary = SplitBoundary(EventWords(utf8));
+  if (!boundary) return std::nullopt;
+  static constexpr std::pair<std::string_view, RegionKind> kKinds[] = {
+      {"sleeve", RegionKind::kSleeve},
+      {"composite wrap", RegionKind::kCompositeWrap},
+      {"recoat", RegionKind::kRecoat},
+      {"casing", RegionKind::kCasing},
+      {"repair marker", RegionKind::kRepairMarker},
+  };
+  for (const auto& [name, kind] : kKinds) {
+    if (boundary->kind == name) return RegionBoundary{kind, boundary->start};
+  }
+  return std::nullopt;
+}
+
+bool IsReferenceMarkerEvent(std::string_view utf8) {
+  const std::vector<std::string> words = EventWords(utf8);
+  if (SplitBoundary(words)) return false;  // "Area Start Tee" bounds a region
+  if (HasWord(words, {"agm", "agms", "valve", "valves", "tee", "tees"}))
+    return true;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i] != "marker" && words[i] != "markers") continue;
+    if (i > 0 && words[i - 1] == "repair") continue;
+    return true;
+  }
+  return false;
+}
+
+bool IsCommentsColumnName(std::string_view folded_name) {
+  return IsOneOf(folded_name, {"comments", "comment", "remarks", "uwagi"});
+}
 
 TallyEvent ClassifyEvent(std::string_view utf8) {
   std::string text(utf8);
@@ -223,6 +314,10 @@ void TallyRows::TakeHeader(int32_t number,
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (cells[i].kind != TallyCell::Kind::kText) continue;
     const HeaderText header = SplitHeader(cells[i].text);
+    if (comments_index_ < 0 && IsCommentsColumnName(header.name)) {
+      comments_index_ = static_cast<int>(i);
+      continue;
+    }
     const auto match = MatchColumnName(header.name);
     if (!match) continue;
     TallyColumn column;
@@ -341,6 +436,12 @@ TallyContents TallyRows::Finish() {
     units_checked_ = true;
     CheckUnits();
   }
+  for (const std::vector<OpenRegion>& open : open_regions_) {
+    for (const OpenRegion& region : open) {
+      Warn(region.row, "początek obszaru " + Quoted(Shown(region.event)) +
+                           " nie ma końca; obszaru nie uwzględniono");
+    }
+  }
   return std::move(contents_);
 }
 
@@ -370,8 +471,61 @@ void TallyRows::ReadDataRow(int32_t number,
       ReadWeld(number, cells);
       break;
     case TallyEvent::kOther:
+      if (event_cell != nullptr) ReadReference(number, cells, *event_cell);
       break;
   }
+}
+
+void TallyRows::ReadReference(int32_t number,
+                              const std::vector<TallyCell>& cells,
+                              const TallyCell& event) {
+  const std::optional<RegionBoundary> boundary =
+      ClassifyRegionBoundary(event.text);
+  const bool marker = !boundary && IsReferenceMarkerEvent(event.text);
+  if (!boundary && !marker) return;
+  const TallyColumn& distance = Column(TallyField::kDistance);
+  const std::string written = PlainVendorText(event.text, kMaxDescriptionBytes);
+  const auto position = NumberOf(number, distance, cells);
+  if (!position) {
+    if (boundary) {
+      Warn(number, "wiersz obszaru " + Quoted(Shown(written)) +
+                       " nie podaje odległości; obszaru nie uwzględniono");
+    }
+    return;
+  }
+  const double at = ToJobDouble(number, distance, *position);
+  if (marker) {
+    std::string description = written;
+    if (comments_index_ >= 0 &&
+        static_cast<std::size_t>(comments_index_) < cells.size()) {
+      const std::string_view comments =
+          TrimBlanks(cells[static_cast<std::size_t>(comments_index_)].text);
+      if (!comments.empty()) description += ": " + std::string(comments);
+    }
+    contents_.markers.push_back(
+        TMarker{at, PlainVendorText(description, kMaxDescriptionBytes)});
+    return;
+  }
+  std::vector<OpenRegion>& open =
+      open_regions_[static_cast<std::size_t>(boundary->kind)];
+  if (boundary->start) {
+    open.push_back(OpenRegion{number, at, written});
+    return;
+  }
+  if (open.empty()) {
+    Warn(number, "koniec obszaru " + Quoted(Shown(written)) +
+                     " nie ma początku; obszaru nie uwzględniono");
+    return;
+  }
+  const OpenRegion start = std::move(open.back());
+  open.pop_back();
+  contents_.regions.push_back(TRegion{boundary->kind,
+                                      std::min(start.position, at),
+                                      std::max(start.position, at)});
+}
+
+void TallyRows::Warn(int32_t number, const std::string& cause) {
+  contents_.warnings.push_back(Where(number) + ": " + cause + ".");
 }
 
 void TallyRows::ReadCarried(int32_t number,

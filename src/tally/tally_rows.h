@@ -14,6 +14,18 @@
 //     "weld", "circumferential weld", "spoina obwodowa" or "spoina" (the whole
 //     event) is a girth weld. Every other row (valves, bends, tees, ...) only
 //     gives the values carried forward.
+//   - Repair and casing regions: a row whose event starts a region ("Start
+//     Sleeve", "Area Start Sleeve", "Sleeve Start") opens it and the row
+//     that ends it ("End Sleeve", "Area End Sleeve", "Sleeve End") closes
+//     it, for sleeve, composite wrap, recoat, casing and repair marker; an
+//     end closes the innermost open start of its kind. A start without its
+//     end or an end without a start is a warning, and that region is not
+//     used.
+//   - Reference markers: above-ground markers ("AGM", "Above Ground
+//     Marker", any "Marker" but a repair marker), valves and tees (hot-tap
+//     tees too); a region's start or end row ("Area Start Tee") is none.
+//     Its description is the event, and the comments column's text after
+//     ": " ("Comments", "Comment", "Remarks", "Uwagi").
 //   - Wall, SMYS, operating pressure and the joint number are carried
 //     forward from the last row that gave them (any kind of row); a girth
 //     weld starts a joint, so its joint number, even an empty one, replaces
@@ -79,6 +91,9 @@ struct TallyContents {
   bool joint_smys = false;         // some defect has the report's SMYS
   bool joint_pressure = false;     // some defect has the report's pressure
   std::string sheet;               // the sheet read (XLSX)
+  std::vector<TRegion> regions;    // paired regions, by their end row
+  std::vector<TMarker> markers;    // in the report's order
+  std::vector<std::string> warnings;  // UTF-8 sentences naming the row
 };
 
 // The column of a field in the header, with its unit.
@@ -139,6 +154,10 @@ class TallyRows {
   // optional leading "±" or "+/-".
   std::optional<Decimal> ToleranceMm(int32_t number, const TallyColumn& column,
                                      const std::vector<TallyCell>& cells);
+  // A region's start or end row, or a reference marker; other rows pass.
+  void ReadReference(int32_t number, const std::vector<TallyCell>& cells,
+                     const TallyCell& event);
+  void Warn(int32_t number, const std::string& cause);
 
   // The cell of a field's column in a row, nullptr when the field has no
   // column or the cell is empty (or a placeholder such as "n/a").
@@ -175,6 +194,16 @@ class TallyRows {
   bool units_checked_ = false;
   std::array<TallyColumn, kTallyFieldCount> columns_{};
   TallyColumn depth_percent_;  // columns_[kDepth] holds the depth in length
+  int comments_index_ = -1;    // the comments column, 0-based; -1 = none
+
+  // Region starts not yet ended, per kind (RegionKind's order), innermost
+  // last.
+  struct OpenRegion {
+    int32_t row = 0;
+    double position = 0;
+    std::string event;  // as written, for the warning
+  };
+  std::array<std::vector<OpenRegion>, 5> open_regions_;
 
   // Carried forward.
   std::optional<Decimal> wall_mm_;
@@ -193,6 +222,27 @@ enum class TallyEvent { kOther, kMetalLoss, kCluster, kGirthWeld };
 //   kCluster, "Metal Loss - Manufacturing" -> kOther, "Girth Weld" ->
 //   kGirthWeld, "Valve" -> kOther
 TallyEvent ClassifyEvent(std::string_view utf8);
+
+// A row that starts or ends a region of a known kind, by its event text
+// (without case, blanks folded, "-" and "_" as blanks):
+//   "Start Composite Wrap", "Area Start Composite Wrap", "composite wrap
+//   start" -> {kCompositeWrap, start}; "End Recoat" -> {kRecoat, end};
+//   "Area Start Tee" -> nullopt (no region kind); "Sleeve" -> nullopt
+struct RegionBoundary {
+  RegionKind kind;
+  bool start;
+};
+std::optional<RegionBoundary> ClassifyRegionBoundary(std::string_view utf8);
+
+// Whether the event is a reference point for the crew:
+//   "AGM", "Above Ground Marker", "Line Marker", "Valve", "Hot Tap Tee",
+//   "Tee" -> true; "Repair Marker", "Start Repair Marker", "Area Start Tee",
+//   "Girth Weld", "Bend" -> false
+bool IsReferenceMarkerEvent(std::string_view utf8);
+
+// Whether a folded column name names the comments column:
+//   "comments", "comment", "remarks", "uwagi" -> true
+bool IsCommentsColumnName(std::string_view folded_name);
 
 }  // namespace tubalis
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "actions/compute_action.h"
+#include "methods/defect_input.h"
 #include "assessment/pressure.h"
 #include "common/codepage.h"
 #include "common/error.h"
@@ -248,6 +249,9 @@ void TForm1::SetupPages() {
       });
   RunsComparison = new ComparisonPage(job(), *dialogs_, PageControl1);
   PageControl1->addTab(RunsComparison, QString::fromUtf8("porównanie"));
+  // The basis chosen on "metody" plans the repairs too.
+  connect(MethodsPage, &TMethodsPage::BasisChanged, RepairPlan,
+          &PlanPage::SetBasis);
   connect(RunsComparison, &ComparisonPage::ComparisonChanged, this, [this] {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());
@@ -517,6 +521,10 @@ void TForm1::LeaveJointValues() {
   }
   ShowJointNote(MaopNote, Label6, false);
   ShowJointNote(SmysNote, Label8, false);
+  Label6->setText(QStringLiteral("[MPa]"));
+  Label8->setText(QStringLiteral("[MPa]"));
+  Label6->setToolTip(QString());
+  Label8->setToolTip(QString());
 }
 
 // A vendor's tally (*.csv, *.xlsx) is read whole or not at all. A report
@@ -548,6 +556,8 @@ void TForm1::OpenTally(const QString& path) {
   Label2->setText(FromCp1250(FormatGeneral(job_->Diameter, locale_separator_)));
   // A joint the report gives no SMYS takes the field's.
   job_->Smys = FieldValue(MaskEdit2);
+  smys_typed_ = false;
+  maop_typed_ = false;
   ShowTallyFields();
   MethodsPage->JobLoaded();
   setWindowTitle(windowTitle() + QStringLiteral("  ") + path);
@@ -579,6 +589,25 @@ void TForm1::ShowTallyFields() {
   ShowJointNote(MaopNote, Label6, maop_differs);
   // SMTS follows the joints' SMYS, or the one typed for every defect.
   MethodsPage->SmysChanged(job_->Smys);
+  MarkAssumedValues();
+}
+
+void TForm1::MarkAssumedValues() {
+  const std::vector<std::string> assumed =
+      IsTallyJob(*job_) ? AssumedValues(*job_, smys_typed_, maop_typed_)
+                        : std::vector<std::string>{};
+  const auto mark = [&assumed](QLabel* unit, const char* key,
+                               const char* reason) {
+    const bool shown =
+        std::find(assumed.begin(), assumed.end(), key) != assumed.end();
+    unit->setText(shown ? QStringLiteral("[MPa]*") : QStringLiteral("[MPa]"));
+    unit->setToolTip(shown ? QString::fromUtf8(reason) : QString());
+  };
+  mark(Label8, "smys_mpa",
+       "raport nie podaje SMYS: przyjęto wartość tego pola");
+  mark(Label6, "maop_mpa",
+       "raport nie podaje ciśnienia operacyjnego: przyjęto MAOP równe "
+       "ciśnieniu projektowemu");
 }
 
 // A value typed into the SMYS field applies to every defect of the tally.
@@ -595,6 +624,7 @@ void TForm1::TakeTallySmys() {
   }
   job_->Smys = FieldValue(MaskEdit2);
   job_->UseJointSmys = false;
+  smys_typed_ = true;
   ShowTallyFields();
 }
 
@@ -611,7 +641,9 @@ void TForm1::TakeTallyMaop() {
   }
   const double entered = FieldValue(MaskEdit1);
   job_->UseJointMaop = false;
+  maop_typed_ = true;
   ShowJointNote(MaopNote, Label6, false);
+  MarkAssumedValues();
   ApplyMaop(*job_, entered);
   if (job_->Maop != entered) {
     MaskEdit1->SetText(

@@ -125,6 +125,10 @@ class TForm1 : public QWidget {
   void TakeTallySmys();
   void TakeTallyMaop();
   void LeaveJointValues();
+  // Marks the SMYS and MAOP fields whose value the tally does not give and
+  // the user has not typed: "[MPa]*" beside the field, the reason in its
+  // tooltip (AssumedValues); a text file's fields carry no mark.
+  void MarkAssumedValues();
   void NewJobLoaded();
   void TakeSmys();
   void TakeMaop();
@@ -145,6 +149,9 @@ class TForm1 : public QWidget {
   // Set while the window itself fills the fields for a tally, so that only
   // a value the user types replaces the joints' own.
   bool filling_tally_fields_ = false;
+  // The user typed SMYS (MAOP) since the tally was opened.
+  bool smys_typed_ = false;
+  bool maop_typed_ = false;
 };
 
 }  // namespace tubalis

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,6 +36,12 @@ QString FromCp1250(const std::string& cp1250) {
 
 // Light red: seen at once, the numbers still legible.
 const QColor kErfReachesOne(255, 200, 200);
+// Light yellow: the basis chosen does not apply to this defect.
+const QColor kBasisNotApplied(255, 240, 170);
+
+constexpr AssessmentBasis kBases[] = {
+    AssessmentBasis::kLowest, AssessmentBasis::kB31g,
+    AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101};
 
 }  // namespace
 
@@ -66,6 +73,16 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   typing_->setInterval(kTypingPause);
   connect(typing_, &QTimer::timeout, this, &TMethodsPage::ApplySmts);
   MaskEditSmts->installEventFilter(this);
+  strip->addSpacing(16);
+  strip->addWidget(new QLabel(QStringLiteral("podstawa oceny:"), this));
+  ComboBasis = new QComboBox(this);
+  ComboBasis->setObjectName(QStringLiteral("MethodsBasis"));
+  for (const AssessmentBasis basis : kBases) {
+    const std::string_view name = AssessmentBasisName(basis);
+    ComboBasis->addItem(QString::fromUtf8(name.data(),
+                                          static_cast<int>(name.size())));
+  }
+  strip->addWidget(ComboBasis);
 
   MethodsTable = new QTableWidget(0, kColumns, this);
   MethodsTable->setObjectName(QStringLiteral("MethodsTable"));
@@ -113,6 +130,18 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   top->addLayout(tables, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
+  connect(ComboBasis, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kBases))) return;
+    basis_ = kBases[index];
+    if (computed_) FillRows();
+    emit BasisChanged(basis_);
+  });
+}
+
+void TMethodsPage::SetBasis(AssessmentBasis basis) {
+  for (int i = 0; i < static_cast<int>(std::size(kBases)); ++i) {
+    if (kBases[i] == basis) ComboBasis->setCurrentIndex(i);
+  }
 }
 
 void TMethodsPage::SetLocaleSeparator(char decimal) {
@@ -242,7 +271,9 @@ void TMethodsPage::FillRows() {
   ToleranceTable->setRowCount(static_cast<int>(sets_.size()));
   for (int row = 0; row < static_cast<int>(sets_.size()); ++row) {
     const TDefect& defect = job_.Defects[row + 1];
-    const MethodSet& set = sets_[row];
+    MethodSet& set = sets_[row];
+    const BasisGoverning basis = GoverningUnderBasis(set, basis_);
+    set.governing = basis.method;
     QStringList cells{QString::number(defect.Nr),
                       defect.Wall > 0 ? fixed(defect.Depth / defect.Wall, 3)
                                       : QStringLiteral("-"),
@@ -279,9 +310,14 @@ void TMethodsPage::FillRows() {
         RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
         RepairAtOnce::kNone;
     const std::string_view governing = GoverningTitle(set, at_once);
-    cells << (governing.empty()
-                  ? QStringLiteral("-")
-                  : QString::fromUtf8(governing.data(), governing.size()));
+    QString governing_text =
+        governing.empty()
+            ? QStringLiteral("-")
+            : QString::fromUtf8(governing.data(), governing.size());
+    if (!basis.basis_applied) {
+      governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
+    }
+    cells << governing_text;
     const bool marked = at_once || GoverningErfReachesOne(set);
     for (int column = 0; column < kColumns; ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
@@ -289,6 +325,9 @@ void TMethodsPage::FillRows() {
                                  ? Qt::AlignLeft | Qt::AlignVCenter
                                  : Qt::AlignRight | Qt::AlignVCenter);
       if (marked) item->setBackground(QBrush(kErfReachesOne));
+      if (column == kColumns - 1 && !basis.basis_applied) {
+        item->setBackground(QBrush(kBasisNotApplied));
+      }
       MethodsTable->setItem(row, column, item);
     }
     for (int column = 0; column < kToleranceColumns; ++column) {
@@ -304,7 +343,7 @@ void TMethodsPage::ShowTrail(int row) {
   if (row < 0 || row >= static_cast<int>(sets_.size())) return;
   std::string trail =
       ExplainDefect(job_, row + 1, decimal_, UserSmts(),
-                    cluster_of_ ? cluster_of_(row + 1) : std::nullopt);
+                    cluster_of_ ? cluster_of_(row + 1) : std::nullopt, basis_);
   if (tolerance_trail_) {
     if (const auto tolerance = tolerance_trail_(row + 1)) {
       trail += ExplainTolerance(*tolerance, decimal_);

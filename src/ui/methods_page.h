@@ -11,6 +11,9 @@
 // when the user pauses (kTypingPause) or presses Enter; one below any
 // defect's SMYS is refused in the message line (SmtsMessage), the rows
 // keeping the last SMTS applied.
+// Beside it the combo box "podstawa oceny" (MethodsBasis): the lowest Ps of
+// the methods that apply, or one method that governs wherever it applies;
+// it drives the page "plan napraw" too (BasisChanged).
 // Below, MethodsTable: one row per defect, columns
 //   nr | d/t | L [mm] | Ps and ERF of b31g, modified_b31g, dnv_rp_f101 |
 //   metoda rozstrzygająca
@@ -21,7 +24,8 @@
 // settings come from the page "plan napraw")
 // rows whose governing ERF reaches 1, and rows to be repaired at once
 // (RepairAtOnceOf: beyond every method's depth limit, governing method
-// "żadna"), on a light red background. Enter or a
+// "żadna"), on a light red background; where the chosen basis does not
+// apply, the governing cell says so on a light yellow background. Enter or a
 // double click on a row shows the defect's calculation trail (ExplainDefect)
 // through TDialogs::ShowText.
 //
@@ -42,6 +46,7 @@
 #include "methods/trail.h"
 #include "planning/tolerance_plan.h"
 
+class QComboBox;
 class QLabel;
 class QTableWidget;
 class QTimer;
@@ -106,15 +111,21 @@ class TMethodsPage : public QWidget {
     cluster_of_ = std::move(cluster_of);
   }
 
+  // The assessment basis chosen in the combo box.
+  AssessmentBasis Basis() const { return basis_; }
+  void SetBasis(AssessmentBasis basis);
+
   TMaskEdit* MaskEditSmts;
   QLabel* SmtsNote;
   QLabel* SmtsMessage;
+  QComboBox* ComboBasis;
   QTableWidget* MethodsTable;
   QTableWidget* ToleranceTable;
 
  signals:
   // The SMTS the rows use changed (UserSmts).
   void SmtsApplied();
+  void BasisChanged(tubalis::AssessmentBasis basis);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +148,7 @@ class TMethodsPage : public QWidget {
   std::vector<MethodSet> sets_;
   ToleranceSettings tolerance_;
   std::function<std::optional<TrailTolerance>(int slot)> tolerance_trail_;
+  AssessmentBasis basis_ = AssessmentBasis::kLowest;
   std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
 };
 

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +30,9 @@
 #include "common/codepage.h"
 #include "common/error.h"
 #include "methods/defect_input.h"
+#include "common/vendor_text.h"
 #include "methods/names.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
 #include "ui/dialogs.h"
 
@@ -81,10 +84,31 @@ QString LifeText(const RemainingLife& life, char decimal) {
   return Fixed(life.years, 1, decimal);
 }
 
+constexpr int kColumns = 18;
+// The columns of the field, after the plan's own.
+constexpr int kFirstFieldColumn = 13;
+// A marker's description cut for a cell; the whole text is its tooltip.
+constexpr std::size_t kDescriptionCellBytes = 60;
+constexpr std::size_t kDescriptionTipBytes = 500;
+
+// Light yellow: the basis chosen does not apply to this line.
+const QColor kBasisNotApplied(255, 240, 170);
+
 // The columns that hold numbers, right-aligned: position, depth, length,
-// ERF, rate, life, inspection.
+// ERF, rate, life, inspection, the years to the target PoE; the distances
+// of the field.
 bool NumberColumn(int column) {
-  return (column >= 2 && column <= 5) || (column >= 7 && column <= 9);
+  return (column >= 2 && column <= 5) || (column >= 7 && column <= 9) ||
+         column == 12 || column == kFirstFieldColumn || column == kFirstFieldColumn + 2;
+}
+
+QString RegionsText(const Job& job, const std::vector<int>& regions) {
+  QString text;
+  for (const int r : regions) {
+    if (!text.isEmpty()) text += QStringLiteral(", ");
+    text += Utf8(RegionKindName(job.Regions[static_cast<std::size_t>(r)].Kind));
+  }
+  return text;
 }
 
 // A field's number with a comma or a point, an exponent allowed ("1e-3");
@@ -151,10 +175,12 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   order_->addItem(QStringLiteral("PoE"), QStringLiteral("poe"));
   write_ = new QPushButton(QString::fromUtf8("Zapisz skoroszyt XLSX"), this);
   write_->setObjectName(QStringLiteral("PlanWriteWorkbook"));
+  sheets_ = new QPushButton(QString::fromUtf8("Karty wykopów (PDF)"), this);
+  sheets_->setObjectName(QStringLiteral("PlanWriteDigSheets"));
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
-  table_ = new QTableWidget(0, 13, this);
+  table_ = new QTableWidget(0, kColumns, this);
   table_->setObjectName(QStringLiteral("PlanTable"));
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setHorizontalHeaderLabels(
@@ -165,7 +191,11 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
        QString::fromUtf8("Tempo [mm/rok]"),
        QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
        QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa"),
-       QString::fromUtf8("Lata do docelowego PoE")});
+       QString::fromUtf8("Lata do docelowego PoE"),
+       QString::fromUtf8("Od spoiny w górę [m]"),
+       QString::fromUtf8("Znacznik w górę"),
+       QString::fromUtf8("Od znacznika [m]"), QString::fromUtf8("Obszary"),
+       QString::fromUtf8("Podstawa oceny")});
 
   auto* fields = new QHBoxLayout();
   fields->addWidget(new QLabel(QString::fromUtf8("Reguła oddziaływania:"), this));
@@ -175,6 +205,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   fields->addWidget(new QLabel(QString::fromUtf8("Data inspekcji:"), this));
   fields->addWidget(date_);
   fields->addWidget(write_);
+  fields->addWidget(sheets_);
   fields->addStretch();
   auto* tolerance = new QHBoxLayout();
   tolerance->addWidget(
@@ -215,6 +246,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   connect(write_, &QPushButton::clicked, this, [this] { WriteWorkbookFile(); });
   connect(order_, &QComboBox::currentIndexChanged, this,
           [this] { Recompute(); });
+  connect(sheets_, &QPushButton::clicked, this, [this] { WriteDigSheetsFile(); });
 }
 
 ToleranceSettings PlanPage::ReadTolerance() const {
@@ -233,6 +265,13 @@ ToleranceSettings PlanPage::ReadTolerance() const {
   settings.growth_sd = FieldNumber(growth_sd_, "Rozrzut tempa [mm/rok]");
   CheckToleranceSettings(settings);
   return settings;
+}
+
+void PlanPage::SetBasis(AssessmentBasis basis) {
+  if (basis == basis_) return;
+  basis_ = basis;
+  stale_ = true;
+  if (isVisible()) Recompute();
 }
 
 void PlanPage::SetDecimal(char decimal) {
@@ -344,6 +383,7 @@ void PlanPage::Recompute() {
         growth_->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))
             .toStdString());
     settings.user_smts = user_smts_;
+    settings.basis = basis_;
     const QString date = date_->text().trimmed();
     if (!date.isEmpty()) {
       settings.date = CalendarDate::ParseTyped(date.toStdString());
@@ -359,7 +399,8 @@ void PlanPage::Recompute() {
         settings.date == plan_->settings.date &&
         settings.user_smts == plan_->settings.user_smts &&
         SameTolerance(settings.tolerance, plan_->settings.tolerance) &&
-        settings.order == plan_->settings.order) {
+        settings.order == plan_->settings.order &&
+        settings.basis == plan_->settings.basis) {
       message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                         QString::number(plan_->clusters.size()) +
                         QLatin1Char('.'));
@@ -399,9 +440,52 @@ void PlanPage::Recompute() {
   Fill();
 }
 
+void PlanPage::FillRow(int row, const QStringList& cells, const QString& tip,
+                       bool marked, bool at_once) {
+  for (int column = 0; column < cells.size(); ++column) {
+    auto* item = new QTableWidgetItem(cells[column]);
+    if (NumberColumn(column)) {
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (at_once) item->setBackground(QBrush(kRepairAtOnce));
+    if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
+    if (marked && column == kColumns - 1) {
+      item->setBackground(QBrush(kBasisNotApplied));
+    }
+    table_->setItem(row, column, item);
+  }
+}
+
 void PlanPage::Fill() {
   const JobPlan& plan = *plan_;
-  table_->setRowCount(static_cast<int>(plan.repair_order.size()));
+  const int repaired = static_cast<int>(plan.repaired.size());
+  table_->setRowCount(static_cast<int>(plan.repair_order.size()) +
+                      (repaired > 0 ? repaired + 1 : 0));
+  table_->clearSpans();
+  // Where a crew finds a line, what lies over it, and whether the basis
+  // governs it.
+  const auto field = [this](QStringList& cells, int slot,
+                            const std::vector<int>& regions, bool applied,
+                            QString& tip) {
+    const DefectLocation& at =
+        plan_->defects[static_cast<std::size_t>(slot - 1)].location;
+    cells << Fixed(at.to_upstream_weld_m, 3, decimal_);
+    if (at.marker_upstream) {
+      const std::string& description =
+          job_.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
+              .Description;
+      cells << QString::fromStdString(
+                   PlainVendorText(description, kDescriptionCellBytes))
+            << Fixed(at.marker_upstream->distance_m, 3, decimal_);
+      tip = QString::fromStdString(
+          PlainVendorText(description, kDescriptionTipBytes));
+    } else {
+      cells << QString() << QString();
+    }
+    cells << RegionsText(job_, regions)
+          << (applied ? QString::fromUtf8("tak")
+                      : QString::fromUtf8("nie ma zastosowania"));
+  };
   int row = 0;
   for (const RepairItem& item : plan.repair_order) {
     QString number;
@@ -452,15 +536,57 @@ void PlanPage::Fill() {
             : QString(),
         RateSource(rated, life->rate_mm_per_year),
         YearsText(YearsToTargetPoe(plan, item), decimal_)};
-    const bool at_once = life->life.years == 0.0;
-    for (int column = 0; column < cells.size(); ++column) {
-      auto* cell = new QTableWidgetItem(cells[column]);
-      if (NumberColumn(column)) {
-        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const PlanEntry entry = EntryOf(job_, plan, item);
+    std::vector<int> regions;
+    for (const int slot : entry.defect_slots) {
+      for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
+        if (std::find(regions.begin(), regions.end(), r) == regions.end())
+          regions.push_back(r);
       }
-      if (at_once) cell->setBackground(QBrush(kRepairAtOnce));
-      table_->setItem(row, column, cell);
     }
+    QStringList all = cells;
+    QString tip;
+    field(all, entry.lead_slot, regions, entry.basis_applied, tip);
+    FillRow(row, all, tip, !entry.basis_applied, life->life.years == 0.0);
+    ++row;
+  }
+  if (repaired == 0) return;
+  // The defects under a structural repair: apart from the plan.
+  auto* title = new QTableWidgetItem(QString::fromUtf8("pod naprawą"));
+  title->setFont([&] {
+    QFont font = table_->font();
+    font.setBold(true);
+    return font;
+  }());
+  table_->setItem(row, 0, title);
+  table_->setSpan(row, 0, 1, kColumns);
+  ++row;
+  for (const int slot : plan.repaired) {
+    const TDefect& d = job_.Defects[slot];
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const MethodSet& set = plan.sets[i];
+    const PlanLife& life = plan.defects[i].life;
+    QStringList cells = {
+        QString::number(d.Nr),
+        QString::fromStdString(Cp1250ToUtf8(d.Joint)),
+        Fixed(d.Position, 2, decimal_),
+        Fixed(d.Depth, 2, decimal_),
+        Fixed(d.Length, 1, decimal_),
+        Fixed(GoverningErf(set), 3, decimal_),
+        Utf8(GoverningTitle(set, life.life.years == 0.0)),
+        Fixed(life.rate_mm_per_year, 3, decimal_),
+        LifeText(life.life, decimal_),
+        Fixed(life.life.next_inspection_years, 1, decimal_),
+        life.repair_date ? QString::fromStdString(life.repair_date->ToString())
+                         : QString(),
+        RateSource({slot}, life.rate_mm_per_year),
+        i < plan.defect_tolerance.size()
+            ? YearsText(plan.defect_tolerance[i].years_to_target_poe, decimal_)
+            : QString()};
+    QString tip;
+    field(cells, slot, plan.defects[i].regions, plan.defects[i].basis_applied,
+          tip);
+    FillRow(row, cells, tip, !plan.defects[i].basis_applied, false);
     ++row;
   }
 }
@@ -542,6 +668,27 @@ bool PlanPage::WriteWorkbookFile() {
     return false;
   }
   message_->setText(QString::fromUtf8("Zapisano ") + path);
+  return true;
+}
+
+bool PlanPage::WriteDigSheetsFile() {
+  if (!plan_ || !job_.DataLoaded) {
+    message_->setText(QString::fromUtf8("Brak planu do zapisania."));
+    return false;
+  }
+  DigSheetOptions options;
+  options.decimal = decimal_;
+  std::size_t written = 0;
+  try {
+    written = WriteDigSheets(job_, *plan_, options).size();
+  } catch (const Error& e) {
+    message_->setText(QString::fromUtf8(e.what()));
+    return false;
+  }
+  message_->setText(QString::fromUtf8("Zapisano ") +
+                    QString::fromStdString(DigSheetsPath(job_.DataFileName)) +
+                    QString::fromUtf8(" (wykopów: ") + QString::number(written) +
+                    QStringLiteral(")"));
   return true;
 }
 

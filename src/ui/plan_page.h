@@ -3,7 +3,12 @@
 // writes the workbook beside the data file. With a comparison with the
 // previous run, a matched defect grows at its measured rate (never below
 // the least rate) and every other at the growth field's; each line says
-// which rate it used.
+// which rate it used. Each line also says where a crew finds it (the
+// distance from the upstream weld, the nearest marker upstream and its
+// distance), the regions it lies under, and whether the basis chosen on the
+// page "metody" governs it (a line where it does not is marked). The
+// defects under a structural repair follow the plan in a section of their
+// own, "pod naprawą".
 //
 // Beside them the sizing tolerance: "Tolerancja [% ścianki]" (empty: the
 // tally's, else 10 %), "Pewność [%]", "Docelowe PoE", "Rozrzut tempa
@@ -70,6 +75,16 @@ class PlanPage : public QWidget {
   // reason in the message line when it is not written.
   bool WriteWorkbookFile();
 
+  // The button "Karty wykopów (PDF)": writes <stem>-wykopy.pdf of the plan
+  // shown (its rule, rate, date and basis; plan order whatever the table's
+  // sorting), the entries with ERF at least 1 or a life of at most 5 years;
+  // false with the reason in the message line when it cannot be written.
+  bool WriteDigSheetsFile();
+
+  // Plans with the assessment basis chosen on the page "metody";
+  // recomputes when it changes.
+  void SetBasis(tubalis::AssessmentBasis basis);
+
   // The dialogs that choose the workbook's file; none (the default)
   // writes beside the data file without asking. Not owned.
   void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
@@ -113,6 +128,10 @@ class PlanPage : public QWidget {
   // A field's text changed: typed, it waits for the pause; set by the
   // program, it applies now.
   void FieldChanged(const QLineEdit* field);
+  // One row of the table: the plan's cells, then where a crew finds it;
+  // `marked` where the basis does not apply, `at_once` a repair due now.
+  void FillRow(int row, const QStringList& cells, const QString& tip,
+               bool marked, bool at_once);
 
   const Job& job_;
   QComboBox* rule_;
@@ -126,12 +145,14 @@ class PlanPage : public QWidget {
   ToleranceSettings tolerance_settings_;
   QTableWidget* table_;
   QPushButton* write_;
+  QPushButton* sheets_;
   QLabel* message_;
   QTimer* typing_;
   TDialogs* dialogs_ = nullptr;
   char decimal_ = '.';
   bool stale_ = true;  // the plan shown is not of the job and fields now
   std::optional<double> user_smts_;
+  AssessmentBasis basis_ = AssessmentBasis::kLowest;
   std::optional<JobPlan> plan_;
   // The comparison to plan with, and the one plan_ was made with: plan_'s
   // rates refer to the latter, which lives as long as the plan does.

@@ -186,12 +186,21 @@ TEST_F(BatchCommand, LinksNoQtLibrary) {
 }
 
 // libzip and libxlsxwriter, with libcrypto and the rest they pull in, are
-// opened only by a run that reads an XLSX tally or writes a workbook.
+// opened only by a run that reads an XLSX tally or writes a workbook; cairo
+// only by a run that writes excavation sheets.
 TEST_F(BatchCommand, LinksNeitherTheZipNorTheWorkbookLibrary) {
   const RunResult r = RunCommand(std::string("ldd ") + TUBALIS_BATCH);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
   for (const char* library : {"libzip", "libxlsxwriter", "libcrypto"}) {
+    EXPECT_EQ(r.out.find(library), std::string::npos) << library << r.out;
+  }
+}
+
+TEST_F(BatchCommand, LinksNoCairo) {
+  const RunResult r = RunCommand(std::string("ldd ") + TUBALIS_BATCH);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* library : {"libcairo", "libpixman", "libfontconfig"}) {
     EXPECT_EQ(r.out.find(library), std::string::npos) << library << r.out;
   }
 }
@@ -414,6 +423,17 @@ INSTANTIATE_TEST_SUITE_P(
             "tubalis-batch: DIR/rura.txt: Nie można zapisać skoroszytu "
             "„DIR/rura-wyniki.xlsx”: biblioteka " TUBALIS_XLSXWRITER_SONAME
             " nie ma funkcji workbook_new.\n"}),
+    [](const testing::TestParamInfo<MissingLibrary>& row) {
+      return std::string(row.param.name);
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    DigSheets, BatchCommandMissingLibrary,
+    testing::Values(MissingLibrary{
+        "Cairo", TUBALIS_CAIRO_SONAME, "--dig-sheets DATA",
+        "tubalis-batch: DIR/rura.txt: Nie można zapisać kart wykopów "
+        "„DIR/rura-wykopy.pdf”: biblioteka " TUBALIS_CAIRO_SONAME
+        " nie ma funkcji cairo_pdf_surface_create.\n"}),
     [](const testing::TestParamInfo<MissingLibrary>& row) {
       return std::string(row.param.name);
     });
@@ -723,6 +743,300 @@ TEST_F(BatchCommand, AMillimetreToleranceNotBelowAWallFailsThatFile) {
       << r.err;
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    FieldPlan, BatchCommandRefuses,
+    testing::Values(
+        BadArguments{"UnknownBasis", "--basis lowest2 DATA",
+                     "tubalis-batch: niepoprawna wartość --basis: 'lowest2' "
+                     "(dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)\n"},
+        BadArguments{"NegativeRegionMargin", "--region-margin -0.1 DATA",
+                     "tubalis-batch: niepoprawna wartość --region-margin: "
+                     "'-0.1' (liczba metrów nie mniejsza niż 0)\n"},
+        BadArguments{"NegativeDigErf", "--dig-sheets --dig-erf -1 DATA",
+                     "tubalis-batch: niepoprawna wartość --dig-erf: '-1' "
+                     "(liczba nie mniejsza niż 0)\n"},
+        BadArguments{"NegativeDigYears", "--dig-sheets --dig-years -5 DATA",
+                     "tubalis-batch: niepoprawna wartość --dig-years: '-5' "
+                     "(liczba lat nie mniejsza niż 0)\n"}),
+    [](const testing::TestParamInfo<BadArguments>& row) {
+      return std::string(row.param.name);
+    });
+
+// The plan for the field on tests/data/tally/field_plan.csv: two composite
+// wraps, a sleeve with no anomaly, an "End Recoat" without its start, two
+// AGMs and a valve.
+TEST_F(BatchCommand, FieldPlanGoesIntoTheJson) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  const RunResult r = Run("--json --date 2026-05-01 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The unmatched end: one warning naming its row.
+  EXPECT_EQ(r.err, "tubalis-batch: ostrzeżenie: Plik " + data.string() +
+                       ", wiersz 20: koniec obszaru „End Recoat” nie ma "
+                       "początku; obszaru nie uwzględniono.\n");
+  // The report gives SMYS and MAOP: nothing assumed.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  EXPECT_EQ(doc["basis"], "lowest");
+  EXPECT_EQ(doc["region_margin_m"], 0.15);
+  EXPECT_EQ(doc["assumed"], nlohmann::json::array());
+  EXPECT_EQ(doc["repaired"], nlohmann::json({1, 6}));
+  ASSERT_EQ(doc["clusters"].size(), 1u);
+  EXPECT_EQ(doc["clusters"][0]["members"], nlohmann::json({4, 5}));
+  EXPECT_EQ(doc["clusters"][0]["basis_applied"], true);
+  // The plan: the cluster and defects 2, 3 and 7, never 1 or 6.
+  ASSERT_EQ(doc["plan"].size(), 4u);
+  std::vector<int> planned;
+  for (const nlohmann::json& line : doc["plan"]) {
+    for (const nlohmann::json& n : line["defects"]) planned.push_back(n);
+    if (line["cluster"].is_null()) {
+      EXPECT_EQ(line["defects"].size(), 1u);
+      const nlohmann::json& d = doc["defects"][line["defects"][0].get<int>() - 1];
+      EXPECT_EQ(line["governing"], d["governing"]);
+      EXPECT_EQ(line["remaining_life_years"], d["remaining_life_years"]);
+      EXPECT_EQ(line["erf"], d["methods"][d["governing"].get<std::string>()]["erf"]);
+    } else {
+      EXPECT_EQ(line["cluster"], 0);
+    }
+    EXPECT_EQ(line["repair_by"].get<std::string>().size(), 10u);
+  }
+  std::sort(planned.begin(), planned.end());
+  EXPECT_EQ(planned, (std::vector<int>{2, 3, 4, 5, 7}));
+  const nlohmann::json& first = doc["defects"][0];
+  EXPECT_EQ(first["repaired"], true);
+  EXPECT_EQ(first["basis_applied"], true);
+  EXPECT_EQ(first["joint"], 20);
+  EXPECT_EQ(first["upstream_weld_m"], 12.0);
+  EXPECT_EQ(first["to_upstream_weld_m"], 1.25);
+  EXPECT_EQ(first["to_downstream_weld_m"], 10.75);
+  EXPECT_EQ(first["marker_upstream"],
+            nlohmann::json({{"position_m", 5.0},
+                            {"distance_m", 8.25},
+                            {"description", "AGM: AGM 1 - AT ROAD CROSSING"}}));
+  EXPECT_EQ(first["marker_downstream"]["description"], "Valve: MLV 3");
+  EXPECT_EQ(first["marker_downstream"]["distance_m"], 11.75);
+  EXPECT_EQ(first["regions"],
+            nlohmann::json::parse(R"([{"kind": "composite_wrap", "start_m": 13.0,
+                                       "end_m": 14.0, "structural": true}])"));
+  // Internal under the same wrap: in the plan, marked.
+  EXPECT_EQ(doc["defects"][1]["repaired"], false);
+  EXPECT_EQ(doc["defects"][1]["regions"].size(), 1u);
+  const nlohmann::json& last = doc["defects"][6];
+  EXPECT_TRUE(last["to_downstream_weld_m"].is_null());
+  EXPECT_TRUE(last["marker_downstream"].is_null());
+  EXPECT_EQ(last["marker_upstream"]["description"],
+            "Above Ground Marker: AGM 2 - LINE MARKER 7' DOWNSTREAM OF "
+            "ŻABIA ŁĄKA");
+  EXPECT_EQ(last["regions"], nlohmann::json::array());
+}
+
+TEST_F(BatchCommand, ANamedBasisGovernsAndIsWritten) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  const RunResult r = Run("--json --basis dnv_rp_f101 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  EXPECT_EQ(doc["basis"], "dnv_rp_f101");
+  for (const nlohmann::json& d : doc["defects"]) {
+    EXPECT_EQ(d["governing"], "dnv_rp_f101") << d["number"];
+    EXPECT_EQ(d["basis_applied"], true);
+  }
+}
+
+// The sizing tolerance under a named basis: the basis governs at the depth
+// with tolerance too, and each plan line carries its years to the target.
+TEST_F(BatchCommand, ToleranceFollowsTheBasisAndThePlanLines) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  const RunResult r = Run("--json --basis dnv_rp_f101 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  for (const nlohmann::json& d : doc["defects"]) {
+    if (d["methods"]["dnv_rp_f101"]["at_tolerance"]["applicable"] == true) {
+      EXPECT_EQ(d["governing_at_tolerance"], "dnv_rp_f101") << d["number"];
+    }
+  }
+  ASSERT_FALSE(doc["plan"].empty());
+  for (const nlohmann::json& line : doc["plan"]) {
+    ASSERT_TRUE(line.contains("years_to_target_poe"));
+    const nlohmann::json& own =
+        line["cluster"].is_null()
+            ? doc["defects"][line["defects"][0].get<int>() - 1]
+            : doc["clusters"][line["cluster"].get<int>()];
+    EXPECT_EQ(line["years_to_target_poe"], own["years_to_target_poe"]);
+  }
+}
+
+// A text data file has no welds, markers or regions; SMYS and MAOP not
+// typed are listed as assumed.
+TEST_F(BatchCommand, ATextFileHasNoFieldLocation) {
+  const fs::path data = CopyExample("rura.txt");
+  const RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "rura.json"));
+  EXPECT_EQ(doc["assumed"], nlohmann::json({"smys_mpa", "maop_mpa"}));
+  EXPECT_EQ(doc["repaired"], nlohmann::json::array());
+  for (const nlohmann::json& d : doc["defects"]) {
+    for (const char* key : {"upstream_weld_m", "to_upstream_weld_m",
+                            "to_downstream_weld_m", "marker_upstream",
+                            "marker_downstream"}) {
+      EXPECT_TRUE(d[key].is_null()) << key;
+    }
+    EXPECT_EQ(d["repaired"], false);
+  }
+  ASSERT_EQ(Run("--json --smys 415 --maop 7 " + data.string()).status, 0);
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(dir_ / "rura.json"))["assumed"],
+            nlohmann::json::array());
+}
+
+// examples/raport.csv gives neither SMYS nor an operating pressure: the
+// run says what it took, once per file, under the summary.
+TEST_F(BatchCommand, ATallyWithoutSmysOrPressureSaysWhatWasAssumed) {
+  const fs::path data = CopyFile(SourcePath("EXAMPLES/raport.csv"), "r.csv");
+  const RunResult r = Run("--json " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n  raport nie podaje SMYS: przyjęto 360 MPa "
+                       "(--smys)\n  raport nie podaje ciśnienia operacyjnego: "
+                       "przyjęto MAOP równe ciśnieniu projektowemu (--maop)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(dir_ / "r.json"))["assumed"],
+            nlohmann::json({"smys_mpa", "maop_mpa"}));
+  const RunResult typed = Run("--smys 415 " + data.string());
+  EXPECT_EQ(typed.out.find("SMYS: przyjęto"), std::string::npos);
+  EXPECT_NE(typed.out.find("ciśnienia operacyjnego: przyjęto"),
+            std::string::npos);
+}
+
+// The excavation sheets of tests/data/tally/field_plan.csv, read back as
+// text by pdftotext and counted by pdfinfo (poppler-utils).
+class BatchDigSheets : public BatchCommand {
+ protected:
+  std::string PdfText(const fs::path& pdf) {
+    const RunResult r =
+        RunCommand("pdftotext -layout " + pdf.string() + " -");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  int PdfPages(const fs::path& pdf) {
+    const RunResult r = RunCommand("pdfinfo " + pdf.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t at = r.out.find("Pages:");
+    if (at == std::string::npos) return -1;
+    return std::stoi(r.out.substr(at + 6));
+  }
+};
+
+TEST_F(BatchDigSheets, ListEveryExcavationThenOnePageEach) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  // Every plan entry: ERF of at least 0.
+  const RunResult r =
+      Run("--json --dig-sheets --dig-erf 0 --date 2026-05-01 " + data.string(),
+          "LC_ALL=pl_PL.UTF-8");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path pdf = dir_ / "pole-wykopy.pdf";
+  ASSERT_TRUE(fs::exists(pdf));
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  EXPECT_EQ(doc["dig_sheets"]["file"], "pole-wykopy.pdf");
+  const nlohmann::json& entries = doc["dig_sheets"]["entries"];
+  ASSERT_EQ(entries.size(), doc["plan"].size());
+  // One list page and one page per excavation.
+  EXPECT_EQ(PdfPages(pdf), 1 + static_cast<int>(entries.size()));
+  const std::string text = PdfText(pdf);
+  // Pages end with a form feed; page 1 is the list.
+  std::vector<std::string> pages;
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t end = text.find('\f', begin);
+    pages.push_back(text.substr(begin, end - begin));
+    if (end == std::string::npos) break;
+    begin = end + 1;
+  }
+  ASSERT_GE(pages.size(), 1 + entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    SCOPED_TRACE("excavation " + std::to_string(k + 1));
+    const nlohmann::json& line = doc["plan"][entries[k].get<size_t>()];
+    // The most upstream member locates a cluster: here the first.
+    const nlohmann::json& lead =
+        doc["defects"][line["defects"][0].get<int>() - 1];
+    std::string distance = std::to_string(lead["to_upstream_weld_m"].get<double>());
+    distance = distance.substr(0, distance.find('.') + 4);
+    std::replace(distance.begin(), distance.end(), '.', ',');
+    const std::string& page = pages[k + 1];
+    const std::string title =
+        line["cluster"].is_null()
+            ? "wada nr " + std::to_string(lead["number"].get<int>())
+            : "klaster wad nr " + std::to_string(line["defects"][0].get<int>());
+    EXPECT_NE(page.find(title), std::string::npos) << page;
+    EXPECT_NE(page.find(distance), std::string::npos) << distance << page;
+    EXPECT_NE(pages[0].find(distance), std::string::npos) << distance;
+    const std::string description =
+        lead["marker_upstream"]["description"].get<std::string>();
+    // The description's start; a long one is cut to its room.
+    EXPECT_NE(page.find(description.substr(0, 30)), std::string::npos)
+        << description << page;
+  }
+  // Polish letters survive: ą, ł, ż.
+  for (const char* word : {"rozstrzygająca", "głębokość", "Najbliższy"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+  // The repaired defects are in no sheet.
+  EXPECT_EQ(pages[0].find("\n    1 1 "), std::string::npos);
+}
+
+// At a low MAOP and no growth every ERF is below 1 and every life unlimited.
+TEST_F(BatchDigSheets, AnEmptySelectionWritesOnePageSayingSo) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  const RunResult r =
+      Run("--dig-sheets --maop 3 --growth 0 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path pdf = dir_ / "pole-wykopy.pdf";
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_NE(PdfText(pdf).find("brak wykopów"), std::string::npos);
+}
+
+// A marker's description is vendor text: markup stays text, control
+// characters go, 10,000 characters are cut.
+TEST_F(BatchDigSheets, DrawVendorTextPlainAndCut) {
+  std::string csv = ReadAll(SourcePath("DATA/tally/field_plan.csv"));
+  const std::string agm = "AGM 1 - AT ROAD CROSSING";
+  csv.replace(csv.find(agm), agm.size(),
+              "\"<b>AGM</b> \x01\x07" + std::string(10000, 'x') + "\"");
+  const fs::path data = WriteFile("pole.csv", csv);
+  const RunResult r = Run("--dig-sheets --dig-erf 0 " + data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = PdfText(dir_ / "pole-wykopy.pdf");
+  EXPECT_NE(text.find("AGM: <b>AGM</b> xxx"), std::string::npos) << text;
+  EXPECT_EQ(text.find(std::string(1000, 'x')), std::string::npos);
+  EXPECT_EQ(text.find('\x07'), std::string::npos);
+}
+
+TEST_F(BatchDigSheets, ASheetThatCannotBeWrittenLeavesTheOtherOutputs) {
+  const fs::path data =
+      CopyFile(SourcePath("DATA/tally/field_plan.csv"), "pole.csv");
+  fs::create_directory(dir_ / "pole-wykopy.pdf");
+  const RunResult r = Run("--json --dig-sheets " + data.string());
+  EXPECT_EQ(r.status, 1);
+  // The warning of the tally and the one error line.
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find("tubalis-batch: " + data.string() +
+                       ": Nie można zapisać kart wykopów „" +
+                       (dir_ / "pole-wykopy.pdf").string() + "”: "),
+            std::string::npos)
+      << r.err;
+  for (const char* name : {"pole.wyn", "pole.tab", "pole1.wmf", "pole2.wmf",
+                           "pole.json"}) {
+    EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+  }
+  // No temporary file is left behind.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().extension(), entry.path().extension() == ".tmp"
+                                            ? ".none"
+                                            : entry.path().extension().string());
+  }
+}
 
 TEST_F(BatchComparison, ThreeRunsGiveAHistoryAndALinePerPair) {
   // 2007 and 2015: the synthetic pair; 2022: the 2015 run read again

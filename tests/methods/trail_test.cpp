@@ -160,5 +160,27 @@ TEST(ExplainDefect, IndexOutsideTheJobThrows) {
   }
 }
 
+// Under a named basis the verdict names it; where it does not apply, the
+// lowest applicable method governs and the trail says why.
+TEST(ExplainDefect, NamesTheAssessmentBasis) {
+  Job job = ExampleJob();
+  const std::string lowest = ExplainDefect(job, 2, ',', 459.88);
+  EXPECT_EQ(ExplainDefect(job, 2, ',', 459.88, std::nullopt,
+                          AssessmentBasis::kLowest),
+            lowest);
+  EXPECT_THAT(ExplainDefect(job, 2, ',', 459.88, std::nullopt,
+                            AssessmentBasis::kModifiedB31g),
+              HasSubstr("  metoda rozstrzygająca: zmodyfikowana B31G "
+                        "(podstawa oceny: zmodyfikowana B31G)\n"));
+  // d/t 0.82: only DNV-RP-F101 applies.
+  job.Defects[2].Depth = 0.82 * 9.525;
+  EXPECT_THAT(ExplainDefect(job, 2, ',', 459.88, std::nullopt,
+                            AssessmentBasis::kB31g),
+              HasSubstr("  metoda rozstrzygająca: DNV-RP-F101 "
+                        "(podstawa oceny B31G nie ma zastosowania do tej "
+                        "wady, więc najniższe Ps spośród metod, które mają "
+                        "zastosowanie)\n"));
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -24,6 +24,8 @@ for need in libqt6widgets6 libqt6core6 libuemf0 fonts-liberation qt6-qpa-plugins
             libzip libxlsxwriter; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
+# cairo, which draws the excavation sheets, likewise.
+[[ $depends == *libcairo2* ]] || fail "Depends lacks libcairo2: $depends"
 [[ -n $(field Description) ]] || fail "no description"
 [[ $(dpkg-deb -f "$deb" Description | wc -l) -ge 3 ]] || fail "long description missing"
 grep -q 'Installed-Size' <<<"$info" || fail "no Installed-Size"

@@ -23,6 +23,7 @@
 #include "ui/comparison_page.h"
 #include "ui/form1.h"
 #include "ui/image_view.h"
+#include "ui/locale_separators.h"
 #include "ui/plan_page.h"
 #include "ui/qt_canvas.h"
 #include "ui/string_grid.h"
@@ -346,7 +347,8 @@ class ComparisonPageTest : public QObject {
     {
       tubalis::TQtCanvas canvas(&expected);
       tubalis::DrawDepthHistoryChart(canvas, *comparison, expected.width(),
-                                     expected.height(), '.');
+                                     expected.height(),
+                                     tubalis::LocaleSeparatorOf(QLocale::system()));
     }
     QCOMPARE(Chart(form)->Picture(), expected);
     form.PageControl1->setCurrentWidget(form.RunsComparison);

@@ -15,7 +15,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "methods/tolerance_trail.h"
 #include "methods/trail.h"
+#include "planning/job_plan.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
 #include "ui/methods_page.h"
@@ -121,10 +123,13 @@ class HabitsTest : public QObject {
     QCOMPARE(dialogs_.texts.size(), 1);
     const std::optional<tubalis::TrailCluster> cluster =
         tubalis::TrailClusterOf(form.job(), *plan, slot);
-    QCOMPARE(dialogs_.texts[0],
-             QString::fromStdString(tubalis::ExplainDefect(
-                 form.job(), slot, form.LocaleSeparator(), std::nullopt,
-                 cluster)));
+    // The defect, its cluster, then the sizing tolerance, as --explain.
+    std::string expected = tubalis::ExplainDefect(
+        form.job(), slot, form.LocaleSeparator(), std::nullopt, cluster);
+    if (const auto tolerance = tubalis::TrailToleranceOf(form.job(), *plan, slot)) {
+      expected += tubalis::ExplainTolerance(*tolerance, form.LocaleSeparator());
+    }
+    QCOMPARE(dialogs_.texts[0], QString::fromStdString(expected));
     QVERIFY(dialogs_.texts[0].contains(QString::fromUtf8("Klaster wad nr")));
   }
 

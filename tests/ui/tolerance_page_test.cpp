@@ -121,7 +121,12 @@ class TolerancePageTest : public QObject {
     order->setCurrentIndex(1);
     QCOMPARE(page.plan()->settings.order, tubalis::PlanOrder::kPoe);
     auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
-    const int years = table->columnCount() - 1;
+    int years = 0;
+    while (years < table->columnCount() &&
+           table->horizontalHeaderItem(years)->text() !=
+               QString::fromUtf8("Lata do docelowego PoE")) {
+      ++years;
+    }
     QCOMPARE(table->horizontalHeaderItem(years)->text(),
              QString::fromUtf8("Lata do docelowego PoE"));
     // 0 first, then finite ones rising, "ponad 100" last.
