@@ -7,7 +7,7 @@
 // certainty / 200): the true depth lies within +- the tolerance of the
 // reported one with the stated certainty. A measured rate's spread is
 // sqrt(sd_previous^2 + sd_current^2) / years; the previous run's sd is taken
-// as the current one's (one tool specification for both runs); a rate
+// as the current one's (one stated tool tolerance for both runs); a rate
 // fitted through three or more runs spreads by the slope's standard error.
 #ifndef TUBALIS_PLANNING_TOLERANCE_PLAN_H_
 #define TUBALIS_PLANNING_TOLERANCE_PLAN_H_

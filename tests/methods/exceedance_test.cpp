@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Quantile{"p60", 0.60, 0.253347103136}),
     [](const testing::TestParamInfo<Quantile>& row) { return row.param.name; });
 
-TEST(CertaintyZ, TwoSidedCertaintiesOfTheToolSpecifications) {
+TEST(CertaintyZ, TwoSidedCertaintiesOfStatedToolTolerances) {
   EXPECT_NEAR(CertaintyZ(80), 1.281551565545, 1e-12);
   EXPECT_NEAR(CertaintyZ(90), 1.644853626951, 1e-12);
   EXPECT_NEAR(CertaintyZ(95), 1.959963984540, 1e-12);
