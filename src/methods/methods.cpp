@@ -509,7 +509,11 @@ std::optional<double> SafePressureByDepth::operator()(double depth) const {
   return SafePressureAt(method_, at);
 }
 
-MethodResult AssessByMethod(Method method, const MethodInput& input) {
+namespace {
+
+// One method's Pf, Ps, ERF and applicability; with `allowables`, also its
+// allowable length and depth at MAOP (searches the tolerance pass skips).
+MethodResult Assess(Method method, const MethodInput& input, bool allowables) {
   if (const auto rejection = FormulaRejection(method, input)) {
     return NotComputed(*rejection);
   }
@@ -523,12 +527,20 @@ MethodResult AssessByMethod(Method method, const MethodInput& input) {
     return result;
   }
   result.erf = input.maop / terms.safe_pressure;
-  const double c = IntactSafePressure(method, input);
-  FillAllowableLength(method, input, c, result);
-  FillAllowableDepth(method, input, terms, c, result);
+  if (allowables) {
+    const double c = IntactSafePressure(method, input);
+    FillAllowableLength(method, input, c, result);
+    FillAllowableDepth(method, input, terms, c, result);
+  }
   if (!ResultSound(result)) return NotComputed(kNoteOutOfRange);
   SetApplicability(method, terms, result);
   return result;
+}
+
+}  // namespace
+
+MethodResult AssessByMethod(Method method, const MethodInput& input) {
+  return Assess(method, input, /*allowables=*/true);
 }
 
 bool MayGovern(const MethodResult& result) {
@@ -549,22 +561,7 @@ std::optional<Method> GoverningMethod(const MethodSet& set) {
 }
 
 MethodResult AssessWithoutAllowables(Method method, const MethodInput& input) {
-  if (const auto rejection = FormulaRejection(method, input)) {
-    return NotComputed(*rejection);
-  }
-  const MethodTerms terms = RawTerms(method, input);
-  if (!TermsSound(terms)) return NotComputed(kNoteOutOfRange);
-  MethodResult result;
-  result.failure_pressure = terms.failure_pressure;
-  result.safe_pressure = terms.safe_pressure;
-  if (!(std::isfinite(input.maop) && input.maop > 0)) {
-    result.note = kNoteNoMaop;
-    return result;
-  }
-  result.erf = input.maop / terms.safe_pressure;
-  if (!ResultSound(result)) return NotComputed(kNoteOutOfRange);
-  SetApplicability(method, terms, result);
-  return result;
+  return Assess(method, input, /*allowables=*/false);
 }
 
 MethodSet AssessAllWithoutAllowables(const MethodInput& input) {
