@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/beside_data_file.h"
+
 namespace tubalis {
 
 // Most defects a text data file may hold; a vendor's tally may hold more.
@@ -174,6 +176,11 @@ struct Job {
 // from a text data file.
 inline bool IsTallyJob(const Job& job) {
   return job.SourceFormat == "csv" || job.SourceFormat == "xlsx";
+}
+
+// Which naming rule the outputs beside the job's data file follow.
+inline DataFileKind DataFileKindOf(const Job& job) {
+  return IsTallyJob(job) ? DataFileKind::kTally : DataFileKind::kText;
 }
 
 }  // namespace tubalis

@@ -5,10 +5,10 @@
 #ifndef TUBALIS_LISTINGS_RESULT_FILES_H_
 #define TUBALIS_LISTINGS_RESULT_FILES_H_
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "common/beside_data_file.h"
 #include "job/job.h"
 
 namespace tubalis {
@@ -42,21 +42,12 @@ std::string ListingFileName(const Job& job, std::string_view extension);
 // written `wyn` may remain; `tab` is then not begun).
 void WriteResultFiles(const Job& job);
 
-// Writes `bytes` to ListingFileName(job, extension) (rura.txt, "json" ->
-// rura.json; raport.csv, "json" -> raport.json), as
-// WriteResultFiles writes each listing: created or truncated, closed before
-// returning. Throws IoError when that name is the data file's own, or
-// naming the file and the system's reason when it cannot be created,
-// written or closed.
+// The Job's forms of the writers in common/beside_data_file.h: `bytes`, or
+// what `produce` hands over, written to ListingFileName(job, extension)
+// (rura.txt, "json" -> rura.json; raport.csv, "json" -> raport.json) as
+// WriteResultFiles writes each listing.
 void WriteBesideDataFile(const Job& job, std::string_view extension,
                          std::string_view bytes);
-
-// The same with the bytes made while the file is written: produce(sink)
-// hands them to sink piece by piece, in order, so that a large file is
-// never held whole. An exception from produce ends the writing (the file
-// is closed, what was written stays) and passes on.
-using ByteSink = std::function<void(std::string_view)>;
-using ByteProducer = std::function<void(const ByteSink&)>;
 void WriteBesideDataFile(const Job& job, std::string_view extension,
                          const ByteProducer& produce);
 

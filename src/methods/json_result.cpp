@@ -11,9 +11,9 @@
 
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
+#include "common/beside_data_file.h"
 #include "common/codepage.h"
 #include "common/json_text.h"
-#include "listings/result_files.h"
 #include "methods/defect_input.h"
 
 namespace tubalis {
@@ -295,9 +295,11 @@ std::string JobResultText(const Job& job, const std::vector<MethodSet>& sets,
 void WriteJsonResult(const Job& job, const std::vector<MethodSet>& sets,
                      std::optional<double> user_smts,
                      const JsonAdditions& additions) {
-  WriteBesideDataFile(job, "json", [&](const ByteSink& sink) {
-    EmitJobResultText(job, sets, user_smts, additions, sink);
-  });
+  WriteBesideDataFile(job.DataFileName, DataFileKindOf(job), "json",
+                      [&](const ByteSink& sink) {
+                        EmitJobResultText(job, sets, user_smts, additions,
+                                          sink);
+                      });
 }
 
 void WriteJsonResult(const Job& job, std::optional<double> user_smts) {
