@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -21,16 +22,8 @@ Job PipeWithWalls(double smys, double diameter,
   return job;
 }
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone (--gtest_filter='*/DeepShort'), and
-// wherever googletest prints a row.
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 struct DesignCase {
   const char* name;

@@ -1,4 +1,5 @@
 #include "charts/axis.h"
+#include "row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,8 @@ namespace {
 const long double kTenth = 1 / 10.0L;
 const long double kHundredth = 1 / 100.0L;
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone, and wherever googletest prints a row.
-template <class Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 TEST(PowerOfTen, IsExactUpwardsAndOneReciprocalDownwards) {
   EXPECT_EQ(PowerOfTen(0), 1.0L);

@@ -15,6 +15,7 @@
 #include "chart_testing.h"
 #include "common/codepage.h"
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -24,15 +25,8 @@ using testing::RecordingView;
 using testing::ScratchDir;
 using Op = Primitive::Op;
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone, and wherever googletest prints a row.
-template <class Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 // D 508 mm, SMYS 360 MPa, MAOP 7.0 MPa; titles with Polish letters.
 void SetUpPipe(Job& job, const std::string& data_file) {

@@ -1,4 +1,5 @@
 #include "common/file_names.h"
+#include "row_name.h"
 
 #include <ostream>
 #include <string>
@@ -9,15 +10,8 @@
 namespace tubalis {
 namespace {
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone, and wherever googletest prints a row.
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return std::string(info.param.name);
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 struct NameCase {
   std::string_view name;

@@ -10,19 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone, and wherever googletest prints a row.
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return std::string(info.param.name);
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 // Operands come in as ordinary values (as the job's fields do), not as
 // volatile ones: the guard itself must keep the compiler from folding or

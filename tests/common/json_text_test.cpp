@@ -1,4 +1,5 @@
 #include "common/json_text.h"
+#include "row_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 struct DoubleCase {
   const char* name;
@@ -51,7 +54,7 @@ const DoubleCase kDoubleCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Doubles, ShortestJsonDoubleTest,
                          testing::ValuesIn(kDoubleCases),
-                         [](const auto& row) { return row.param.name; });
+                         RowName<DoubleCase>);
 
 // The text of head plus the array, as pieces.
 std::vector<std::string> Pieces(

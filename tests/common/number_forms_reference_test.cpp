@@ -29,6 +29,7 @@
 
 #include "common/number_forms.h"
 #include "common/number_forms_reference.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -210,12 +211,8 @@ TEST_P(RandomValues, FastFormsMatchTheReference) {
             << " comparisons\n";
 }
 
-std::string KindName(const testing::TestParamInfo<Kind>& kind) {
-  return std::string(kind.param.name);
-}
-
 INSTANTIATE_TEST_SUITE_P(Kinds, RandomValues, testing::ValuesIn(kKinds),
-                         KindName);
+                         test_support::RowName<Kind>);
 
 // x = a / 2^t with a odd has exactly t decimals, the last one a 5. With s
 // significant digits in all it lies on the tie of the cut to s - 1 digits,

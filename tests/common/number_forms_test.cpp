@@ -13,6 +13,7 @@
 
 #include "common/error.h"
 #include "common/number_forms_reference.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -28,10 +29,7 @@ constexpr long double kNan = std::numeric_limits<long double>::quiet_NaN();
 // Each table row carries a name, so a failing row reads
 // "Table/FormatFixedTable.MatchesExpected/CarryIntoNewIntegerDigit" and can
 // be run alone with --gtest_filter.
-template <class Case>
-std::string RowName(const testing::TestParamInfo<Case>& info) {
-  return std::string(info.param.name);
-}
+using test_support::RowName;
 
 // The tables' rows are worked by hand from the 18-digit expansion of the
 // value (double literals are the double nearest the written decimal). The

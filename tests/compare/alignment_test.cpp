@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "compare/compare.h"
+#include "row_name.h"
 #include "synthetic_runs.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -46,9 +49,7 @@ TEST_P(OdometerMapTest, MapsAsWorkedByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OdometerMapTest, ::testing::ValuesIn(kMapCases),
-                         [](const ::testing::TestParamInfo<MapCase>& row) {
-                           return row.param.name;
-                         });
+                         RowName<MapCase>);
 
 TEST(OdometerMap, UncertaintyGrowsAwayFromTheNearestKnot) {
   const OdometerMap map({{0, 0}, {100, 100}}, 1, 0.25);

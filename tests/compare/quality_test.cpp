@@ -7,10 +7,13 @@
 
 #include "compare/compare.h"
 #include "compare/growth.h"
+#include "row_name.h"
 #include "synthetic_runs.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 struct QualityCase {
   std::string name;
@@ -93,9 +96,7 @@ TEST_P(QualityTest, MeasuredGrowthFollowsTheTrueRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, QualityTest, ::testing::ValuesIn(kQualityCases),
-                         [](const ::testing::TestParamInfo<QualityCase>& row) {
-                           return row.param.name;
-                         });
+                         RowName<QualityCase>);
 
 }  // namespace
 }  // namespace tubalis

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -75,15 +76,8 @@ std::vector<int32_t> Numbers(const Job& job) {
   return numbers;
 }
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone, and wherever googletest prints a row.
-template <class Row>
-std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 TEST(LoadDataFile, ReadsTheExampleDefectLine) {
   auto job = NewJob();

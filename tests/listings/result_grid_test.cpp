@@ -1,4 +1,5 @@
 #include "listings/result_grid.h"
+#include "row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,8 @@ TEST(ResultGridRow, PointSeparatorGivesTheSameLengths) {
   EXPECT_EQ(row[9], "0.998");
 }
 
-// Table rows go by their `name`: in the test's name, so that a failing
-// row is named and can be run alone, and wherever googletest prints a row.
-template <class Row>
-std::string RowName(const testing::TestParamInfo<Row>& info) {
-  return info.param.name;
-}
-template <class Row>
-requires requires(const Row& row) { row.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using test_support::PrintTo;
+using test_support::RowName;
 
 struct CellCase {
   const char* name;

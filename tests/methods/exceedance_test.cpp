@@ -9,9 +9,12 @@
 #include <string>
 
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 // Quantiles of the standard normal distribution as the tables give them.
 struct Quantile {
@@ -41,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Quantile{"p9999", 0.9999, 3.719016485456},
                     Quantile{"p75", 0.75, 0.674489750196},
                     Quantile{"p60", 0.60, 0.253347103136}),
-    [](const testing::TestParamInfo<Quantile>& row) { return row.param.name; });
+    RowName<Quantile>);
 
 TEST(CertaintyZ, TwoSidedCertaintiesOfStatedToolTolerances) {
   EXPECT_NEAR(CertaintyZ(80), 1.281551565545, 1e-12);

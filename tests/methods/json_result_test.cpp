@@ -12,6 +12,7 @@
 #include "assessment/pressure.h"
 #include "common/error.h"
 #include "common/json_text.h"
+#include "fixture_jobs.h"
 #include "job/data_file.h"
 #include "methods/defect_input.h"
 #include "tally/tally.h"
@@ -185,12 +186,7 @@ TEST(JobResultJson, SideLettersAndFileNameBecomeUtf8) {
 // Every double of the example's document reads back as the very double the
 // methods computed.
 TEST(JobResultJson, ExampleFileReadsBackToTheLastBit) {
-  Job job;
-  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  ApplyMaop(job, job.DesignPressure);
-  AssessDefects(job);
+  Job job = test_support::ExampleJob();
   const std::vector<MethodSet> sets = AssessJobMethods(job, std::nullopt);
   const std::string text = JobResultText(job, sets, std::nullopt);
   EXPECT_EQ(text, JsonText(JobResultJson(job, sets, std::nullopt)));
@@ -220,10 +216,7 @@ TEST(JobResultJson, ExampleFileReadsBackToTheLastBit) {
 // A tally assessed as the batch command does it, with the report's values.
 Job AssessedTally(const std::string& path) {
   Job job;
-  LoadTallyFile(job, path);
-  job.Smys = 360;
-  ComputeJointDesignPressures(job);
-  job.Maop = job.DesignPressure;
+  test_support::LoadTallyAtSmys360(job, path);
   AssessDefects(job);
   return job;
 }

@@ -17,12 +17,16 @@
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
 #include "common/fp_check.h"
+#include "fixture_jobs.h"
 #include "job/data_file.h"
 #include "methods/defect_input.h"
 #include "methods/largest_passing.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 constexpr double kMpaPerPsi = 0.006894757293168361;  // 6894.757293168361 Pa
 
@@ -360,7 +364,7 @@ const BandCase kBandCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bands, BandTest, testing::ValuesIn(kBandCases),
-                         [](const auto& row) { return row.param.name; });
+                         RowName<BandCase>);
 
 TEST(DepthLimit, AllowableDepthEndsAtTheLastDepthTheMethodTakes) {
   // No length: every depth keeps Ps at the intact value, so the allowable
@@ -465,7 +469,7 @@ TEST_P(RejectTest, GivesTheReasonAndNoNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RejectTest, testing::ValuesIn(kRejectCases),
-                         [](const auto& row) { return row.param.name; });
+                         RowName<RejectCase>);
 
 TEST(Reject, NoMethodGovernsWhenNoneCanBeComputed) {
   MethodInput input = Sound();
@@ -581,7 +585,7 @@ const AtOnceCase kAtOnceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Defects, AtOnceTest, testing::ValuesIn(kAtOnceCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         RowName<AtOnceCase>);
 
 // --- Agreement with the existing assessment --------------------------------
 
@@ -597,12 +601,7 @@ int64_t UlpDistance(double a, double b) {
 // beyond LMax, below MAOP), the b31g method's Ps is the same value, up to
 // the assessment's extended precision.
 TEST(ExistingAssessment, KeptSafePressureEqualsB31gPs) {
-  Job job;
-  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  ApplyMaop(job, job.DesignPressure);
-  AssessDefects(job);
+  Job job = test_support::ExampleJob();
   int compared = 0;
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     const TDefect& defect = job.Defects[slot];
@@ -663,7 +662,7 @@ const GradeCase kGradeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Grades, GradeTest, testing::ValuesIn(kGradeCases),
-                         [](const auto& row) { return row.param.name; });
+                         RowName<GradeCase>);
 
 TEST(DefectInput, TakesTheJobsValuesAndTheUsersSmtsFirst) {
   Job job;
@@ -715,7 +714,7 @@ const SearchCase kSearchCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Estimates, SearchTest, testing::ValuesIn(kSearchCases),
-                         [](const auto& row) { return row.param.name; });
+                         RowName<SearchCase>);
 
 TEST(Search, FindsARootNearZeroToTheLastPlace) {
   // A bracket from 0 must shrink through the exponents to reach 1e-300.

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 TEST(CalendarDate, ParsesDaysThatExist) {
   for (const char* text :
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "DD.MM.RRRR."},
         TypedCase{"Empty", "", nullptr,
                   "„” nie jest datą w postaci RRRR-MM-DD ani DD.MM.RRRR."}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName<TypedCase>);
 
 struct AfterCase {
   const char* start;

@@ -8,23 +8,25 @@
 #include <vector>
 
 #include "assessment/pressure.h"
+#include "fixture_jobs.h"
 #include "methods/defect_input.h"
 #include "planning/field_location.h"
 #include "planning/job_plan.h"
 #include "planning/job_workbook.h"
+#include "row_name.h"
 #include "tally/tally.h"
 
 namespace tubalis {
 namespace {
 
+using test_support::RowName;
+
 // tests/data/tally/field_plan.csv as the batch command loads it: SMYS and
 // MAOP from the report.
 std::unique_ptr<Job> FieldPlanJob() {
   auto job = std::make_unique<Job>();
-  LoadTallyFile(*job, std::string(TUBALIS_TEST_DATA) + "/tally/field_plan.csv");
-  job->Smys = 360;
-  ComputeJointDesignPressures(*job);
-  job->Maop = job->DesignPressure;
+  test_support::LoadTallyAtSmys360(
+      *job, std::string(TUBALIS_TEST_DATA) + "/tally/field_plan.csv");
   return job;
 }
 
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"ClusterMember", 4, 24.0, 1.75, 4.25, 1, 0.75, 2, 14.25},
         LocationCase{"AfterTheLastWeldAndMarker", 7, 36.0, 5.5, std::nullopt,
                      2, 1.5, -1, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName<LocationCase>);
 
 TEST(FieldLocation, ATextFilesDefectHasNoWeldOrMarker) {
   Job job;
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                      100.5, 100, " z", 0.15, false},
         RepairedCase{"CasingIsNoRepair", RegionKind::kCasing, 100.5, 100, " z",
                      0.15, false}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName<RepairedCase>);
 
 TEST(Regions, AreTheOverlappingOnesStructuralFirst) {
   Job job;

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "common/error.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -124,9 +127,7 @@ const PairCase kPairCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, DefectsInteractTest,
                          ::testing::ValuesIn(kPairCases),
-                         [](const ::testing::TestParamInfo<PairCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         RowName<PairCase>);
 
 TEST(FindClusters, ChainWhereOnlyNeighboursAreCloseIsOneCluster) {
   // Neighbours 120 mm apart, the ends of the chain 290 mm.

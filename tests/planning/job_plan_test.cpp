@@ -13,12 +13,16 @@
 
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
+#include "fixture_jobs.h"
 #include "job/data_file.h"
 #include "methods/defect_input.h"
 #include "methods/json_result.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 struct Finding {
   double position_m;
@@ -103,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {100.340, 3, 50, 2},
                          {105.000, 3, 50, 2}},
                         {{1, 2, 3}}}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName<InteractionCase>);
 
 TEST(PlanJob, AssessesAClusterAsOneDefect) {
   // 0..50 mm deep 2 (wall 8), 170..200 mm deep 3 (wall 7.5).
@@ -288,15 +292,7 @@ TEST(TrailClusterOf, AddsTheClustersAssessmentToTheTrail) {
 
 // The bundled example at SMYS 360 and MAOP at the design pressure: its three
 // deepest defects, beyond every method's depth limit, head the plan.
-Job ExampleJob() {
-  Job job;
-  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  job.Maop = job.DesignPressure;
-  AssessDefects(job);
-  return job;
-}
+using test_support::ExampleJob;
 
 TEST(PlanJob, DefectsBeyondEveryLimitOfTheExampleHeadThePlan) {
   const Job job = ExampleJob();

@@ -11,6 +11,7 @@
 
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
+#include "fixture_jobs.h"
 #include "job/data_file.h"
 #include "libreoffice_csv.h"
 #include "methods/defect_input.h"
@@ -42,11 +43,7 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   fs::copy_file(fs::path(TUBALIS_EXAMPLES) / "rura.txt", data);
 
   Job job;
-  LoadDataFile(job, data.string());
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  job.Maop = job.DesignPressure;
-  AssessDefects(job);
+  test_support::ComputeExample(job, data.string());
   PlanSettings settings;
   settings.rule = InteractionRule::kSixT;
   settings.date = CalendarDate::Parse("2024-05-01");
@@ -118,10 +115,8 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
 // joints differ.
 TEST(PlanWorkbook, DataSheetRecordsTheAppliedRanges) {
   Job job;
-  LoadTallyFile(job, TUBALIS_TEST_DATA "/tally/two_grades.csv");
-  job.Smys = 360;
-  ComputeJointDesignPressures(job);
-  job.Maop = job.DesignPressure;
+  test_support::LoadTallyAtSmys360(job,
+                                   TUBALIS_TEST_DATA "/tally/two_grades.csv");
   AssessDefects(job);
   const JobPlan plan =
       PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
@@ -153,12 +148,7 @@ TEST(PlanWorkbook, DataSheetRecordsTheAppliedRanges) {
 // The workbook names the methods, the rule and the governing method as the
 // window does; the code forms stay in JSON.
 TEST(PlanWorkbook, NamesAreTheEngineersOnes) {
-  Job job;
-  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  job.Maop = job.DesignPressure;
-  AssessDefects(job);
+  Job job = test_support::ExampleJob();
   const JobPlan plan =
       PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
   const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan);
@@ -201,12 +191,7 @@ TEST(PlanWorkbook, NamesAreTheEngineersOnes) {
 // With a comparison the plan's rates come from it, and the workbook says
 // for each defect what it was matched to and which rate it used.
 TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
-  Job job;
-  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  job.Maop = job.DesignPressure;
-  AssessDefects(job);
+  Job job = test_support::ExampleJob();
   ASSERT_GE(job.DefectCount, 3);
 
   JobComparison comparison;
@@ -283,12 +268,7 @@ TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
 // Aligned on girth welds, the sheet "porównanie" ends with the numbers of
 // welds paired, new and not found again, after a blank row.
 TEST(PlanWorkbook, ComparisonSheetCountsTheWelds) {
-  Job job;
-  LoadDataFile(job, TUBALIS_EXAMPLES "/rura.txt");
-  job.Smys = 360;
-  ComputeDesignPressure(job);
-  job.Maop = job.DesignPressure;
-  AssessDefects(job);
+  Job job = test_support::ExampleJob();
   JobComparison comparison;
   comparison.previous_file = "stary.csv";
   comparison.years = 7;

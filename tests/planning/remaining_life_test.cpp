@@ -13,9 +13,12 @@
 
 #include "common/error.h"
 #include "methods/methods.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 // A pipe of D 508 mm, t 8 mm, SMYS 360 MPa, SMTS 460 MPa and a defect 200 mm
 // long, assessed by formulas of the three methods' shapes written out here,
@@ -176,9 +179,7 @@ const LifeCase kLifeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemainingLifeTest,
                          ::testing::ValuesIn(kLifeCases),
-                         [](const ::testing::TestParamInfo<LifeCase>& row) {
-                           return std::string(row.param.name);
-                         });
+                         RowName<LifeCase>);
 
 TEST(ComputeRemainingLife, WithoutMethodsIsNotComputed) {
   const RemainingLife life = ComputeRemainingLife(1.0, 0.4, 7.0, {});

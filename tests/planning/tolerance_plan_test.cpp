@@ -15,25 +15,27 @@
 #include "assessment/pressure.h"
 #include "common/error.h"
 #include "compare/job_comparison.h"
+#include "fixture_jobs.h"
 #include "methods/defect_input.h"
 #include "methods/exceedance.h"
 #include "methods/json_result.h"
 #include "planning/job_plan.h"
 #include "planning/repair_plan.h"
+#include "row_name.h"
 #include "tally/tally.h"
 
 namespace tubalis {
 namespace {
+
+using test_support::RowName;
 
 // tests/data/tally/tolerancja.csv: D 508, t 8, SMYS 360, MAOP 7. Its
 // defects: 1 tolerance 10 % and depth + tolerance 32 %; 2 "±12" only;
 // 3 depth + tolerance 35 % only; 4 neither; 5 "+/-8".
 std::unique_ptr<Job> FixtureJob() {
   auto job = std::make_unique<Job>();
-  LoadTallyFile(*job, std::string(TUBALIS_TEST_DATA) + "/tally/tolerancja.csv");
-  job->Smys = 360;
-  ComputeJointDesignPressures(*job);
-  job->Maop = job->DesignPressure;
+  test_support::LoadTallyAtSmys360(
+      *job, std::string(TUBALIS_TEST_DATA) + "/tally/tolerancja.csv");
   return job;
 }
 
@@ -192,9 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     With([](ToleranceSettings& s) { s.target_poe = 1; })},
         BadSettings{"NegativeRateSpread",
                     With([](ToleranceSettings& s) { s.growth_sd = -0.1; })}),
-    [](const testing::TestParamInfo<BadSettings>& row) {
-      return row.param.name;
-    });
+    RowName<BadSettings>);
 
 // D 508, SMYS 360, MAOP 7; t 8 unless said.
 Job SyntheticJob(const std::vector<std::pair<double, double>>& at_depth) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assessment/pressure.h"
+#include "fixture_jobs.h"
 #include "methods/defect_input.h"
 #include "planning/job_plan.h"
 #include "planning/job_workbook.h"
@@ -30,10 +31,8 @@ Cell NumberOrEmpty(const std::optional<double>& value) {
 
 TEST(ToleranceWorkbook, ResultsAndPlanCarryTheToleranceColumns) {
   Job job;
-  LoadTallyFile(job, std::string(TUBALIS_TEST_DATA) + "/tally/tolerancja.csv");
-  job.Smys = 360;
-  ComputeJointDesignPressures(job);
-  job.Maop = job.DesignPressure;
+  test_support::LoadTallyAtSmys360(
+      job, std::string(TUBALIS_TEST_DATA) + "/tally/tolerancja.csv");
   PlanSettings settings;
   settings.order = PlanOrder::kPoe;
   const JobPlan plan =

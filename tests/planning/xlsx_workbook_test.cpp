@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <charconv>
 #include <clocale>
@@ -22,6 +21,7 @@
 
 #include "common/error.h"
 #include "libreoffice_csv.h"
+#include "zip_parts.h"
 
 namespace tubalis {
 namespace {
@@ -62,23 +62,9 @@ class ScratchFolder {
   fs::path path_;
 };
 
-// One part of the XLSX package ("xl/worksheets/sheet1.xml"), read with
-// libzip.
+// One part of the XLSX package ("xl/worksheets/sheet1.xml").
 std::string ReadPart(const fs::path& workbook, const char* part) {
-  int error = 0;
-  zip_t* archive = zip_open(workbook.c_str(), ZIP_RDONLY, &error);
-  if (archive == nullptr) return "cannot open " + workbook.string();
-  std::string text;
-  if (zip_file_t* file = zip_fopen(archive, part, 0)) {
-    char buffer[4096];
-    zip_int64_t n;
-    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    zip_fclose(file);
-  }
-  zip_close(archive);
-  return text;
+  return test_support::ReadZipPart(workbook.string(), part);
 }
 
 std::vector<Sheet> SampleSheets() {

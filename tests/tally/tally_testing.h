@@ -1,10 +1,9 @@
 // Helpers of the tally tests: loading text or bytes, catching the refusal,
-// and building small XLSX archives part by part with libzip.
+// and building small XLSX workbooks part by part.
 #ifndef TUBALIS_TESTS_TALLY_TALLY_TESTING_H_
 #define TUBALIS_TESTS_TALLY_TALLY_TESTING_H_
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "common/error.h"
 #include "tally/tally.h"
+#include "zip_parts.h"
 
 namespace tubalis::testing {
 
@@ -56,33 +56,8 @@ inline TallyError CsvError(const std::string& text,
   return LoadError(text, TallyFormat::kCsv, options);
 }
 
-// A ZIP archive holding `parts` (name -> bytes), deflated as a spreadsheet
-// program stores them.
-inline std::string ZipArchive(const std::map<std::string, std::string>& parts) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  zip_source_keep(buffer);
-  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-  EXPECT_NE(archive, nullptr);
-  for (const auto& [name, bytes] : parts) {
-    zip_source_t* part =
-        zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    EXPECT_GE(zip_file_add(archive, name.c_str(), part, ZIP_FL_ENC_UTF_8), 0);
-  }
-  EXPECT_EQ(zip_close(archive), 0);
-  std::string out;
-  EXPECT_EQ(zip_source_open(buffer), 0);
-  char chunk[4096];
-  for (zip_int64_t got;
-       (got = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) {
-    out.append(chunk, static_cast<std::size_t>(got));
-  }
-  zip_source_close(buffer);
-  zip_source_free(buffer);
-  zip_error_fini(&error);
-  return out;
-}
+// XLSX archives are built by the shared test support.
+using test_support::ZipArchive;
 
 constexpr char kMainNs[] =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

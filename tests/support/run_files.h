@@ -2,8 +2,8 @@
 // comparison can be tested from the files through the job: a vendor's CSV
 // tally (rows in the run's row order, the header being row 1) and a text
 // data file (no welds, the defects numbered 1, 2, ... in odometer order).
-#ifndef TUBALIS_TESTS_COMPARE_RUN_FILES_H_
-#define TUBALIS_TESTS_COMPARE_RUN_FILES_H_
+#ifndef TUBALIS_TESTS_SUPPORT_RUN_FILES_H_
+#define TUBALIS_TESTS_SUPPORT_RUN_FILES_H_
 
 #include <string>
 
@@ -27,4 +27,4 @@ void WriteTextFile(const std::string& path, const std::string& text);
 
 }  // namespace tubalis
 
-#endif  // TUBALIS_TESTS_COMPARE_RUN_FILES_H_
+#endif  // TUBALIS_TESTS_SUPPORT_RUN_FILES_H_

@@ -11,8 +11,8 @@
 // reported, some new ones, a few welds missed and a pipe replaced.
 // Everything is drawn from one std::mt19937_64 seeded with `seed`, with
 // the Gaussians made by Box-Muller, so a seed gives the same pair anywhere.
-#ifndef TUBALIS_TESTS_COMPARE_SYNTHETIC_RUNS_H_
-#define TUBALIS_TESTS_COMPARE_SYNTHETIC_RUNS_H_
+#ifndef TUBALIS_TESTS_SUPPORT_SYNTHETIC_RUNS_H_
+#define TUBALIS_TESTS_SUPPORT_SYNTHETIC_RUNS_H_
 
 #include <cstdint>
 #include <vector>
@@ -139,4 +139,4 @@ std::vector<AnomalyMatch> GreedyNearestMatches(const InspectionRun& previous,
 
 }  // namespace tubalis
 
-#endif  // TUBALIS_TESTS_COMPARE_SYNTHETIC_RUNS_H_
+#endif  // TUBALIS_TESTS_SUPPORT_SYNTHETIC_RUNS_H_
