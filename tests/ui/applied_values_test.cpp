@@ -45,13 +45,9 @@ class AppliedValuesTest : public QObject {
     return target;
   }
   void Open(TForm1& form, const QString& path) {
-    dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
+    OpenThroughButton(form, dialogs_, path);
   }
-  void Show(TForm1& form) {
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-  }
+  void Show(TForm1& form) { QVERIFY(ShowActive(form)); }
   static QString Sep(const TForm1& form) {
     return QString(QLatin1Char(form.LocaleSeparator()));
   }
@@ -62,10 +58,6 @@ class AppliedValuesTest : public QObject {
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, keys);
     QTest::keyClick(smts, Qt::Key_Return);
-  }
-  static bool HasDigit(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.isDigit(); });
   }
 
   QTemporaryDir dir_;

@@ -3,7 +3,6 @@
 // with the measured rates and its workbook with the sheet "porównanie",
 // comparisons refused with their reason, and a comparison dropped when
 // another job is opened.
-#include <zip.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +27,7 @@
 #include "ui/qt_canvas.h"
 #include "ui/string_grid.h"
 #include "ui_test_support.h"
+#include "zip_parts.h"
 
 using tubalis::TForm1;
 using namespace tubalis::testing;
@@ -119,21 +119,8 @@ constexpr char kOtherLine[] =
 
 // The XML of one part of an XLSX package; empty when it is not there.
 std::string PartOf(const QString& package, const char* part) {
-  int error = 0;
-  zip_t* archive = zip_open(QFile::encodeName(package).constData(),
-                            ZIP_RDONLY, &error);
-  if (archive == nullptr) return {};
-  std::string text;
-  if (zip_file_t* file = zip_fopen(archive, part, 0)) {
-    char buffer[4096];
-    zip_int64_t n = 0;
-    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    zip_fclose(file);
-  }
-  zip_discard(archive);
-  return text;
+  return tubalis::test_support::ReadZipPart(
+      QFile::encodeName(package).toStdString(), part);
 }
 
 }  // namespace

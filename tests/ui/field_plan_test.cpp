@@ -43,10 +43,7 @@ class FieldPlanTest : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(TUBALIS_TEST_DATA "/tally/field_plan.csv"),
                         path));
     Job job;
-    tubalis::LoadTallyFile(job, path.toStdString());
-    job.Smys = 360;
-    tubalis::ComputeJointDesignPressures(job);
-    job.Maop = job.DesignPressure;
+    tubalis::test_support::LoadTallyAtSmys360(job, path.toStdString());
     PlanPage page(job);
     page.show();
     QVERIFY(page.plan().has_value());
@@ -89,14 +86,9 @@ class FieldPlanTest : public QObject {
 
   void TheBasisOfTheMethodsPageDrivesThePlan() {
     TForm1 form(&dialogs_);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(ShowActive(form));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("rura.txt"));
-    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
-    dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
-    form.Button1->click();
+    OpenExampleAndCompute(form, dialogs_, dir);
     QVERIFY(dialogs_.boxes.empty());
     auto* basis = form.MethodsPage->findChild<QComboBox*>(
         QStringLiteral("MethodsBasis"));

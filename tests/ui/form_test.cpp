@@ -118,13 +118,9 @@ class FormTest : public QObject {
   }
   // Shows the window and opens `path` through the open button.
   void Open(TForm1& form, const QString& path) {
-    dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
+    OpenThroughButton(form, dialogs_, path);
   }
-  void Show(TForm1& form) {
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-  }
+  void Show(TForm1& form) { QVERIFY(ShowActive(form)); }
   // Replaces the whole MAOP field by typing, as a user selecting it first.
   void TypeMaop(TForm1& form, const QString& keys) {
     form.MaskEdit1->setFocus();

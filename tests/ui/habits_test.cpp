@@ -29,13 +29,6 @@ using namespace tubalis::testing;
 
 namespace {
 
-class TextDialogs : public FakeDialogs {
- public:
-  void ShowText(QWidget*, const QString&, const QString& text) override {
-    texts.push_back(text);
-  }
-  QStringList texts;
-};
 
 }  // namespace
 
@@ -44,14 +37,7 @@ class HabitsTest : public QObject {
 
  private:
   QString OpenExampleAndCompute(TForm1& form) {
-    const QString path = dir_.filePath(QStringLiteral("rura.txt"));
-    QFile::remove(path);
-    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
-    dialogs_.answers.push_back(path);
-    form.show();
-    form.SpeedButton1->click();
-    form.Button1->click();
-    return path;
+    return tubalis::testing::OpenExampleAndCompute(form, dialogs_, dir_);
   }
   static QString Message(TForm1& form) {
     return form.RepairPlan->findChild<QLabel*>(QStringLiteral("PlanMessage"))

@@ -34,8 +34,8 @@ struct ShownText {
   QString text;
 };
 
-// FakeDialogs that also records the text dialogs.
-class TextDialogs : public FakeDialogs {
+// FakeDialogs that also records the text dialogs with their captions.
+class CaptionedTextDialogs : public FakeDialogs {
  public:
   void ShowText(QWidget*, const QString& caption,
                 const QString& text) override {
@@ -50,15 +50,9 @@ class MethodsPageTest : public QObject {
   Q_OBJECT
 
  private:
-  void Show(TForm1& form) {
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-  }
+  void Show(TForm1& form) { QVERIFY(ShowActive(form)); }
   void OpenExample(TForm1& form, QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("rura.txt"));
-    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
-    dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
+    OpenThroughButton(form, dialogs_, CopyExample(dir));
   }
   // A number as the window writes it.
   QString Fixed(const TForm1& form, double x, int digits) {
@@ -75,10 +69,10 @@ class MethodsPageTest : public QObject {
     return item ? item->text() : QString();
   }
 
-  TextDialogs dialogs_;
+  CaptionedTextDialogs dialogs_;
 
  private slots:
-  void init() { dialogs_ = TextDialogs(); }
+  void init() { dialogs_ = CaptionedTextDialogs(); }
 
   void IsTheFifthPageAndLeavesTheWindowSizes() {
     TForm1 form(&dialogs_);

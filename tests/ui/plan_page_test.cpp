@@ -15,6 +15,7 @@
 #include "methods/methods.h"
 #include "planning/job_workbook.h"
 #include "ui/plan_page.h"
+#include "ui_test_support.h"
 
 using tubalis::Job;
 using tubalis::PlanPage;
@@ -25,15 +26,10 @@ class PlanPageTest : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    const QString data = dir_.filePath(QStringLiteral("rura.txt"));
-    QFile::remove(data);
-    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), data));
+    const QString data = tubalis::testing::CopyExample(dir_);
+    QVERIFY(!data.isEmpty());
     job_ = std::make_unique<Job>();
-    tubalis::LoadDataFile(*job_, data.toStdString());
-    job_->Smys = 360;
-    tubalis::ComputeDesignPressure(*job_);
-    job_->Maop = job_->DesignPressure;
-    tubalis::AssessDefects(*job_);
+    tubalis::test_support::ComputeExample(*job_, data.toStdString());
   }
 
   void ShowsTheRepairPlanWhenShown() {

@@ -27,15 +27,6 @@ using namespace tubalis::testing;
 
 namespace {
 
-// FakeDialogs that also records the text dialogs.
-class TextDialogs : public FakeDialogs {
- public:
-  void ShowText(QWidget*, const QString&, const QString& text) override {
-    texts.push_back(text);
-  }
-  QStringList texts;
-};
-
 // A number written with a point as its decimal mark: "4376.459".
 const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
 
@@ -46,13 +37,7 @@ class PolishFormsTest : public QObject {
 
  private:
   void OpenExampleAndCompute(TForm1& form) {
-    const QString path = dir_.filePath(QStringLiteral("rura.txt"));
-    QFile::remove(path);
-    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
-    dialogs_.answers.push_back(path);
-    form.show();
-    form.SpeedButton1->click();
-    form.Button1->click();
+    tubalis::testing::OpenExampleAndCompute(form, dialogs_, dir_);
     QVERIFY(dialogs_.boxes.empty());
   }
   static void NoPointInCells(QTableWidget* table) {

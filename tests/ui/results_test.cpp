@@ -60,16 +60,11 @@ class ResultsTest : public QObject {
   Q_OBJECT
 
  private:
-  void Show(TForm1& form) {
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-  }
+  void Show(TForm1& form) { QVERIFY(ShowActive(form)); }
   // The bundled example copied into a fresh folder, opened in `form`.
   QString OpenExample(TForm1& form, QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("rura.txt"));
-    QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), path);
-    dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
+    const QString path = CopyExample(dir);
+    OpenThroughButton(form, dialogs_, path);
     return path;
   }
   QString In(const QTemporaryDir& dir, const char* name) {

@@ -50,17 +50,9 @@ class TallyFormTest : public QObject {
                 QStringLiteral("us_units.csv"));
   }
   void Open(TForm1& form, const QString& path) {
-    dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
+    OpenThroughButton(form, dialogs_, path);
   }
-  void Show(TForm1& form) {
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-  }
-  static bool HasDigit(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.isDigit(); });
-  }
+  void Show(TForm1& form) { QVERIFY(ShowActive(form)); }
 
   QTemporaryDir dir_;
   FakeDialogs dialogs_;

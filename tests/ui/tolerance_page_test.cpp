@@ -31,13 +31,6 @@ using namespace tubalis::testing;
 
 namespace {
 
-class TextDialogs : public FakeDialogs {
- public:
-  void ShowText(QWidget*, const QString&, const QString& text) override {
-    texts.push_back(text);
-  }
-  std::vector<QString> texts;
-};
 
 }  // namespace
 
@@ -61,15 +54,10 @@ class TolerancePageTest : public QObject {
 
   void init() {
     QVERIFY(dir_.isValid());
-    const QString data = dir_.filePath(QStringLiteral("rura.txt"));
-    QFile::remove(data);
-    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), data));
+    const QString data = CopyExample(dir_);
+    QVERIFY(!data.isEmpty());
     job_ = std::make_unique<Job>();
-    tubalis::LoadDataFile(*job_, data.toStdString());
-    job_->Smys = 360;
-    tubalis::ComputeDesignPressure(*job_);
-    job_->Maop = job_->DesignPressure;
-    tubalis::AssessDefects(*job_);
+    tubalis::test_support::ComputeExample(*job_, data.toStdString());
   }
 
   void FieldsTakeCommaOrPointAndRefuseBadValues() {

@@ -1,19 +1,28 @@
 // Shared pieces of the window tests: dialogs answered by the test, data
-// files written as Windows-1250 bytes with CR LF, and the window itself.
+// files written as Windows-1250 bytes with CR LF, and the window itself
+// shown, given a file and computed. The Qt-free helpers (the example job,
+// ZIP parts) are in tests/support.
 #ifndef TUBALIS_TESTS_UI_UI_TEST_SUPPORT_H_
 #define TUBALIS_TESTS_UI_UI_TEST_SUPPORT_H_
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fixture_jobs.h"
 #include "ui/dialogs.h"
+#include "ui/form1.h"
 
 namespace tubalis::testing {
 
@@ -79,6 +88,61 @@ class FakeDialogs : public TDialogs {
   int dialogs_opened = 0;
   int beeps = 0;
 };
+
+// FakeDialogs that also records the texts of the text dialogs (a defect's
+// trail), in order.
+class TextDialogs : public FakeDialogs {
+ public:
+  void ShowText(QWidget*, const QString&, const QString& text) override {
+    texts.push_back(text);
+  }
+  QStringList texts;
+};
+
+// Shows the window and waits until it is active; false when it never is.
+inline bool ShowActive(TForm1& form) {
+  form.show();
+  return QTest::qWaitForWindowActive(&form);
+}
+
+// Opens `path` as the user does: the open button, the dialog answered with
+// `path`.
+inline void OpenThroughButton(TForm1& form, FakeDialogs& dialogs,
+                              const QString& path) {
+  dialogs.answers.push_back(path);
+  form.SpeedButton1->click();
+}
+
+// The bundled example copied into `dir` as rura.txt, over an earlier copy,
+// so that the files the window writes land beside it; empty when it cannot
+// be copied.
+inline QString CopyExample(const QTemporaryDir& dir) {
+  const QString path = dir.filePath(QStringLiteral("rura.txt"));
+  QFile::remove(path);
+  if (!QFile::copy(QString::fromStdString(test_support::ExampleDataFile()),
+                   path)) {
+    return QString();
+  }
+  return path;
+}
+
+// The example copied into `dir`, opened in the shown window and computed;
+// the copy's path.
+inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
+                                     const QTemporaryDir& dir) {
+  const QString path = CopyExample(dir);
+  dialogs.answers.push_back(path);
+  form.show();
+  form.SpeedButton1->click();
+  form.Button1->click();
+  return path;
+}
+
+// Whether a field or cell shows any digit at all.
+inline bool HasDigit(const QString& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](QChar c) { return c.isDigit(); });
+}
 
 // One defect line: "   1      81.5 z   3.5  45.0  20.0  2.1  8.1"
 struct DefectLine {
