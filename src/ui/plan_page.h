@@ -10,6 +10,14 @@
 // defects under a structural repair follow the plan in a section of their
 // own, "pod naprawą".
 //
+// The table reads on the fixed window without scrolling for what decides
+// a repair: the number, the cluster (its number in the workbook's sheet
+// "klastry", its members in the tooltip), ERF, the metoda rozstrzygająca,
+// the life, the repair date; then the inspection, the defect's figures,
+// the rate, and where a crew finds it. A line due for repair now is red
+// across. Clicking a title sorts, Ctrl+C copies (TResultTable); a line
+// keeps its defect's slot as its key (a cluster's first member's).
+//
 // Beside them the sizing tolerance: "Tolerancja [% ścianki]" (empty: the
 // tally's, else 10 %), "Pewność [%]", "Docelowe PoE", "Rozrzut tempa
 // [mm/rok]" (empty: a measured rate's own, 0 for an assumed one), and the
@@ -18,9 +26,11 @@
 #ifndef TUBALIS_UI_PLAN_PAGE_H_
 #define TUBALIS_UI_PLAN_PAGE_H_
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "compare/job_comparison.h"
 #include "job/job.h"
@@ -30,12 +40,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 namespace tubalis {
 
 class TDialogs;
+class TResultTable;
 
 class PlanPage : public QWidget {
   Q_OBJECT
@@ -119,6 +129,9 @@ class PlanPage : public QWidget {
 
  private:
   void Fill();
+  // Every column as wide as its title's longest line and the widest of
+  // its texts (widest_), a vendor's text to a limit.
+  void FitColumns();
   // The tolerance fields read; throws InputError naming a bad one.
   ToleranceSettings ReadTolerance() const;
   QString RateSource(const std::vector<int>& rated, double rate) const;
@@ -128,10 +141,6 @@ class PlanPage : public QWidget {
   // A field's text changed: typed, it waits for the pause; set by the
   // program, it applies now.
   void FieldChanged(const QLineEdit* field);
-  // One row of the table: the plan's cells, then where a crew finds it;
-  // `marked` where the basis does not apply, `at_once` a repair due now.
-  void FillRow(int row, const QStringList& cells, const QString& tip,
-               bool marked, bool at_once);
 
   const Job& job_;
   QComboBox* rule_;
@@ -143,7 +152,9 @@ class PlanPage : public QWidget {
   QLineEdit* growth_sd_;
   QComboBox* order_;
   ToleranceSettings tolerance_settings_;
-  QTableWidget* table_;
+  TResultTable* table_;
+  // By column: the texts of the plan shown its width must hold.
+  std::vector<QStringList> widest_;
   QPushButton* write_;
   QPushButton* sheets_;
   QLabel* message_;

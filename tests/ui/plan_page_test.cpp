@@ -15,9 +15,11 @@
 #include "methods/methods.h"
 #include "planning/job_workbook.h"
 #include "ui/plan_page.h"
+#include "ui_test_support.h"
 
 using tubalis::Job;
 using tubalis::PlanPage;
+using tubalis::testing::ColumnTitled;
 
 class PlanPageTest : public QObject {
   Q_OBJECT
@@ -51,17 +53,20 @@ class PlanPageTest : public QObject {
     page.show();
     auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
     const char* numbers[] = {"9", "35", "42"};
+    const int life = ColumnTitled(*table, QString::fromUtf8("Trwałość [lata]"));
+    const int governing =
+        ColumnTitled(*table, QString::fromUtf8("Metoda rozstrzygająca"));
     for (int row = 0; row < 3; ++row) {
       QCOMPARE(table->item(row, 0)->text(), QString::fromLatin1(numbers[row]));
-      QCOMPARE(table->item(row, 8)->text(), QString::fromUtf8("0 (natychmiast)"));
-      QCOMPARE(table->item(row, 6)->text(), QString::fromUtf8("żadna"));
+      QCOMPARE(table->item(row, life)->text(), QString::fromUtf8("0 (natychmiast)"));
+      QCOMPARE(table->item(row, governing)->text(), QString::fromUtf8("żadna"));
       for (int column = 0; column < table->columnCount(); ++column) {
         QVERIFY(table->item(row, column)->background().style() != Qt::NoBrush);
       }
     }
     // A line with a life left is not marked.
     const int last = table->rowCount() - 1;
-    QVERIFY(table->item(last, 8)->text() != QString::fromUtf8("0 (natychmiast)"));
+    QVERIFY(table->item(last, life)->text() != QString::fromUtf8("0 (natychmiast)"));
     QCOMPARE(table->item(last, 0)->background().style(), Qt::NoBrush);
   }
 
@@ -77,7 +82,9 @@ class PlanPageTest : public QObject {
         ->setText(QStringLiteral("2024-05-01"));
     QVERIFY(page.plan()->settings.date.has_value());
     auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
-    QVERIFY(!table->item(0, 10)->text().isEmpty());
+    QVERIFY(!table->item(0, ColumnTitled(*table, QStringLiteral("Data naprawy")))
+                 ->text()
+                 .isEmpty());
   }
 
   void BadValuesAreRefusedWithAMessage() {
