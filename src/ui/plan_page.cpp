@@ -864,11 +864,36 @@ bool PlanPage::WriteDigSheetsFile() {
   }
   DigSheetOptions options;
   options.decimal = decimal_;
+  // The sheets are drawn on a thread of their own from copies of the job
+  // and the plan shown: a page for every excavation of a large job takes a
+  // while, the window stays responsive meanwhile, and a plan made again in
+  // the meantime does not reach the file.
+  message_->setText(QString::fromUtf8("Zapisywanie kart wykopów…"));
+  sheets_->setEnabled(false);
   std::size_t written = 0;
-  try {
-    written = WriteDigSheets(job_, *plan_, options).size();
-  } catch (const Error& e) {
-    message_->setText(QString::fromUtf8(e.what()));
+  std::string error;
+  {
+    BusyCursor busy(true);
+    auto job = std::make_shared<const Job>(job_);
+    // The plan's rates may refer to its comparison: it lives as long.
+    auto plan = std::make_shared<const JobPlan>(*plan_);
+    std::unique_ptr<QThread> writer(QThread::create(
+        [job, plan, comparison = plan_comparison_, &options, &written, &error] {
+          try {
+            written = WriteDigSheets(*job, *plan, options).size();
+          } catch (const std::exception& e) {
+            error = e.what();
+          }
+        }));
+    QEventLoop loop;
+    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    writer->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    writer->wait();
+  }
+  sheets_->setEnabled(true);
+  if (!error.empty()) {
+    message_->setText(QString::fromUtf8(error));
     return false;
   }
   message_->setText(QString::fromUtf8("Zapisano ") +

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
 #include "job/data_file.h"
 #include "methods/methods.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
 #include "ui/plan_page.h"
 #include "ui_test_support.h"
@@ -117,6 +119,35 @@ class PlanPageTest : public QObject {
     growth->setText(QStringLiteral("0.3"));
     QVERIFY(page.plan()->sets.data() != before);
     QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.3);
+  }
+
+  // The excavation sheets are drawn off the window's thread: the window
+  // goes on handling its events meanwhile, and a plan made again in the
+  // meantime does not reach the file.
+  void TheExcavationSheetsAreWrittenWhileTheWindowGoesOn() {
+    PlanPage page(*job_);
+    page.show();
+    const std::size_t dug =
+        tubalis::DigSheetEntries(*page.plan(), tubalis::DigSheetOptions{}).size();
+    QVERIFY(dug >= 3);  // defects 9, 35 and 42 at least
+    const QString sheets = dir_.filePath(QStringLiteral("rura-wykopy.pdf"));
+    QFile::remove(sheets);
+    auto* growth = page.findChild<QLineEdit*>(QStringLiteral("PlanGrowth"));
+    bool handled = false;
+    QTimer::singleShot(0, &page, [&] {
+      handled = true;
+      growth->setText(QStringLiteral("5"));  // far more excavations
+    });
+    QVERIFY(page.WriteDigSheetsFile());
+    QVERIFY(handled);
+    QVERIFY(QFile::exists(sheets));
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    QVERIFY2(message->text().endsWith(
+                 QString::fromUtf8("(wykopów: %1)").arg(dug)),
+             qPrintable(message->text()));
+    QCOMPARE(page.plan()->settings.growth_mm_per_year, 5.0);
+    QVERIFY(page.findChild<QPushButton*>(QStringLiteral("PlanWriteDigSheets"))
+                ->isEnabled());
   }
 
   void TheButtonWritesTheWorkbook() {
