@@ -17,7 +17,9 @@
 #include <QSet>
 #include <QStyle>
 #include <QTableWidget>
+#include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -44,8 +46,6 @@
 namespace tubalis {
 namespace {
 
-// From this many defects a plan takes long enough to show a busy cursor.
-constexpr int kBusyDefects = 2000;
 
 // The busy cursor for the life of the object, when `shown`.
 class BusyCursor {
@@ -328,6 +328,9 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   page->addWidget(message_);
   page->addWidget(table_);
 
+  planning_ = new QFutureWatcher<PlanOutcome>(this);
+  connect(planning_, &QFutureWatcherBase::finished, this,
+          [this] { PlanningFinished(); });
   typing_ = new QTimer(this);
   typing_->setSingleShot(true);
   typing_->setInterval(kTypingPause);
@@ -394,8 +397,10 @@ void PlanPage::showEvent(QShowEvent* event) {
 }
 
 void PlanPage::JobChanged() {
-  // The plan was of the job before: its slots mean nothing now.
+  // The plan was of the job before: its slots mean nothing now, nor those
+  // of a plan being made.
   stale_ = true;
+  EndPlanning();
   plan_.reset();
   if (isVisible()) Recompute();
 }
@@ -459,15 +464,32 @@ QString PlanPage::Number(double value, int digits) const {
 
 std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
   if (stale_ || !plan_) Recompute();
+  WaitForPlan();
   if (!plan_) return std::nullopt;
   return TrailClusterOf(job_, *plan_, slot);
 }
+
+namespace {
+
+// The values that make a plan, as two requests are told apart: the rates
+// of a comparison are told by the comparison itself.
+bool SameRequest(const PlanSettings& a, const PlanSettings& b) {
+  return a.rule == b.rule && a.growth_mm_per_year == b.growth_mm_per_year &&
+         a.date == b.date && a.user_smts == b.user_smts &&
+         SameTolerance(a.tolerance, b.tolerance) && a.order == b.order &&
+         a.basis == b.basis;
+}
+
+}  // namespace
+
+PlanPage::~PlanPage() { EndPlanning(); }
 
 void PlanPage::Recompute() {
   typing_->stop();
   const bool was_stale = stale_;
   stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
+    EndPlanning();
     plan_.reset();
     plan_comparison_.reset();
     table_->Clear(0);
@@ -490,54 +512,166 @@ void PlanPage::Recompute() {
     }
     settings.tolerance = ReadTolerance();
     settings.order = ParsePlanOrder(order_->currentData().toString().toStdString());
-    // The same values as the plan shown: nothing to compute again (a field
-    // left, Enter pressed twice, the page shown again).
-    if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
-        min_growth_ == plan_min_growth_ &&
-        settings.rule == plan_->settings.rule &&
-        settings.growth_mm_per_year == plan_->settings.growth_mm_per_year &&
-        settings.date == plan_->settings.date &&
-        settings.user_smts == plan_->settings.user_smts &&
-        SameTolerance(settings.tolerance, plan_->settings.tolerance) &&
-        settings.order == plan_->settings.order &&
-        settings.basis == plan_->settings.basis) {
-      message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
-                        QString::number(plan_->clusters.size()) +
-                        QLatin1Char('.'));
-      return;
-    }
+  } catch (const Error& e) {
+    // The field's value is refused; the plan shown stays the last good one
+    // (a plan being made for earlier values goes on), and the line says
+    // which values it holds.
+    Refused(QString::fromUtf8(e.what()));
+    return;
+  }
+  // The same values as the plan shown: nothing to compute again (a field
+  // left, Enter pressed twice, the page shown again); a plan being made
+  // for other values is dropped.
+  if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
+      min_growth_ == plan_min_growth_ &&
+      SameRequest(settings, plan_->settings)) {
+    EndPlanning();
+    message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
+                      QString::number(plan_->clusters.size()) +
+                      QLatin1Char('.'));
+    return;
+  }
+  // The same values as the plan being made: it goes on.
+  if (!was_stale && pending_ && comparison_ == pending_->comparison &&
+      min_growth_ == pending_->min_growth &&
+      SameRequest(settings, pending_->settings)) {
+    return;
+  }
+  try {
     if (comparison_) {
       settings.rate_of = GrowthRates(*comparison_, min_growth_,
                                      settings.growth_mm_per_year);
       settings.rate_sd_of = RateSpreads(*comparison_, min_growth_,
                                         settings.growth_mm_per_year);
     }
-    // A large job takes a noticeable moment: the cursor says so.
-    BusyCursor busy(job_.DefectCount >= kBusyDefects);
-    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
-    plan_comparison_ = comparison_;
-    plan_min_growth_ = min_growth_;
-    if (settings.tolerance.percent != tolerance_settings_.percent ||
-        settings.tolerance.certainty != tolerance_settings_.certainty ||
-        settings.tolerance.target_poe != tolerance_settings_.target_poe ||
-        settings.tolerance.growth_sd != tolerance_settings_.growth_sd) {
-      tolerance_settings_ = settings.tolerance;
-      emit ToleranceChanged();
-    }
   } catch (const Error& e) {
-    // The field's value is refused; the plan shown stays the last good one,
-    // and the line says which values it holds.
-    QString text = QString::fromUtf8(e.what());
-    if (plan_) {
-      text += QString::fromUtf8(" Nie przyjęto: pokazany jest nadal ") +
-              UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
-    }
-    message_->setText(text);
+    Refused(QString::fromUtf8(e.what()));
     return;
+  }
+  if (job_.DefectCount >= kBackgroundDefects) {
+    StartPlanning(std::move(settings));
+    return;
+  }
+  EndPlanning();
+  try {
+    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
+  } catch (const Error& e) {
+    Refused(QString::fromUtf8(e.what()));
+    return;
+  }
+  Show(comparison_, min_growth_);
+}
+
+void PlanPage::Refused(const QString& reason) {
+  QString text = reason;
+  if (plan_) {
+    text += QString::fromUtf8(" Nie przyjęto: pokazany jest nadal ") +
+            UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
+  }
+  message_->setText(text);
+}
+
+void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
+                    double min_growth) {
+  plan_comparison_ = std::move(comparison);
+  plan_min_growth_ = min_growth;
+  const ToleranceSettings& tolerance = plan_->settings.tolerance;
+  if (tolerance.percent != tolerance_settings_.percent ||
+      tolerance.certainty != tolerance_settings_.certainty ||
+      tolerance.target_poe != tolerance_settings_.target_poe ||
+      tolerance.growth_sd != tolerance_settings_.growth_sd) {
+    tolerance_settings_ = tolerance;
+    emit ToleranceChanged();
   }
   message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                     QString::number(plan_->clusters.size()) + QLatin1Char('.'));
+  // Filling the table of a large plan takes a moment of its own.
+  BusyCursor busy(job_.DefectCount >= kBackgroundDefects);
   Fill();
+}
+
+void PlanPage::StartPlanning(PlanSettings settings) {
+  // A plan of a large job is made on a thread of the pool from a copy of
+  // the job: the window stays responsive and the table shows the last
+  // plan until the new one is ready. A later request, or a job loaded or
+  // computed anew, makes the result one to drop (its number is no longer
+  // the page's).
+  // An earlier request not yet begun is not begun at all.
+  if (pending_) planning_->future().cancel();
+  const int request = ++request_;
+  pending_.emplace(PendingPlan{request, settings, comparison_, min_growth_});
+  if (!busy_) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    busy_ = true;
+  }
+  auto promise = std::make_shared<QPromise<PlanOutcome>>();
+  promise->start();
+  planning_->setFuture(promise->future());
+  auto job = std::make_shared<const Job>(job_);
+  QThreadPool::globalInstance()->start(
+      [promise, job, settings = std::move(settings), smts = user_smts_,
+       comparison = comparison_, request] {
+        // `comparison` lives as long as the rates that refer to it.
+        if (promise->isCanceled()) {
+          promise->finish();
+          return;
+        }
+        PlanOutcome outcome;
+        outcome.request = request;
+        try {
+          outcome.plan = std::make_shared<JobPlan>(
+              PlanJob(*job, AssessJobMethods(*job, smts), settings));
+        } catch (const std::exception& e) {
+          outcome.error = e.what();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+      });
+  QString text = QString::fromUtf8("Obliczanie planu…");
+  if (plan_) {
+    text += QString::fromUtf8(" Pokazany jest nadal ") +
+            UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
+  }
+  message_->setText(text);
+}
+
+void PlanPage::PlanningFinished() {
+  if (!pending_ || !planning_->future().isValid() ||
+      planning_->future().resultCount() == 0) {
+    return;
+  }
+  PlanOutcome outcome = planning_->future().result();
+  if (outcome.request != pending_->request) return;  // an earlier request's
+  PendingPlan made = std::move(*pending_);
+  EndPlanning();
+  if (!outcome.error.empty()) {
+    Refused(QString::fromUtf8(outcome.error));
+    return;
+  }
+  plan_ = std::move(*outcome.plan);
+  Show(made.comparison, made.min_growth);
+}
+
+void PlanPage::EndPlanning() {
+  if (pending_) planning_->future().cancel();
+  pending_.reset();
+  if (busy_) {
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+  }
+}
+
+bool PlanPage::IsPlanning() const { return pending_.has_value(); }
+
+void PlanPage::WaitForPlan() {
+  if (!pending_) return;
+  planning_->waitForFinished();
+  PlanningFinished();
+}
+
+const std::optional<JobPlan>& PlanPage::plan() {
+  WaitForPlan();
+  return plan_;
 }
 
 namespace {
@@ -796,6 +930,9 @@ QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
 }
 
 bool PlanPage::WriteWorkbookFile() {
+  // The workbook is of the values on the page: a plan being made for them
+  // is awaited.
+  WaitForPlan();
   // A file refused after the plan was made leaves the job unloaded: its
   // defects are no longer the plan's.
   if (!plan_ || !job_.DataLoaded) {
@@ -858,6 +995,7 @@ bool PlanPage::WriteWorkbookFile() {
 }
 
 bool PlanPage::WriteDigSheetsFile() {
+  WaitForPlan();
   if (!plan_ || !job_.DataLoaded) {
     message_->setText(QString::fromUtf8("Brak planu do zapisania."));
     return false;

@@ -5,6 +5,7 @@
 // habits of its table (sorting by value with every line still its
 // defect's, Ctrl+C with titles) and the locale's comma in every cell.
 #include <QApplication>
+#include <QCursor>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -318,6 +319,59 @@ class PlanPageLayoutTest : public QObject {
       QCOMPARE(cells[0], table->item(row, 0)->text());
       QCOMPARE(cells[Column("ERF")], table->item(row, Column("ERF"))->text());
     }
+  }
+
+  // The plan of a large job is made off the window's thread: the table
+  // keeps the last plan meanwhile and the line says so, under a busy
+  // cursor; a plan asked for values changed meanwhile is dropped, and one
+  // awaited is of the values on the page.
+  void ALargePlanIsMadeOffTheWindowsThread() {
+    PlanPage* page = form_->RepairPlan;
+    TResultTable* table = Table();
+    auto* growth = page->findChild<QLineEdit*>(QStringLiteral("PlanGrowth"));
+    auto* message = page->findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    const double before = page->plan()->settings.growth_mm_per_year;
+    QVERIFY(before != 5.0);
+    QVERIFY(!page->IsPlanning());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    const int life = Column("Trwałość [lata]");
+    QStringList lives;
+    for (int row = 0; row < 200; ++row) lives << table->item(row, life)->text();
+
+    growth->setText(QStringLiteral("5"));
+    QVERIFY(page->IsPlanning());
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QVERIFY2(message->text().startsWith(QString::fromUtf8("Obliczanie planu…")),
+             qPrintable(message->text()));
+    QVERIFY2(message->text().contains(QString::fromUtf8("Pokazany jest nadal plan dla tempa 0,4 mm/rok")),
+             qPrintable(message->text()));
+    for (int row = 0; row < 200; ++row) {
+      QCOMPARE(table->item(row, life)->text(), lives[row]);
+    }
+    // Changed before the plan for 5 mm/rok is shown: that one is dropped.
+    growth->setText(QStringLiteral("0,3"));
+    QVERIFY(page->IsPlanning());
+    page->WaitForPlan();
+    QVERIFY(!page->IsPlanning());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(page->plan()->settings.growth_mm_per_year, 0.3);
+    QVERIFY2(message->text().startsWith(QString::fromUtf8("Plan dla tempa 0,3 mm/rok")),
+             qPrintable(message->text()));
+    // The dropped plan's end changes nothing when it comes.
+    QTest::qWait(50);
+    QCOMPARE(page->plan()->settings.growth_mm_per_year, 0.3);
+    // Back to the values shown before the request: nothing is made.
+    growth->setText(QStringLiteral("5"));
+    QVERIFY(page->IsPlanning());
+    growth->setText(QStringLiteral("0,3"));
+    QVERIFY(!page->IsPlanning());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // The plan read by the window (trail, workbook) is awaited.
+    growth->setText(QStringLiteral("0,4"));
+    QVERIFY(page->IsPlanning());
+    QCOMPARE(page->plan()->settings.growth_mm_per_year, 0.4);
+    QCOMPARE(table->item(0, life)->text(), lives[0]);
   }
 
   void cleanupTestCase() { form_.reset(); }
