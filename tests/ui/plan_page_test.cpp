@@ -150,6 +150,31 @@ class PlanPageTest : public QObject {
                 ->isEnabled());
   }
 
+  // A file name is the user's text, never markup: "<b>x</b>" is shown with
+  // its brackets in the message of a workbook not written.
+  void AFileNameIsShownAsPlainText() {
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("<b>x<")));
+    const QString data = dir_.filePath(QStringLiteral("<b>x</b>.txt"));
+    QFile::remove(data);
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), data));
+    Job job;
+    tubalis::LoadDataFile(job, QFile::encodeName(data).toStdString());
+    job.Smys = 360;
+    tubalis::ComputeDesignPressure(job);
+    job.Maop = job.DesignPressure;
+    tubalis::AssessDefects(job);
+    PlanPage page(job);
+    page.show();
+    // A folder where the workbook would go: refused with its name.
+    const QString workbook = dir_.filePath(QStringLiteral("<b>x</b>-wyniki.xlsx"));
+    QVERIFY(QDir().mkpath(workbook));
+    QVERIFY(!page.WriteWorkbookFile());
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QVERIFY2(message->text().contains(QStringLiteral("<b>x</b>-wyniki.xlsx")),
+             qPrintable(message->text()));
+  }
+
   void TheButtonWritesTheWorkbook() {
     PlanPage page(*job_);
     page.show();
