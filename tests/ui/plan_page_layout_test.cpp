@@ -289,13 +289,38 @@ class PlanPageLayoutTest : public QObject {
       QCOMPARE(text, QString::number(*tubalis::GoverningErf(set), 'f', 3)
                          .replace(QLatin1Char('.'), QLatin1Char(',')));
     }
-    // The trail's cluster of a sorted line is its own.
-    const int row = 0;
-    const int slot = table->RowKey(row);
-    const auto cluster = form_->RepairPlan->ClusterOfDefect(slot);
-    const QString tip = table->item(row, Column("Klaster"))->text();
-    QCOMPARE(cluster.has_value(), !tip.isEmpty());
-    // Back to the plan's order for the other cases.
+    // The trail's cluster of a sorted cluster's line is that cluster.
+    int clustered = 0;
+    while (table->item(clustered, Column("Klaster"))->text().isEmpty()) {
+      ++clustered;
+    }
+    const auto cluster =
+        form_->RepairPlan->ClusterOfDefect(table->RowKey(clustered));
+    QVERIFY(cluster.has_value());
+    QStringList members;
+    for (const int nr : cluster->members) members << QString::number(nr);
+    QVERIFY2(table->item(clustered, Column("Klaster"))
+                 ->toolTip()
+                 .endsWith(QStringLiteral("wady ") +
+                           members.join(QStringLiteral(", "))),
+             qPrintable(members.join(QStringLiteral(", "))));
+    // A plan made again keeps the order chosen.
+    auto* growth =
+        form_->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanGrowth"));
+    growth->setText(QStringLiteral("0,3"));
+    QCOMPARE(form_->RepairPlan->plan()->settings.growth_mm_per_year, 0.3);
+    QCOMPARE(table->SortColumn(), erf);
+    QCOMPARE(table->SortOrder(), Qt::DescendingOrder);
+    last = std::numeric_limits<double>::infinity();
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QString text = table->item(row, erf)->text();
+      if (text.isEmpty()) continue;
+      QVERIFY2(Value(text) <= last, qPrintable(text));
+      last = Value(text);
+    }
+    growth->setText(QStringLiteral("0,4"));
+    QCOMPARE(form_->RepairPlan->plan()->settings.growth_mm_per_year, 0.4);
+    // By number for the cases that follow.
     table->SortBy(Column("Nr"), Qt::AscendingOrder);
   }
 
