@@ -292,6 +292,8 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
+  // Every value the plan was made with is read, on a second line if need be.
+  message_->setWordWrap(true);
   table_ = new TResultTable(ColumnTitles(), this);
   table_->setObjectName(QStringLiteral("PlanTable"));
   widest_.resize(kColumns);
