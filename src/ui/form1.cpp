@@ -32,6 +32,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
 #include "ui/plan_page.h"
+#include "ui/result_table.h"
 #include "ui/field_value.h"
 #include "ui/image_view.h"
 #include "ui/locale_separators.h"
@@ -263,6 +264,11 @@ void TForm1::SetupPages() {
   MethodsPage->SetClusterSource(
       [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
   RepairPlan->SetDialogs(dialogs_);
+  // The new pages' tables read as the result grid does: a line of its
+  // height.
+  for (TResultTable* table : PageControl1->findChildren<TResultTable*>()) {
+    table->SetRowHeight(Scaled(20));
+  }
   PageControl1->setCurrentIndex(0);
   PageControl1->hide();
   setTabOrder(MaskEdit2, PageControl1);

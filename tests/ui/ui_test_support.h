@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -191,6 +192,20 @@ inline std::string FileWithWall(const char* diameter, const char* wall) {
   return DataFileBytes(diameter,
                        {{1, "81.5", "3.5", "45.0", "20.0", "2.1", wall},
                         {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
+}
+
+// The column whose title reads `title`, a title on two lines read as one
+// ("Metoda\nrozstrzygająca" as "Metoda rozstrzygająca"); -1 if none.
+inline int ColumnTitled(const QTableWidget& table, const QString& title) {
+  for (int column = 0; column < table.columnCount(); ++column) {
+    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
+    if (item != nullptr &&
+        QString(item->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')) ==
+            title) {
+      return column;
+    }
+  }
+  return -1;
 }
 
 }  // namespace tubalis::testing
