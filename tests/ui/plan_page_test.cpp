@@ -153,11 +153,8 @@ class PlanPageTest : public QObject {
     QFile::remove(data);
     QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), data));
     Job job;
-    tubalis::LoadDataFile(job, QFile::encodeName(data).toStdString());
-    job.Smys = 360;
-    tubalis::ComputeDesignPressure(job);
-    job.Maop = job.DesignPressure;
-    tubalis::AssessDefects(job);
+    tubalis::test_support::ComputeExample(job,
+                                          QFile::encodeName(data).toStdString());
     PlanPage page(job);
     page.show();
     // A folder where the workbook would go: refused with its name.
