@@ -14,20 +14,24 @@
 // Beside it the combo box "podstawa oceny" (MethodsBasis): the lowest Ps of
 // the methods that apply, or one method that governs wherever it applies;
 // it drives the page "plan napraw" too (BasisChanged).
-// Below, MethodsTable: one row per defect, columns
-//   nr | d/t | L [mm] | Ps and ERF of b31g, modified_b31g, dnv_rp_f101 |
-//   metoda rozstrzygająca
-// and beside it ToleranceTable, row for row:
-//   nr | ERF przy tolerancji | PoE
-// (ERF of the governing method at the depth with tolerance, the PoE of the
-// method governing today, in scientific form: "3,2·10⁻⁵"; the tolerance
-// settings come from the page "plan napraw")
-// rows whose governing ERF reaches 1, and rows to be repaired at once
+// Below, MethodsTable (a TResultTable: sorted by a clicked title, Ctrl+C
+// copies the selected cells with their titles): one row per defect,
+// columns
+//   nr | metoda rozstrzygająca | ERF | PoE | ERF przy tolerancji |
+//   Ps and ERF of B31G, zmodyfikowana B31G, DNV-RP-F101 | d/t | L [mm]
+// the essential ones first, so that they stand in the fixed window without
+// scrolling sideways; every column as wide as its title's longest line and
+// its widest value (the number's fits 1000000). ERF is the governing
+// method's; ERF przy tolerancji the governing method's at the depth with
+// tolerance; PoE the method governing today's, in scientific form:
+// "3,2·10⁻⁵" (the tolerance settings come from the page "plan napraw").
+// Rows whose governing ERF reaches 1, and rows to be repaired at once
 // (RepairAtOnceOf: beyond every method's depth limit, governing method
 // "żadna"), on a light red background; where the chosen basis does not
-// apply, the governing cell says so on a light yellow background. Enter or a
-// double click on a row shows the defect's calculation trail (ExplainDefect)
-// through TDialogs::ShowText.
+// apply, the governing cell says so on a light yellow background. Each row
+// keeps its defect's slot as its key, so that Enter or a double click on a
+// row shows that defect's calculation trail (ExplainDefect) through
+// TDialogs::ShowText in whatever order the rows are sorted.
 //
 // The page computes and holds its own MethodSets from the job's current
 // values; it reads the job and never changes it.
@@ -45,10 +49,10 @@
 #include "methods/tolerance_trail.h"
 #include "methods/trail.h"
 #include "planning/tolerance_plan.h"
+#include "ui/result_table.h"
 
 class QComboBox;
 class QLabel;
-class QTableWidget;
 class QTimer;
 
 namespace tubalis {
@@ -99,10 +103,13 @@ class TMethodsPage : public QWidget {
 
   const std::vector<MethodSet>& Sets() const { return sets_; }
 
-  // The trail of row `row` (0 = the first defect) in a text dialog; for a
-  // defect in a cluster, followed by the cluster's assessment, as the batch
-  // command's --explain prints it.
+  // The trail of the defect in the table's row `row` (before any sorting,
+  // row 0 is the first defect) in a text dialog; for a defect in a
+  // cluster, followed by the cluster's assessment, as the batch command's
+  // --explain prints it.
   void ShowTrail(int row);
+  // The same for the defect in `slot` (1-based).
+  void ShowTrailOfSlot(int slot);
 
   // Where the trail finds the cluster of a defect (by slot, 1-based): the
   // repair plan's. None: the trail shows the defect alone.
@@ -119,8 +126,7 @@ class TMethodsPage : public QWidget {
   QLabel* SmtsNote;
   QLabel* SmtsMessage;
   QComboBox* ComboBasis;
-  QTableWidget* MethodsTable;
-  QTableWidget* ToleranceTable;
+  TResultTable* MethodsTable;
 
  signals:
   // The SMTS the rows use changed (UserSmts).
@@ -137,6 +143,8 @@ class TMethodsPage : public QWidget {
   void Refill(double smys);
   std::optional<double> FieldSmts() const;
   void FillRows();
+  // Every column as wide as its title and its widest cell.
+  void FitColumns();
 
   const Job& job_;
   TDialogs& dialogs_;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 #include <deque>
 #include <optional>
 #include <string>
@@ -111,6 +112,20 @@ inline std::string DataFileBytes(const char* diameter,
              "  " + d.wall + "\r\n";
   }
   return bytes;
+}
+
+// The column of `table` whose title reads `title`, a title broken on two
+// lines read as one ("Ps B31G\n[MPa]" is "Ps B31G [MPa]"); -1 if none.
+inline int ColumnTitled(const QTableWidget& table, const QString& title) {
+  for (int column = 0; column < table.columnCount(); ++column) {
+    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
+    if (item == nullptr) continue;
+    QString text = item->text();
+    if (text.replace(QLatin1Char('\n'), QLatin1Char(' ')) == title) {
+      return column;
+    }
+  }
+  return -1;
 }
 
 inline QString WriteFile(const QString& path, const std::string& bytes) {

@@ -1,0 +1,332 @@
+// The page "metody" in the fixed window (756 × 506 at 96 dpi) with a tally
+// of 20,000 defects: the essential columns in view without scrolling
+// sideways, defect numbers whole, rows at the result grid's height, titles
+// readable in full; sorting by value with the trail still finding its
+// defect; Ctrl+C giving a spreadsheet its cells; the locale's comma.
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/form1.h"
+#include "ui/methods_page.h"
+#include "ui/plan_page.h"
+#include "ui/string_grid.h"
+#include "ui_test_support.h"
+
+using tubalis::TForm1;
+using tubalis::TResultTable;
+using namespace tubalis::testing;
+
+namespace {
+
+constexpr int kDefects = 20000;
+
+// A vendor's tally of `count` metal losses on D 508 mm, wall 8.7 mm, SMYS
+// 448, MAOP 70.7 bar, a girth weld every 12 m. Every 97th finding is
+// deeper than 0.85 t (to be repaired at once); the others run through
+// depths and lengths that bring ERF on both sides of 1. Half a metre
+// apart, no two interact.
+std::string LargeTally(int count) {
+  std::string text =
+      "log dist. [m];event;J. no.;WT [mm];depth [%];depth [mm];length [mm];"
+      "width [mm];O'clock;internal;MAOP [bar];SMYS [MPa];OD [mm];comment\r\n";
+  char line[256];
+  double weld = 0;
+  int joint = 10;
+  for (int i = 1; i <= count; ++i) {
+    const double at = 1.0 + (i - 1) * 0.5;
+    if (at >= weld) {
+      std::snprintf(line, sizeof line,
+                    "%.3f;Girth Weld;%d;8,7;;;;;;;70,7;448;508;\r\n", weld,
+                    joint);
+      text += line;
+      weld += 12.0;
+      joint += 10;
+    }
+    const double depth =
+        i % 97 == 0 ? 7.8 : 0.4 + static_cast<double>(i % 31) * 0.2;
+    const double length = 15.0 + static_cast<double>(i % 41) * 7.0;
+    std::snprintf(line, sizeof line,
+                  "%.3f;Metal Loss;%d;;;%.2f;%.1f;25;%d:30;NO;;;;\r\n", at,
+                  joint - 10, depth, length, 1 + i % 11);
+    std::string row = line;
+    // The tally writes the decimal comma.
+    for (char& c : row) {
+      if (c == '.') c = ',';
+    }
+    text += row;
+  }
+  return text;
+}
+
+// FakeDialogs that also records the text dialogs.
+class TextDialogs : public FakeDialogs {
+ public:
+  void ShowText(QWidget*, const QString& caption, const QString& text) override {
+    texts.push_back(caption + QLatin1Char('\n') + text);
+  }
+  QStringList texts;
+};
+
+// A number written with a point as its decimal mark: "4376.459".
+const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
+
+// The text margins of a cell: the focus frame's and a pixel, either side.
+int CellMargins(const QWidget& table) {
+  return 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                         &table) +
+              1);
+}
+
+// A cell's number for sorting checks: "1,234" -> 1.234.
+double Value(const QTableWidgetItem* item) {
+  return item->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+}  // namespace
+
+class MethodsLayoutTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // The window with the large tally loaded and computed, "metody" shown.
+  std::unique_ptr<TForm1> LargeJobWindow() {
+    auto form = std::make_unique<TForm1>(&dialogs_);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    dialogs_.answers.push_back(large_);
+    form->SpeedButton1->click();
+    form->Button1->click();
+    form->PageControl1->setCurrentWidget(form->MethodsPage);
+    QCoreApplication::processEvents();
+    return form;
+  }
+  std::unique_ptr<TForm1> ExampleWindow() {
+    auto form = std::make_unique<TForm1>(&dialogs_);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    dialogs_.answers.push_back(example_);
+    form->SpeedButton1->click();
+    form->Button1->click();
+    form->PageControl1->setCurrentWidget(form->MethodsPage);
+    QCoreApplication::processEvents();
+    return form;
+  }
+  static int Column(const QTableWidget& table, const char* title) {
+    return ColumnTitled(table, QString::fromUtf8(title));
+  }
+
+  QTemporaryDir dir_;
+  QString large_;
+  QString example_;
+  TextDialogs dialogs_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    large_ = WriteFile(dir_.filePath(QStringLiteral("duzy.csv")),
+                       LargeTally(kDefects));
+    QVERIFY(!large_.isEmpty());
+    example_ = dir_.filePath(QStringLiteral("rura.txt"));
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), example_));
+  }
+  void init() { dialogs_ = TextDialogs(); }
+
+  void EssentialColumnsStandInTheFixedWindow() {
+    const auto form = LargeJobWindow();
+    QVERIFY(form);
+    QVERIFY2(dialogs_.boxes.empty(),
+             qPrintable(dialogs_.boxes.empty() ? QString()
+                                               : dialogs_.boxes[0].text));
+    QCOMPARE(form->size(), QSize(756, 506));
+    TResultTable* table = form->MethodsPage->MethodsTable;
+    QVERIFY(table->isVisible());
+    QCOMPARE(table->rowCount(), kDefects);
+    QCOMPARE(table->horizontalScrollBar()->value(), 0);
+    const QRect view = table->viewport()->rect();
+    for (const char* title : {"nr", "Metoda rozstrzygająca", "ERF"}) {
+      const int column = Column(*table, title);
+      QVERIFY2(column >= 0, title);
+      const QRect cell = table->visualRect(table->model()->index(0, column));
+      QVERIFY2(view.contains(cell), title);
+    }
+    // The row height of the result grid.
+    QCOMPARE(table->rowHeight(0), form->StringGrid1->rowHeight(0));
+    QCOMPARE(table->rowHeight(kDefects - 1), form->StringGrid1->rowHeight(0));
+  }
+
+  void DefectNumbersAreWhole() {
+    const auto form = LargeJobWindow();
+    QVERIFY(form);
+    TResultTable* table = form->MethodsPage->MethodsTable;
+    const int nr = Column(*table, "nr");
+    const int last = table->RowOfKey(kDefects);
+    QVERIFY(last >= 0);
+    QCOMPARE(table->item(last, nr)->text(), QStringLiteral("20000"));
+    table->scrollToItem(table->item(last, nr));
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = table->fontMetrics();
+    const int room = table->visualRect(table->model()->index(last, nr)).width() -
+                     CellMargins(*table);
+    for (const QString& number :
+         {QStringLiteral("20000"), QStringLiteral("1000000")}) {
+      QVERIFY2(metrics.horizontalAdvance(number) <= room, qPrintable(number));
+      QCOMPARE(metrics.elidedText(number, Qt::ElideRight, room), number);
+    }
+  }
+
+  void NoTitleIsCut() {
+    const auto form = LargeJobWindow();
+    QVERIFY(form);
+    TResultTable* table = form->MethodsPage->MethodsTable;
+    const QHeaderView* header = table->horizontalHeader();
+    const QFontMetrics metrics = header->fontMetrics();
+    const int margin =
+        header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int lines = 1;
+    for (int column = 0; column < table->columnCount(); ++column) {
+      const QStringList title =
+          table->horizontalHeaderItem(column)->text().split(QLatin1Char('\n'));
+      lines = std::max(lines, static_cast<int>(title.size()));
+      for (const QString& line : title) {
+        QVERIFY2(header->sectionSize(column) >=
+                     metrics.horizontalAdvance(line) + 2 * margin,
+                 qPrintable(line));
+      }
+    }
+    // Titles on two lines get both.
+    QCOMPARE(lines, 2);
+    QVERIFY(header->height() >= lines * metrics.lineSpacing());
+  }
+
+  void NoPointAsDecimalMarkUnderPolishLocale() {
+    QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+    const auto form = LargeJobWindow();
+    QVERIFY(form);
+    QCOMPARE(form->LocaleSeparator(), ',');
+    const TResultTable* table = form->MethodsPage->MethodsTable;
+    int marked = 0;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        QVERIFY(item != nullptr);
+        if (item->text().contains(kPointNumber)) {
+          QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3")
+                               .arg(row)
+                               .arg(column)
+                               .arg(item->text())));
+        }
+      }
+      marked += table->item(row, 0)->background().style() != Qt::NoBrush;
+    }
+    // The deep findings are marked, the shallow ones not.
+    QVERIFY(marked >= kDefects / 97);
+    QVERIFY(marked < kDefects);
+  }
+
+  void ClickedTitleSortsByValueAndTheTrailFollows() {
+    const auto form = ExampleWindow();
+    QVERIFY(form);
+    TResultTable* table = form->MethodsPage->MethodsTable;
+    const int nr = Column(*table, "nr");
+    const int erf = Column(*table, "ERF");
+    const int length = Column(*table, "L [mm]");
+    QVERIFY(nr >= 0 && erf >= 0 && length >= 0);
+    // A click on the title of L: shortest first, by value ("95,0" before
+    // "1264,0"), a second click longest first.
+    QHeaderView* header = table->horizontalHeader();
+    table->scrollToItem(table->item(0, length));
+    const auto click = [header](int column) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(column) +
+                                   header->sectionSize(column) / 2,
+                               header->height() / 2));
+    };
+    click(length);
+    QCOMPARE(table->SortColumn(), length);
+    for (int row = 1; row < table->rowCount(); ++row) {
+      QVERIFY(Value(table->item(row - 1, length)) <=
+              Value(table->item(row, length)));
+    }
+    click(length);
+    QCOMPARE(table->SortOrder(), Qt::DescendingOrder);
+    for (int row = 1; row < table->rowCount(); ++row) {
+      QVERIFY(Value(table->item(row - 1, length)) >=
+              Value(table->item(row, length)));
+    }
+    // By ERF, highest first: the defects with no ERF ("-", to be repaired
+    // at once) last.
+    table->SortBy(erf, Qt::DescendingOrder);
+    bool dash = false;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const bool none = table->item(row, erf)->text() == QStringLiteral("-");
+      QVERIFY(!dash || none);
+      dash = dash || none;
+      if (row > 0 && !none) {
+        QVERIFY(Value(table->item(row - 1, erf)) >=
+                Value(table->item(row, erf)));
+      }
+    }
+    QVERIFY(dash);
+    // Every row's trail is its own defect's, by Enter and by double click.
+    table->setFocus();
+    for (const int row : {0, 5, table->rowCount() - 1}) {
+      const QString number = table->item(row, nr)->text();
+      table->setCurrentCell(row, erf);
+      QTest::keyClick(table, Qt::Key_Return);
+      QVERIFY2(dialogs_.texts.back().contains(
+                   QStringLiteral("\nWada nr %1 ").arg(number)),
+               qPrintable(dialogs_.texts.back().left(120)));
+      emit table->cellDoubleClicked(row, nr);
+      QVERIFY(dialogs_.texts.back().contains(
+          QStringLiteral("\nWada nr %1 ").arg(number)));
+    }
+    // Rows filled again (new tolerance settings) keep the order chosen.
+    form->MethodsPage->SetTolerance(form->RepairPlan->tolerance());
+    QCOMPARE(table->SortColumn(), erf);
+    QVERIFY(Value(table->item(0, erf)) >= Value(table->item(1, erf)));
+  }
+
+  void CtrlCCopiesTheSelectedRowsWithTheirTitles() {
+    const auto form = ExampleWindow();
+    QVERIFY(form);
+    TResultTable* table = form->MethodsPage->MethodsTable;
+    table->setFocus();
+    table->clearSelection();
+    table->setRangeSelected(
+        QTableWidgetSelectionRange(1, 0, 3, table->columnCount() - 1), true);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines =
+        QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);  // titles, three rows, the last line's end
+    QVERIFY(lines[4].isEmpty());
+    const QStringList titles = lines[0].split(QLatin1Char('\t'));
+    QCOMPARE(titles.size(), table->columnCount());
+    QCOMPARE(titles[0], QStringLiteral("nr"));
+    QVERIFY(titles.contains(QString::fromUtf8("Metoda rozstrzygająca")));
+    QVERIFY(titles.contains(QStringLiteral("Ps B31G [MPa]")));
+    for (int row = 1; row <= 3; ++row) {
+      const QStringList cells = lines[row].split(QLatin1Char('\t'));
+      QCOMPARE(cells.size(), table->columnCount());
+      for (int column = 0; column < table->columnCount(); ++column) {
+        QCOMPARE(cells[column], table->item(row, column)->text());
+      }
+    }
+  }
+};
+
+QTEST_MAIN(MethodsLayoutTest)
+#include "methods_layout_test.moc"
