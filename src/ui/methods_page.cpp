@@ -34,6 +34,7 @@ namespace {
 // without scrolling sideways.
 enum Column : int {
   kNrColumn = 0,
+  kClusterColumn,
   kGoverningColumn,
   kErfColumn,
   kPoeColumn,
@@ -69,7 +70,7 @@ QString ErfTitle(Method method) {
 }
 
 QStringList Titles() {
-  QStringList titles{QStringLiteral("nr"),
+  QStringList titles{QStringLiteral("nr"), QStringLiteral("Klaster"),
                      QString::fromUtf8("Metoda\nrozstrzygająca"),
                      QStringLiteral("ERF"), QStringLiteral("PoE"),
                      QString::fromUtf8("ERF przy\ntolerancji")};
@@ -173,8 +174,14 @@ void TMethodsPage::SmysChanged(double smys) {
   Refill(smys);
 }
 
+void TMethodsPage::ForgetClusters() {
+  clusters_.clear();
+  cluster_of_slot_.clear();
+}
+
 void TMethodsPage::JobLoaded() {
   typing_->stop();
+  ForgetClusters();
   user_smts_ = false;
   applied_smts_.reset();
   SmtsMessage->clear();
@@ -269,6 +276,8 @@ void TMethodsPage::ApplySmts() {
 
 void TMethodsPage::Refresh() {
   computed_ = true;
+  // A new computation: the clusters are asked of its plan.
+  ForgetClusters();
   FillRows();
 }
 
@@ -307,6 +316,7 @@ void TMethodsPage::FillRows() {
     MethodsTable->SetNumber(row, kNrColumn, QString::number(defect.Nr),
                             defect.Nr);
     MethodsTable->SetRowKey(row, slot);
+    SetClusterCell(row, slot);
     for (std::size_t m = 0; m < kMethods.size(); ++m) {
       const MethodResult& result = set[kMethods[m]];
       const int column = kFirstMethodColumn + 2 * static_cast<int>(m);
@@ -372,6 +382,67 @@ void TMethodsPage::FillRows() {
   FitColumns();
   MethodsTable->SortAgain();
   MethodsTable->setUpdatesEnabled(true);
+  // The clusters come from the plan, which learns of a new job only after
+  // this page: asked once the window's handling of the change is over.
+  if (isVisible()) {
+    QMetaObject::invokeMethod(this, &TMethodsPage::UpdateClusters,
+                              Qt::QueuedConnection);
+  }
+}
+
+void TMethodsPage::SetClusterCell(int row, int slot) {
+  const std::size_t index = static_cast<std::size_t>(slot - 1);
+  const int number =
+      index < cluster_of_slot_.size() ? cluster_of_slot_[index] : 0;
+  if (number <= 0) {
+    MethodsTable->SetNumber(row, kClusterColumn, QString(), std::nullopt);
+    return;
+  }
+  MethodsTable->SetNumber(row, kClusterColumn, QString::number(number),
+                          number);
+  QStringList members;
+  for (const int member : clusters_[static_cast<std::size_t>(number - 1)]) {
+    members << QString::number(job_.Defects[member].Nr);
+  }
+  MethodsTable->item(row, kClusterColumn)
+      ->setToolTip(QString::fromUtf8("klaster nr %1: wady nr %2")
+                       .arg(number)
+                       .arg(members.join(QStringLiteral(", "))));
+}
+
+void TMethodsPage::UpdateClusters() {
+  if (!computed_ || !cluster_list_) return;
+  std::vector<std::vector<int>> clusters = cluster_list_();
+  // A plan of another job (more defects than this one) names no cluster.
+  for (const std::vector<int>& members : clusters) {
+    for (const int slot : members) {
+      if (slot < 1 || slot > static_cast<int>(sets_.size())) clusters.clear();
+    }
+    if (clusters.empty()) break;
+  }
+  if (clusters == clusters_) return;
+  clusters_ = std::move(clusters);
+  cluster_of_slot_.assign(sets_.size(), 0);
+  for (std::size_t c = 0; c < clusters_.size(); ++c) {
+    for (const int slot : clusters_[c]) {
+      cluster_of_slot_[static_cast<std::size_t>(slot - 1)] =
+          static_cast<int>(c) + 1;
+    }
+  }
+  MethodsTable->setUpdatesEnabled(false);
+  for (int row = 0; row < MethodsTable->rowCount(); ++row) {
+    const QBrush background = MethodsTable->item(row, kNrColumn)->background();
+    SetClusterCell(row, MethodsTable->RowKey(row));
+    MethodsTable->item(row, kClusterColumn)->setBackground(background);
+  }
+  FitColumns();
+  if (MethodsTable->SortColumn() == kClusterColumn) MethodsTable->SortAgain();
+  MethodsTable->setUpdatesEnabled(true);
+}
+
+void TMethodsPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  UpdateClusters();
 }
 
 void TMethodsPage::FitColumns() {

@@ -17,11 +17,14 @@
 // Below, MethodsTable (a TResultTable: sorted by a clicked title, Ctrl+C
 // copies the selected cells with their titles): one row per defect,
 // columns
-//   nr | metoda rozstrzygająca | ERF | PoE | ERF przy tolerancji |
+//   nr | klaster | metoda rozstrzygająca | ERF | PoE | ERF przy tolerancji |
 //   Ps and ERF of B31G, zmodyfikowana B31G, DNV-RP-F101 | d/t | L [mm]
 // the essential ones first, so that they stand in the fixed window without
 // scrolling sideways; every column as wide as its title's longest line and
-// its widest value (the number's fits 1000000). ERF is the governing
+// its widest value (the number's fits 1000000). "Klaster" is the number of
+// the defect's cluster in the plan of the page "plan napraw", as the
+// workbook's sheet "klastry" numbers it, its members in the cell's tooltip
+// (empty for a defect alone). ERF is the governing
 // method's; ERF przy tolerancji the governing method's at the depth with
 // tolerance; PoE the method governing today's, in scientific form:
 // "3,2·10⁻⁵" (the tolerance settings come from the page "plan napraw").
@@ -118,6 +121,15 @@ class TMethodsPage : public QWidget {
     cluster_of_ = std::move(cluster_of);
   }
 
+  // Where the column "Klaster" finds the clusters: the plan's, each as its
+  // members' slots (1-based), numbered from 1 in the order given. Asked
+  // when the page is shown and after its rows are filled in view, so that
+  // the plan is made only when the column is seen.
+  void SetClusterList(
+      std::function<std::vector<std::vector<int>>()> clusters) {
+    cluster_list_ = std::move(clusters);
+  }
+
   // The assessment basis chosen in the combo box.
   AssessmentBasis Basis() const { return basis_; }
   void SetBasis(AssessmentBasis basis);
@@ -135,6 +147,7 @@ class TMethodsPage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void SmtsChange();
@@ -145,6 +158,12 @@ class TMethodsPage : public QWidget {
   void FillRows();
   // Every column as wide as its title and its widest cell.
   void FitColumns();
+  // The cell "Klaster" of row `row`, holding defect `slot`.
+  void SetClusterCell(int row, int slot);
+  // Asks the clusters again and refills their column if they changed.
+  void UpdateClusters();
+  // A new job or computation: no cluster known until asked.
+  void ForgetClusters();
 
   const Job& job_;
   TDialogs& dialogs_;
@@ -158,6 +177,9 @@ class TMethodsPage : public QWidget {
   std::function<std::optional<TrailTolerance>(int slot)> tolerance_trail_;
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
   std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
+  std::function<std::vector<std::vector<int>>()> cluster_list_;
+  std::vector<std::vector<int>> clusters_;  // members' slots per cluster
+  std::vector<int> cluster_of_slot_;  // per slot - 1: cluster number, 0 none
 };
 
 }  // namespace tubalis

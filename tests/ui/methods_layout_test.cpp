@@ -5,6 +5,7 @@
 // defect; Ctrl+C giving a spreadsheet its cells; the locale's comma.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
@@ -102,17 +103,24 @@ class MethodsLayoutTest : public QObject {
   Q_OBJECT
 
  private:
-  // The window with the large tally loaded and computed, "metody" shown.
-  std::unique_ptr<TForm1> LargeJobWindow() {
-    auto form = std::make_unique<TForm1>(&dialogs_);
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
-    dialogs_.answers.push_back(large_);
-    form->SpeedButton1->click();
-    form->Button1->click();
-    form->PageControl1->setCurrentWidget(form->MethodsPage);
+  // The window with the large tally loaded and computed, "metody" shown:
+  // made once, the cases that only read it share it.
+  TForm1* LargeJobWindow() {
+    if (!large_form_) {
+      large_form_ = std::make_unique<TForm1>(&large_dialogs_);
+      large_form_->show();
+      if (!QTest::qWaitForWindowExposed(large_form_.get())) return nullptr;
+      large_dialogs_.answers.push_back(large_);
+      large_form_->SpeedButton1->click();
+      large_form_->Button1->click();
+      if (!large_dialogs_.boxes.empty()) {
+        qWarning("%s", qPrintable(large_dialogs_.boxes[0].text));
+        return nullptr;
+      }
+    }
+    large_form_->PageControl1->setCurrentWidget(large_form_->MethodsPage);
     QCoreApplication::processEvents();
-    return form;
+    return large_form_.get();
   }
   std::unique_ptr<TForm1> ExampleWindow() {
     auto form = std::make_unique<TForm1>(&dialogs_);
@@ -130,6 +138,8 @@ class MethodsLayoutTest : public QObject {
   }
 
   QTemporaryDir dir_;
+  TextDialogs large_dialogs_;
+  std::unique_ptr<TForm1> large_form_;
   QString large_;
   QString example_;
   TextDialogs dialogs_;
@@ -144,20 +154,19 @@ class MethodsLayoutTest : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), example_));
   }
   void init() { dialogs_ = TextDialogs(); }
+  void cleanupTestCase() { large_form_.reset(); }
 
   void EssentialColumnsStandInTheFixedWindow() {
-    const auto form = LargeJobWindow();
+    TForm1* const form = LargeJobWindow();
     QVERIFY(form);
-    QVERIFY2(dialogs_.boxes.empty(),
-             qPrintable(dialogs_.boxes.empty() ? QString()
-                                               : dialogs_.boxes[0].text));
     QCOMPARE(form->size(), QSize(756, 506));
     TResultTable* table = form->MethodsPage->MethodsTable;
     QVERIFY(table->isVisible());
+    table->scrollToTop();
     QCOMPARE(table->rowCount(), kDefects);
     QCOMPARE(table->horizontalScrollBar()->value(), 0);
     const QRect view = table->viewport()->rect();
-    for (const char* title : {"nr", "Metoda rozstrzygająca", "ERF"}) {
+    for (const char* title : {"nr", "Klaster", "Metoda rozstrzygająca", "ERF"}) {
       const int column = Column(*table, title);
       QVERIFY2(column >= 0, title);
       const QRect cell = table->visualRect(table->model()->index(0, column));
@@ -169,7 +178,7 @@ class MethodsLayoutTest : public QObject {
   }
 
   void DefectNumbersAreWhole() {
-    const auto form = LargeJobWindow();
+    TForm1* const form = LargeJobWindow();
     QVERIFY(form);
     TResultTable* table = form->MethodsPage->MethodsTable;
     const int nr = Column(*table, "nr");
@@ -189,7 +198,7 @@ class MethodsLayoutTest : public QObject {
   }
 
   void NoTitleIsCut() {
-    const auto form = LargeJobWindow();
+    TForm1* const form = LargeJobWindow();
     QVERIFY(form);
     TResultTable* table = form->MethodsPage->MethodsTable;
     const QHeaderView* header = table->horizontalHeader();
@@ -214,7 +223,7 @@ class MethodsLayoutTest : public QObject {
 
   void NoPointAsDecimalMarkUnderPolishLocale() {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
-    const auto form = LargeJobWindow();
+    TForm1* const form = LargeJobWindow();
     QVERIFY(form);
     QCOMPARE(form->LocaleSeparator(), ',');
     const TResultTable* table = form->MethodsPage->MethodsTable;
@@ -298,6 +307,78 @@ class MethodsLayoutTest : public QObject {
     form->MethodsPage->SetTolerance(form->RepairPlan->tolerance());
     QCOMPARE(table->SortColumn(), erf);
     QVERIFY(Value(table->item(0, erf)) >= Value(table->item(1, erf)));
+  }
+
+  // Defects 1, 2 and 4, 5, 6 lie 30-50 mm apart at one clock position
+  // (DNV-RP-F101 limit 2 sqrt(508 · 8.7) = 133 mm), 3 and 7 alone: the
+  // plan's clusters 1 and 2, numbered as the workbook's sheet "klastry".
+  void ClusterColumnNumbersThePlansClusters() {
+    const QString path = WriteFile(
+        dir_.filePath(QStringLiteral("klastry.txt")),
+        DataFileBytes("508.0",
+                      {{1, "100.000", "3.0", "50.0", "20.0", "2.0", "8.7"},
+                       {2, "100.100", "3.0", "40.0", "20.0", "3.0", "8.7"},
+                       {3, "200.000", "3.0", "50.0", "20.0", "2.0", "8.7"},
+                       {4, "300.000", "6.0", "50.0", "20.0", "1.0", "8.7"},
+                       {5, "300.080", "6.0", "50.0", "20.0", "4.0", "8.7"},
+                       {6, "300.160", "6.0", "50.0", "20.0", "2.5", "8.7"},
+                       {7, "400.000", "6.0", "50.0", "20.0", "2.0", "8.7"}}));
+    TForm1 form(&dialogs_);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    dialogs_.answers.push_back(path);
+    form.SpeedButton1->click();
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    form.PageControl1->setCurrentWidget(form.MethodsPage);
+    QCoreApplication::processEvents();
+    TResultTable* table = form.MethodsPage->MethodsTable;
+    const int cluster = Column(*table, "Klaster");
+    QVERIFY(cluster >= 0);
+    const auto cell = [table, cluster](int slot) {
+      return table->item(table->RowOfKey(slot), cluster);
+    };
+    const char* expected[] = {"1", "1", "", "2", "2", "2", ""};
+    for (int slot = 1; slot <= 7; ++slot) {
+      QCOMPARE(cell(slot)->text(), QString::fromLatin1(expected[slot - 1]));
+    }
+    QCOMPARE(cell(1)->toolTip(), QStringLiteral("klaster nr 1: wady nr 1, 2"));
+    QCOMPARE(cell(5)->toolTip(),
+             QStringLiteral("klaster nr 2: wady nr 4, 5, 6"));
+    QVERIFY(cell(3)->toolTip().isEmpty());
+    // The plan the workbook is written from holds the same clusters.
+    QVERIFY(form.RepairPlan->plan().has_value());
+    QCOMPARE(form.RepairPlan->plan()->clusters.size(), std::size_t{2});
+    // Sorted by cluster, the highest number first, the lone defects last.
+    table->SortBy(cluster, Qt::DescendingOrder);
+    QCOMPARE(table->item(0, cluster)->text(), QStringLiteral("2"));
+    QVERIFY(table->item(table->rowCount() - 1, cluster)->text().isEmpty());
+    // Rows filled again keep their clusters.
+    form.MethodsPage->SetTolerance(form.RepairPlan->tolerance());
+    QCOMPARE(cell(2)->text(), QStringLiteral("1"));
+    // The rule "brak" on the plan page: no cluster when the page is seen
+    // again.
+    form.PageControl1->setCurrentWidget(form.RepairPlan);
+    auto* rule = form.RepairPlan->findChild<QComboBox*>(QStringLiteral("PlanRule"));
+    QVERIFY(rule != nullptr);
+    rule->setCurrentIndex(2);
+    QCOMPARE(rule->currentText(), QStringLiteral("brak"));
+    form.PageControl1->setCurrentWidget(form.MethodsPage);
+    QCoreApplication::processEvents();
+    for (int slot = 1; slot <= 7; ++slot) {
+      QVERIFY(cell(slot)->text().isEmpty());
+      QVERIFY(cell(slot)->toolTip().isEmpty());
+    }
+    // Back to DNV-RP-F101, then computed again with the page in view: the
+    // clusters of the new computation's plan.
+    form.PageControl1->setCurrentWidget(form.RepairPlan);
+    rule->setCurrentIndex(0);
+    form.PageControl1->setCurrentWidget(form.MethodsPage);
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QCoreApplication::processEvents();
+    QCOMPARE(cell(2)->text(), QStringLiteral("1"));
+    QCOMPARE(cell(6)->text(), QStringLiteral("2"));
   }
 
   void CtrlCCopiesTheSelectedRowsWithTheirTitles() {
