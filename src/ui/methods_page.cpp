@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "common/codepage.h"
@@ -328,9 +329,20 @@ void TMethodsPage::FillRows() {
                            : std::nullopt,
            3);
     number(row, kLengthColumn, defect.Length, 1);
-    number(row, kErfColumn,
-           set.governing ? set[*set.governing].erf : std::nullopt, 3);
     const MethodInput input = MethodInputFor(job_, defect, UserSmts());
+    const RepairAtOnce repair =
+        RepairAtOnceOf(set, input.depth, input.wall, input.maop);
+    const bool at_once = repair != RepairAtOnce::kNone;
+    const std::optional<double> erf =
+        set.governing ? set[*set.governing].erf : std::nullopt;
+    if (!erf && repair == RepairAtOnce::kNoMethod) {
+      // Beyond every method's depth limit: no ERF, but worse than any, so
+      // sorted by ERF it stands with the highest (as in the repair plan).
+      MethodsTable->SetNumber(row, kErfColumn, QStringLiteral("-"),
+                              std::numeric_limits<double>::infinity());
+    } else {
+      number(row, kErfColumn, erf, 3);
+    }
     // The governing method's ERF at the depth with tolerance, and the PoE
     // of the method governing today against its allowable depth.
     std::optional<double> erf_at_tolerance;
@@ -359,9 +371,6 @@ void TMethodsPage::FillRows() {
       MethodsTable->SetNumber(row, kPoeColumn, QStringLiteral("-"),
                               std::nullopt);
     }
-    const bool at_once =
-        RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
-        RepairAtOnce::kNone;
     const std::string_view governing = GoverningTitle(set, at_once);
     QString governing_text =
         governing.empty() ? QStringLiteral("-") : Utf8(governing);

@@ -276,20 +276,29 @@ class MethodsLayoutTest : public QObject {
       QVERIFY(Value(table->item(row - 1, length)) >=
               Value(table->item(row, length)));
     }
-    // By ERF, highest first: the defects with no ERF ("-", to be repaired
-    // at once) last.
+    // By ERF, highest first: the defects beyond every method's limit (no
+    // ERF: "-", governing "żadna", defects 9, 35 and 42 of the example)
+    // head the list as the worst, then the ERF falling.
     table->SortBy(erf, Qt::DescendingOrder);
-    bool dash = false;
-    for (int row = 0; row < table->rowCount(); ++row) {
-      const bool none = table->item(row, erf)->text() == QStringLiteral("-");
-      QVERIFY(!dash || none);
-      dash = dash || none;
-      if (row > 0 && !none) {
-        QVERIFY(Value(table->item(row - 1, erf)) >=
-                Value(table->item(row, erf)));
-      }
+    const int governing = Column(*table, "Metoda rozstrzygająca");
+    QStringList worst;
+    for (int row = 0; row < 3; ++row) {
+      QCOMPARE(table->item(row, erf)->text(), QStringLiteral("-"));
+      QCOMPARE(table->item(row, governing)->text(), QString::fromUtf8("żadna"));
+      worst << table->item(row, nr)->text();
     }
-    QVERIFY(dash);
+    worst.sort();
+    QCOMPARE(worst, QStringList({QStringLiteral("35"), QStringLiteral("42"),
+                                 QStringLiteral("9")}));
+    for (int row = 4; row < table->rowCount(); ++row) {
+      QVERIFY(Value(table->item(row - 1, erf)) >= Value(table->item(row, erf)));
+    }
+    // Lowest first, they come last.
+    table->SortBy(erf, Qt::AscendingOrder);
+    QCOMPARE(table->item(table->rowCount() - 1, governing)->text(),
+             QString::fromUtf8("żadna"));
+    QVERIFY(Value(table->item(0, erf)) <= Value(table->item(1, erf)));
+    table->SortBy(erf, Qt::DescendingOrder);
     // Every row's trail is its own defect's, by Enter and by double click.
     table->setFocus();
     for (const int row : {0, 5, table->rowCount() - 1}) {
