@@ -139,6 +139,10 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   MethodsTable = new TResultTable(Titles(), this);
   MethodsTable->setObjectName(QStringLiteral("MethodsTable"));
   MethodsTable->horizontalHeader()->setStretchLastSection(false);
+  // The titles' room counts the sort mark from the start (no mark shown
+  // until a title is clicked): sorting never cuts a title.
+  MethodsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  MethodsTable->horizontalHeader()->setSortIndicatorShown(true);
   MethodsTable->installEventFilter(this);
   connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { ShowTrail(row); });

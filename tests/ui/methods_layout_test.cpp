@@ -219,6 +219,14 @@ class MethodsLayoutTest : public QObject {
     // Titles on two lines get both.
     QCOMPARE(lines, 2);
     QVERIFY(header->height() >= lines * metrics.lineSpacing());
+    // Sorted by it, a title keeps room for the sort mark beside it.
+    for (int column = 0; column < table->columnCount(); ++column) {
+      table->SortBy(column, Qt::AscendingOrder);
+      QVERIFY(header->isSortIndicatorShown());
+      QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+               qPrintable(table->horizontalHeaderItem(column)->text()));
+    }
+    table->SortBy(0, Qt::AscendingOrder);
   }
 
   void NoPointAsDecimalMarkUnderPolishLocale() {
