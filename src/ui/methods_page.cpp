@@ -427,12 +427,14 @@ void TMethodsPage::UpdateClusters() {
   if (!computed_ || !cluster_list_) return;
   std::vector<std::vector<int>> clusters = cluster_list_();
   // A plan of another job (more defects than this one) names no cluster.
-  for (const std::vector<int>& members : clusters) {
-    for (const int slot : members) {
-      if (slot < 1 || slot > static_cast<int>(sets_.size())) clusters.clear();
-    }
-    if (clusters.empty()) break;
-  }
+  const int defects = static_cast<int>(sets_.size());
+  const bool of_this_job = std::all_of(
+      clusters.begin(), clusters.end(), [defects](const std::vector<int>& members) {
+        return std::all_of(members.begin(), members.end(), [defects](int slot) {
+          return slot >= 1 && slot <= defects;
+        });
+      });
+  if (!of_this_job) clusters.clear();
   if (clusters == clusters_) return;
   clusters_ = std::move(clusters);
   cluster_of_slot_.assign(sets_.size(), 0);
@@ -487,7 +489,7 @@ void TMethodsPage::FitColumns() {
     width = std::max(width, header->sectionSizeHint(column));
     // The widest cell is among the longest texts: measuring those alone
     // keeps a large job quick.
-    qsizetype longest = column == kNrColumn ? qsizetype{7} : qsizetype{0};
+    qsizetype longest = 0;
     for (int row = 0; row < rows; ++row) {
       if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
         longest = std::max(longest, cell->text().size());
