@@ -143,6 +143,7 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   // until a title is clicked): sorting never cuts a title.
   MethodsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   MethodsTable->horizontalHeader()->setSortIndicatorShown(true);
+  ShowTolerance();
   MethodsTable->installEventFilter(this);
   connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { ShowTrail(row); });
@@ -169,6 +170,7 @@ void TMethodsPage::SetBasis(AssessmentBasis basis) {
 
 void TMethodsPage::SetLocaleSeparator(char decimal) {
   decimal_ = decimal;
+  ShowTolerance();
   MaskEditSmts->SetEditMask(QStringLiteral("990") +
                             FromCp1250(std::string(1, decimal)) +
                             QStringLiteral("9;1; "));
@@ -286,8 +288,38 @@ void TMethodsPage::Refresh() {
   FillRows();
 }
 
+// The tolerance the columns "ERF przy tolerancji" and "PoE" are of, in the
+// plan page's words: "tolerancja z raportu lub 10 % ścianki przy pewności
+// 80 % (pola strony „plan napraw”)".
+QString TMethodsPage::ToleranceText() const {
+  const auto number = [this](double x) {
+    return QString::number(x, 'g', 6).replace(QLatin1Char('.'),
+                                              QLatin1Char(decimal_));
+  };
+  QString text = QString::fromUtf8("tolerancja ");
+  if (tolerance_.percent) {
+    text += number(*tolerance_.percent) + QString::fromUtf8(" % ścianki");
+  } else if (tolerance_.mm) {
+    text += number(*tolerance_.mm) + QString::fromUtf8(" mm");
+  } else {
+    text += QString::fromUtf8("z raportu lub 10 % ścianki");
+  }
+  return text + QString::fromUtf8(" przy pewności ") +
+         number(tolerance_.certainty) +
+         QString::fromUtf8(" % (pola strony „plan napraw”)");
+}
+
+void TMethodsPage::ShowTolerance() {
+  for (const int column : {int{kErfAtToleranceColumn}, int{kPoeColumn}}) {
+    if (QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
+      title->setToolTip(ToleranceText());
+    }
+  }
+}
+
 void TMethodsPage::SetTolerance(const ToleranceSettings& tolerance) {
   tolerance_ = tolerance;
+  ShowTolerance();
   if (computed_) FillRows();
 }
 

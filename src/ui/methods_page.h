@@ -27,7 +27,8 @@
 // (empty for a defect alone). ERF is the governing
 // method's; ERF przy tolerancji the governing method's at the depth with
 // tolerance; PoE the method governing today's, in scientific form:
-// "3,2·10⁻⁵" (the tolerance settings come from the page "plan napraw").
+// "3,2·10⁻⁵" (the tolerance settings come from the page "plan napraw", and
+// the two titles' tooltip names them).
 // Rows whose governing ERF reaches 1, and rows to be repaired at once
 // (RepairAtOnceOf: beyond every method's depth limit, governing method
 // "żadna"), on a light red background; where the chosen basis does not
@@ -156,6 +157,10 @@ class TMethodsPage : public QWidget {
   void Refill(double smys);
   std::optional<double> FieldSmts() const;
   void FillRows();
+  // The tolerance settings in words, the tooltip of the titles of the
+  // columns that use them.
+  QString ToleranceText() const;
+  void ShowTolerance();
   // Every column as wide as its title and its widest cell.
   void FitColumns();
   // The cell "Klaster" of row `row`, holding defect `slot`.

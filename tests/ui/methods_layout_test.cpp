@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -396,6 +397,35 @@ class MethodsLayoutTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(cell(2)->text(), QStringLiteral("1"));
     QCOMPARE(cell(6)->text(), QStringLiteral("2"));
+  }
+
+  // The columns at tolerance name the settings they use, which stand on
+  // the plan page.
+  void ToleranceColumnsNameTheirSettings() {
+    const auto form = ExampleWindow();
+    QVERIFY(form);
+    TResultTable* table = form->MethodsPage->MethodsTable;
+    const int at_tolerance = Column(*table, "ERF przy tolerancji");
+    const int poe = Column(*table, "PoE");
+    const auto tip = [table](int column) {
+      return table->horizontalHeaderItem(column)->toolTip();
+    };
+    QCOMPARE(tip(at_tolerance),
+             QString::fromUtf8("tolerancja z raportu lub 10 % ścianki przy "
+                               "pewności 80 % (pola strony „plan napraw”)"));
+    QCOMPARE(tip(poe), tip(at_tolerance));
+    const int slot_1 = table->RowOfKey(1);
+    const QString before = table->item(slot_1, at_tolerance)->text();
+    form->PageControl1->setCurrentWidget(form->RepairPlan);
+    form->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanTolerance"))
+        ->setText(QStringLiteral("12,5"));
+    form->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanCertainty"))
+        ->setText(QStringLiteral("90"));
+    form->PageControl1->setCurrentWidget(form->MethodsPage);
+    QCOMPARE(tip(at_tolerance),
+             QString::fromUtf8("tolerancja 12,5 % ścianki przy pewności 90 % "
+                               "(pola strony „plan napraw”)"));
+    QVERIFY(table->item(slot_1, at_tolerance)->text() != before);
   }
 
   void CtrlCCopiesTheSelectedRowsWithTheirTitles() {
