@@ -24,9 +24,10 @@
 // its widest value (the number's fits 1000000). "Klaster" is the number of
 // the defect's cluster in the plan of the page "plan napraw", as the
 // workbook's sheet "klastry" numbers it, its members in the cell's tooltip
-// (empty for a defect alone). ERF is the governing
-// method's; ERF przy tolerancji the governing method's at the depth with
-// tolerance; PoE the method governing today's, in scientific form:
+// (empty for a defect alone). ERF is the governing method's (sorted as the
+// highest for a defect beyond every method's depth limit, which has none);
+// ERF przy tolerancji the governing method's at the depth with tolerance;
+// PoE the method governing today's, in scientific form:
 // "3,2·10⁻⁵" (the tolerance settings come from the page "plan napraw", and
 // the two titles' tooltip names them).
 // Rows whose governing ERF reaches 1, and rows to be repaired at once
