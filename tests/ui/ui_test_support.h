@@ -114,20 +114,6 @@ inline std::string DataFileBytes(const char* diameter,
   return bytes;
 }
 
-// The column of `table` whose title reads `title`, a title broken on two
-// lines read as one ("Ps B31G\n[MPa]" is "Ps B31G [MPa]"); -1 if none.
-inline int ColumnTitled(const QTableWidget& table, const QString& title) {
-  for (int column = 0; column < table.columnCount(); ++column) {
-    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
-    if (item == nullptr) continue;
-    QString text = item->text();
-    if (text.replace(QLatin1Char('\n'), QLatin1Char(' ')) == title) {
-      return column;
-    }
-  }
-  return -1;
-}
-
 inline QString WriteFile(const QString& path, const std::string& bytes) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return QString();
@@ -142,6 +128,20 @@ inline std::string FileWithWall(const char* diameter, const char* wall) {
   return DataFileBytes(diameter,
                        {{1, "81.5", "3.5", "45.0", "20.0", "2.1", wall},
                         {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
+}
+
+// The column whose title reads `title`, a title on two lines read as one
+// ("Metoda\nrozstrzygająca" as "Metoda rozstrzygająca"); -1 if none.
+inline int ColumnTitled(const QTableWidget& table, const QString& title) {
+  for (int column = 0; column < table.columnCount(); ++column) {
+    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
+    if (item != nullptr &&
+        QString(item->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')) ==
+            title) {
+      return column;
+    }
+  }
+  return -1;
 }
 
 }  // namespace tubalis::testing
