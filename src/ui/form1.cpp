@@ -263,6 +263,17 @@ void TForm1::SetupPages() {
           [this] { RepairPlan->SetUserSmts(MethodsPage->UserSmts()); });
   MethodsPage->SetClusterSource(
       [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
+  MethodsPage->SetClusterList([this] {
+    std::vector<std::vector<int>> clusters;
+    RepairPlan->ClusterOfDefect(1);  // the plan made if it is not up to date
+    if (const auto& plan = RepairPlan->plan();
+        plan && static_cast<int>(plan->defects.size()) == job().DefectCount) {
+      for (const ClusterPlan& cluster : plan->clusters) {
+        clusters.push_back(cluster.member_slots);
+      }
+    }
+    return clusters;
+  });
   RepairPlan->SetDialogs(dialogs_);
   // The new pages' tables read as the result grid does: a line of its
   // height.
