@@ -24,11 +24,14 @@
 
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
+class QTimer;
 
 namespace tubalis {
 
 class TDialogs;
+class TResultTable;
 
 // The chart of a comparison drawn at the view's size with the chart canvas;
 // drawn again when the view's size changes.
@@ -82,8 +85,14 @@ class ComparisonPage : public QWidget {
   // Asks for such a run and adds it.
   void ChooseEarlierRun();
 
-  // The decimal mark of the chart's labels.
+  // The decimal mark of the table's numbers, the message line and the
+  // chart's labels.
   void SetDecimal(char decimal);
+
+  // A typed years, least rate or current date is applied when the user
+  // pauses this long, or presses Enter or leaves the field; a text set by
+  // the program at once.
+  static constexpr int kTypingPause = 300;  // ms
 
   // The comparison made (possibly with its `error`), null before one is
   // made or after it is dropped.
@@ -99,6 +108,18 @@ class ComparisonPage : public QWidget {
 
  private:
   void Recompare();
+  // A field changed: typed by the user, after the typing pause; set by the
+  // program, at once.
+  void FieldChanged(const QLineEdit* field);
+  // The field's value applied now, without waiting for the pause.
+  void ApplyTyped();
+  // The message line: `text` as plain text, after the previous run chosen
+  // when no comparison names it.
+  void SetMessage(const QString& text);
+  // Columns sized to their titles and widest values; the table given the
+  // room of its essential columns beside the chart.
+  void SizeColumns();
+  void ShareViews();
   // The earlier runs of the list and the previous one, oldest first, with
   // the years from each to the current run; InputError naming the fault.
   std::vector<EarlierRun> EarlierRuns(double previous_years) const;
@@ -106,6 +127,13 @@ class ComparisonPage : public QWidget {
   void Fill();
   void FillTable();
   QString Summary() const;
+  // `value` with `decimals` decimals and the window's decimal mark.
+  QString Number(double value, int decimals) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
 
   const Job& job_;
   TDialogs& dialogs_;
@@ -119,8 +147,15 @@ class ComparisonPage : public QWidget {
   QLineEdit* date_;
   QLineEdit* min_growth_field_;
   QLabel* message_;
-  QTableWidget* table_;
+  TResultTable* table_;
   GrowthChartView* chart_;
+  QSplitter* views_;
+  // The user moved the line between the table and the chart: the page no
+  // longer shares the room itself.
+  bool views_moved_ = false;
+  QTimer* typing_;
+  // The field whose typed value waits for the pause (years or least rate).
+  bool growth_typed_ = false;
   QString path_;  // the previous run chosen, empty for none
   // That run as read when first compared with the years given: a change of
   // the years (each key typed) compares again without reading it anew.

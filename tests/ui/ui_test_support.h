@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
 #include <deque>
 #include <optional>
 #include <string>
@@ -127,6 +128,20 @@ inline std::string FileWithWall(const char* diameter, const char* wall) {
   return DataFileBytes(diameter,
                        {{1, "81.5", "3.5", "45.0", "20.0", "2.1", wall},
                         {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
+}
+
+// The column of a table whose title reads `title`, a title's line break
+// read as a blank ("Tempo użyte [mm/rok]" finds "Tempo użyte\n[mm/rok]");
+// -1 if no column has it.
+inline int ColumnTitled(const QTableWidget& table, const QString& title) {
+  for (int column = 0; column < table.columnCount(); ++column) {
+    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
+    if (item && QString(item->text()).replace(QLatin1Char('\n'),
+                                               QLatin1Char(' ')) == title) {
+      return column;
+    }
+  }
+  return -1;
 }
 
 }  // namespace tubalis::testing
