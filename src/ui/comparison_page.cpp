@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -409,6 +411,10 @@ void ComparisonPage::SetMessage(const QString& text) {
 // rates measured with years the field no longer holds.
 void ComparisonPage::Recompare() {
   if (path_.isEmpty()) return;
+  // Reading a long run, matching it and filling the table take a second at
+  // 20,000 defects: the user sees the window is at work.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
   std::shared_ptr<const JobComparison> made;
   QString fault;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
