@@ -448,17 +448,24 @@ void ComparisonPage::Recompare() {
 }
 
 void ComparisonPage::TakeMinGrowth() {
+  double taken = 0;
   try {
-    min_growth_ = ParseGrowthRate(PointDecimal(min_growth_field_->text()));
+    taken = ParseGrowthRate(PointDecimal(min_growth_field_->text()));
   } catch (const Error& e) {
-    // The rates stay those of the last good value.
-    // The message says the table keeps the last good rate.
+    // The rates stay those of the last good value, and the line says so.
     message_->setText(QString::fromUtf8("Najmniejsze tempo: ") +
                       QString::fromUtf8(e.what()) +
                       QString::fromUtf8(" Tabela i plan zostają przy tempie ") +
                       Number(min_growth_, 3) + QString::fromUtf8(" mm/rok."));
     return;
   }
+  if (taken == min_growth_) {
+    // The same rate ("0,10" for "0,1", or typed back after a refusal):
+    // nothing to fill or plan again, only the refusal to take back.
+    if (comparison_ || path_.isEmpty()) SetMessage(Summary());
+    return;
+  }
+  min_growth_ = taken;
   Fill();
   if (comparison_) emit ComparisonChanged();
 }
@@ -472,7 +479,7 @@ void ComparisonPage::Fill() {
 // As the batch command's line, with the window's decimal mark:
 //   "porównanie z stary.csv (lat 3,00): spoin sparowanych 120, nowych 4,
 //    nieodnalezionych 1, rozrzut 0,042 m; wad sparowanych 950, nowych 40,
-//    nieodnalezionych 31"
+//    nieodnalezionych 31; najmniejsze tempo 0,100 mm/rok"
 // and for a comparison that failed
 //   "Porównania z stary.csv (lat 3,00) nie wykonano: <the reason>"
 QString ComparisonPage::Summary() const {
@@ -524,6 +531,10 @@ QString ComparisonPage::Summary() const {
     line += "; wad znalezionych w co najmniej trzech przebiegach " +
             std::to_string(fitted);
   }
+  // The least rate the table and the plan use, which a refused field does
+  // not change.
+  line += "; najmniejsze tempo " + Number(min_growth_, 3).toStdString() +
+          " mm/rok";
   return Utf8(older + line);
 }
 

@@ -334,11 +334,20 @@ class ComparisonLayoutTest : public QObject {
     QVERIFY2(MessageLine(form)->text().contains(QStringLiteral("lat 2,00")),
              qPrintable(MessageLine(form)->text()));
     QCOMPARE(Field(form, "ComparisonMinGrowth")->text(), QStringLiteral("0,1"));
+    QVERIFY(MessageLine(form)->text().endsWith(
+        QString::fromUtf8("; najmniejsze tempo 0,100 mm/rok")));
     // A refused least rate says which rate stays, in the same form.
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("-1"));
     QVERIFY2(MessageLine(form)->text().contains(QString::fromUtf8(
                  "zostają przy tempie 0,100 mm/rok")),
              qPrintable(MessageLine(form)->text()));
+    // Typed back, the refusal goes; the same rate is not applied again.
+    QSignalSpy changed(form.RunsComparison,
+                       &tubalis::ComparisonPage::ComparisonChanged);
+    Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("0,1"));
+    QVERIFY(MessageLine(form)->text().endsWith(
+        QString::fromUtf8("; najmniejsze tempo 0,100 mm/rok")));
+    QCOMPARE(changed.count(), 0);
   }
 
   // The run chosen is named at once, before the years are typed; with them
