@@ -8,6 +8,7 @@ install(FILES ${PROJECT_BINARY_DIR}/man/tubalis-batch.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/rura.txt
               ${PROJECT_SOURCE_DIR}/examples/raport.csv
+              ${PROJECT_SOURCE_DIR}/examples/rura-2022.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TUBALIS_BUILD_GUI)

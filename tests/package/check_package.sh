@@ -36,6 +36,7 @@ for path in ./usr/bin/tubalis ./usr/bin/tubalis-batch \
             ./usr/share/icons/hicolor/scalable/apps/tubalis.svg \
             ./usr/share/doc/tubalis/examples/rura.txt \
             ./usr/share/doc/tubalis/examples/raport.csv \
+            ./usr/share/doc/tubalis/examples/rura-2022.txt \
             ./usr/share/man/man1/tubalis-batch.1; do
   grep -qxF "$path" <<<"$files" || grep -qxF "$path.gz" <<<"$files" || fail "package lacks $path"
 done
@@ -49,6 +50,9 @@ cp "$work/root/usr/share/doc/tubalis/examples/rura.txt" "$work/rura.txt"
 cp "$work/root/usr/share/doc/tubalis/examples/raport.csv" "$work/raport.csv"
 "$work/root/usr/bin/tubalis-batch" "$work/raport.csv" >/dev/null || fail "example tally not computed"
 [[ -s "$work/raport.wyn" ]] || fail "example tally's listing not written"
+# The example's earlier run compares with it.
+"$work/root/usr/bin/tubalis-batch" --previous "$work/root/usr/share/doc/tubalis/examples/rura-2022.txt" \
+  --years 4 "$work/rura.txt" | grep -q "wad sparowanych 44, nowych 2" || fail "example runs not compared"
 
 desktop-file-validate "$work/root/usr/share/applications/tubalis.desktop" ||
   fail "desktop entry does not validate"
