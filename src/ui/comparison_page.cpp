@@ -27,7 +27,6 @@
 #include "common/number_forms.h"
 #include "compare/depth_chart.h"
 #include "planning/calendar_date.h"
-#include "planning/remaining_life.h"
 #include "ui/dialogs.h"
 #include "ui/qt_canvas.h"
 #include "ui/result_table.h"
@@ -87,11 +86,32 @@ double ParseYears(const QString& text) {
   const char* end = years_text.data() + years_text.size();
   const auto [stop, fault] = std::from_chars(years_text.data(), end, years);
   if (fault != std::errc() || stop != end || !std::isfinite(years)) {
-    throw InputError("Liczba lat między przebiegami „" + years_text +
-                     "” nie jest liczbą.");
+    // Named as typed, with the user's own decimal mark.
+    throw InputError("Liczba lat między przebiegami „" +
+                     text.trimmed().toStdString() + "” nie jest liczbą.");
   }
   CheckYears(years);
   return years;
+}
+
+// "0,2" -> 0.2. The least rate as typed, named in the reason of a refusal
+// with the user's own decimal mark: empty, not a finite number, or below 0
+// throws InputError.
+double ParseLeastRate(const QString& text, char decimal) {
+  const std::string typed = text.trimmed().toStdString();
+  const std::string point = PointDecimal(text);
+  if (point.empty()) throw InputError("Podaj najmniejsze tempo [mm/rok].");
+  double rate = 0;
+  const char* end = point.data() + point.size();
+  const auto [stop, fault] = std::from_chars(point.data(), end, rate);
+  if (fault != std::errc() || stop != end || !std::isfinite(rate)) {
+    throw InputError("Najmniejsze tempo „" + typed +
+                     "” nie jest liczbą (mm/rok, np. 0" + decimal + "1).");
+  }
+  if (rate < 0) {
+    throw InputError("Najmniejsze tempo „" + typed + "” jest ujemne.");
+  }
+  return rate;
 }
 
 }  // namespace
@@ -400,8 +420,10 @@ QString ComparisonPage::Number(double value, int decimals) const {
 void ComparisonPage::SetMessage(const QString& text) {
   // The previous run chosen is named at once, before the years are typed.
   if (!path_.isEmpty() && !comparison_) {
-    message_->setText(QString::fromUtf8("Poprzedni przebieg: ") +
-                      FileName(path_) + QStringLiteral(". ") + text);
+    QString line = QString::fromUtf8("Poprzedni przebieg: ") +
+                   FileName(path_) + QLatin1Char('.');
+    if (!text.isEmpty()) line += QLatin1Char(' ') + text;
+    message_->setText(line);
   } else {
     message_->setText(text);
   }
@@ -414,7 +436,8 @@ void ComparisonPage::Recompare() {
   // Reading a long run, matching it and filling the table take a second at
   // 20,000 defects: the user sees the window is at work.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+  const auto restore =
+      qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
   std::shared_ptr<const JobComparison> made;
   QString fault;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
@@ -450,24 +473,30 @@ void ComparisonPage::Recompare() {
 void ComparisonPage::TakeMinGrowth() {
   double taken = 0;
   try {
-    taken = ParseGrowthRate(PointDecimal(min_growth_field_->text()));
+    taken = ParseLeastRate(min_growth_field_->text(), decimal_);
   } catch (const Error& e) {
     // The rates stay those of the last good value, and the line says so.
-    message_->setText(QString::fromUtf8("Najmniejsze tempo: ") +
-                      QString::fromUtf8(e.what()) +
+    message_->setText(QString::fromUtf8(e.what()) +
                       QString::fromUtf8(" Tabela i plan zostają przy tempie ") +
                       Number(min_growth_, 3) + QString::fromUtf8(" mm/rok."));
     return;
   }
-  if (taken == min_growth_) {
-    // The same rate ("0,10" for "0,1", or typed back after a refusal):
-    // nothing to fill or plan again, only the refusal to take back.
-    if (comparison_ || path_.isEmpty()) SetMessage(Summary());
+  const bool same = taken == min_growth_;
+  min_growth_ = taken;
+  if (!comparison_) {
+    // No table to fill: a reason shown for the comparison stays, a
+    // refusal of the rate goes.
+    if (path_.isEmpty()) SetMessage(Summary());
     return;
   }
-  min_growth_ = taken;
+  if (same) {
+    // The same rate ("0,10" for "0,1", or typed back after a refusal):
+    // nothing to fill or plan again, only the refusal to take back.
+    SetMessage(Summary());
+    return;
+  }
   Fill();
-  if (comparison_) emit ComparisonChanged();
+  emit ComparisonChanged();
 }
 
 void ComparisonPage::Fill() {

@@ -350,6 +350,30 @@ class ComparisonLayoutTest : public QObject {
     QCOMPARE(changed.count(), 0);
   }
 
+  // A value refused is named as typed, with its comma; the least rate's
+  // refusal says which rate stays, and the comparison stays as it was.
+  void RefusedValuesAreNamedAsTyped() {
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    Field(form, "ComparisonYears")->setText(QStringLiteral("2,5x"));
+    Choose(form, previous_);
+    QCOMPARE(MessageLine(form)->text(),
+             QString::fromUtf8("Poprzedni przebieg: poprzedni.csv. Liczba lat "
+                               "między przebiegami „2,5x” nie jest liczbą."));
+    Field(form, "ComparisonYears")->setText(QStringLiteral("2,5"));
+    QVERIFY(form.RunsComparison->comparison());
+    Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("-0,5"));
+    QCOMPARE(MessageLine(form)->text(),
+             QString::fromUtf8("Najmniejsze tempo „-0,5” jest ujemne. Tabela "
+                               "i plan zostają przy tempie 0,100 mm/rok."));
+    Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("0,5x"));
+    QCOMPARE(MessageLine(form)->text(),
+             QString::fromUtf8("Najmniejsze tempo „0,5x” nie jest liczbą "
+                               "(mm/rok, np. 0,1). Tabela i plan zostają przy "
+                               "tempie 0,100 mm/rok."));
+    QCOMPARE(form.RunsComparison->min_growth(), 0.1);
+  }
+
   // The run chosen is named at once, before the years are typed; with them
   // the comparison names it.
   void TheChosenRunIsNamedAtOnce() {
