@@ -196,6 +196,10 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   earlier_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   earlier_->horizontalHeader()->setSectionResizeMode(
       1, QHeaderView::ResizeToContents);
+  // Rows of a line of text, as the tables below: three runs in view.
+  earlier_->verticalHeader()->setMinimumSectionSize(1);
+  earlier_->verticalHeader()->setDefaultSectionSize(
+      earlier_->fontMetrics().height() + 6);
   earlier_->setMaximumHeight(earlier_->fontMetrics().height() * 6);
   date_ = new QLineEdit(this);
   date_->setObjectName(QStringLiteral("ComparisonDate"));
