@@ -1,5 +1,7 @@
 #include "ui/comparison_page.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,6 +28,8 @@
 #include "common/error.h"
 #include "common/number_forms.h"
 #include "compare/depth_chart.h"
+#include "methods/defect_input.h"
+#include "methods/methods.h"
 #include "planning/calendar_date.h"
 #include "ui/dialogs.h"
 #include "ui/qt_canvas.h"
@@ -51,6 +55,9 @@ enum Column {
   kPreviousRow,
   kColumnCount
 };
+// A defect to be repaired at once, as "plan napraw" marks it.
+const QColor kRepairAtOnce(255, 160, 160);
+
 // Nr, growth, rate used and its source: never beyond the table's view.
 constexpr int kEssentialColumns = 4;
 // With the depths, when the chart keeps its least width beside them.
@@ -416,6 +423,16 @@ void ComparisonPage::SetDecimal(char decimal) {
   if (!comparison_ && !message.isEmpty()) message_->setText(message);
 }
 
+void ComparisonPage::SetUserSmts(std::optional<double> smts) {
+  if (smts == user_smts_) return;
+  user_smts_ = smts;
+  Refresh();
+}
+
+void ComparisonPage::Refresh() {
+  if (comparison_ && !comparison_->error) Fill();
+}
+
 QString ComparisonPage::Number(double value, int decimals) const {
   return QString::fromLatin1(FormatFixed(
       value, {.precision = 15, .digits = decimals, .decimal = decimal_}));
@@ -504,8 +521,8 @@ void ComparisonPage::TakeMinGrowth() {
 }
 
 void ComparisonPage::Fill() {
-  SetMessage(Summary());
   FillTable();
+  SetMessage(Summary());
   chart_->Show(comparison_, decimal_);
 }
 
@@ -564,6 +581,9 @@ QString ComparisonPage::Summary() const {
     line += "; wad znalezionych w co najmniej trzech przebiegach " +
             std::to_string(fitted);
   }
+  if (at_once_count_ > 0) {
+    line += "; wad do naprawy natychmiast " + std::to_string(at_once_count_);
+  }
   // The least rate the table and the plan use, which a refused field does
   // not change.
   line += "; najmniejsze tempo " + Number(min_growth_, 3).toStdString() +
@@ -588,12 +608,58 @@ void ComparisonPage::FillTable() {
   const auto empty = [this](int row, int column) {
     table_->SetNumber(row, column, QString(), std::nullopt);
   };
+  at_once_count_ = 0;
   if (!comparison_ || comparison_->error) {
     table_->Clear(0);
     SizeColumns();
     return;
   }
   const JobComparison& c = *comparison_;
+  // The defects to be repaired at once, judged as "metody" judges them,
+  // with the job's values as last computed.
+  std::vector<RepairAtOnce> at_once(
+      static_cast<std::size_t>(job_.DefectCount) + 1, RepairAtOnce::kNone);
+  try {
+    const std::vector<MethodSet> sets = AssessJobMethods(job_, user_smts_);
+    for (int slot = 1; slot <= job_.DefectCount &&
+                       slot <= static_cast<int>(sets.size());
+         ++slot) {
+      const MethodInput input =
+          MethodInputFor(job_, job_.Defects[slot], user_smts_);
+      at_once[static_cast<std::size_t>(slot)] =
+          RepairAtOnceOf(sets[static_cast<std::size_t>(slot) - 1], input.depth,
+                         input.wall, input.maop);
+    }
+  } catch (const Error&) {
+    // Values the methods refuse: "metody" says why; no row is marked here.
+  }
+  // Red, with the verdict's reason in short (the trail gives it whole).
+  const auto mark = [this, &at_once](int row, int slot) {
+    const char* reason = nullptr;
+    switch (at_once[static_cast<std::size_t>(slot)]) {
+      case RepairAtOnce::kNone:
+        return;
+      case RepairAtOnce::kNoMethod:
+        reason = "żadna metoda nie ma zastosowania";
+        break;
+      case RepairAtOnce::kDepthLimit:
+        reason = "głębokość już osiągnęła granicę stosowania metody";
+        break;
+      case RepairAtOnce::kAtMaop:
+        reason = "Ps ≤ MAOP już dziś";
+        break;
+    }
+    const QString why =
+        QString::fromUtf8("do naprawy natychmiast (pozostała trwałość 0): ") +
+        QString::fromUtf8(reason);
+    for (int column = 0; column < kColumnCount; ++column) {
+      if (QTableWidgetItem* cell = table_->item(row, column)) {
+        cell->setBackground(QBrush(kRepairAtOnce));
+        cell->setToolTip(why);
+      }
+    }
+    ++at_once_count_;
+  };
   table_->Clear(static_cast<int>(c.matches.size() + c.new_slots.size() +
                                  c.not_found_again.size()));
   std::vector<bool> is_new(static_cast<std::size_t>(job_.DefectCount) + 1);
@@ -619,6 +685,7 @@ void ComparisonPage::FillTable() {
       number(row, kConfidence, m->confidence, 2);
       whole(row, kRow, m->source_row);
       whole(row, kPreviousRow, m->previous_row);
+      mark(row, slot);
       ++row;
     } else if (is_new[static_cast<std::size_t>(slot)]) {
       whole(row, kNr, nr);
@@ -632,6 +699,7 @@ void ComparisonPage::FillTable() {
       empty(row, kConfidence);
       whole(row, kRow, RowOf(job_.Defects[slot]));
       empty(row, kPreviousRow);
+      mark(row, slot);
       ++row;
     }
   }

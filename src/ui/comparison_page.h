@@ -7,6 +7,10 @@
 // of previous against current depth (with older runs: of each matched
 // defect's depths over time).
 //
+// A row of a defect to be repaired at once (beyond every method's depth
+// limit, at its limit, or at Ps <= MAOP today: RepairAtOnceOf, as on
+// "metody") is marked red, its cells telling why in a tooltip.
+//
 // The comparison is held in a shared_ptr: the repair plan's rates refer to
 // it, and the plan page keeps the one its plan was made with.
 #ifndef TUBALIS_UI_COMPARISON_PAGE_H_
@@ -16,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compare/history.h"
@@ -84,6 +89,13 @@ class ComparisonPage : public QWidget {
   void AddEarlierRun(const QString& path, const QString& date = QString());
   // Asks for such a run and adds it.
   void ChooseEarlierRun();
+
+  // The SMTS the user applied on "metody" (none: each defect's grade), with
+  // which the rows of defects to be repaired at once are marked.
+  void SetUserSmts(std::optional<double> smts);
+  // The job was computed again (its MAOP or SMYS may differ): the marks of
+  // the rows follow.
+  void Refresh();
 
   // The decimal mark of the table's numbers, the message line and the
   // chart's labels.
@@ -163,6 +175,9 @@ class ComparisonPage : public QWidget {
   std::unique_ptr<Job> previous_;
   std::shared_ptr<const JobComparison> comparison_;
   double min_growth_ = kDefaultMinGrowth;
+  std::optional<double> user_smts_;
+  // Defects (by slot) to be repaired at once, as the last fill found them.
+  int at_once_count_ = 0;
   char decimal_ = '.';
 };
 

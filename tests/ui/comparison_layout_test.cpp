@@ -6,6 +6,8 @@
 // name read as plain text, dates typed as the user writes them, and typed
 // values applied at a pause, never a fragment.
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <string>
@@ -29,6 +32,7 @@
 
 #include "ui/comparison_page.h"
 #include "ui/form1.h"
+#include "ui/plan_page.h"
 #include "ui/result_table.h"
 #include "ui/string_grid.h"
 #include "ui_test_support.h"
@@ -348,6 +352,60 @@ class ComparisonLayoutTest : public QObject {
     QVERIFY(MessageLine(form)->text().endsWith(
         QString::fromUtf8("; najmniejsze tempo 0,100 mm/rok")));
     QCOMPARE(changed.count(), 0);
+  }
+
+  // The bundled example against its run of 2022: defects 9, 35 and 42, deeper
+  // than 0.85 t, are to be repaired at once; their rows are red with the
+  // reason in a tooltip, wherever sorting puts them, and the line counts
+  // them. Every defect whose plan life is 0 is marked, and no other.
+  void RepairsDueAtOnceAreMarkedRed() {
+    const QString example = dir_.filePath(QStringLiteral("rura.txt"));
+    QFile::remove(example);
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), example));
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, example);
+    Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
+    Choose(form, QStringLiteral(TUBALIS_EXAMPLES "/rura-2022.txt"));
+    QVERIFY(form.RunsComparison->comparison());
+    QVERIFY(!form.RunsComparison->comparison()->error);
+    TResultTable* table = Table(form);
+    const int nr = ColumnTitled(*table, QStringLiteral("Nr"));
+    emit table->horizontalHeader()->sectionClicked(
+        ColumnTitled(*table, QString::fromUtf8("Źródło tempa")));
+    form.RepairPlan->Recompute();
+    QVERIFY(form.RepairPlan->plan());
+    const auto& planned = form.RepairPlan->plan()->defects;
+    QList<int> marked, due;
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const int slot = table->RowKey(row);
+      if (slot < 1) continue;
+      const QTableWidgetItem* cell = table->item(row, nr);
+      const bool red = cell->background().color() == QColor(255, 160, 160);
+      for (int column = 0; column < table->columnCount(); ++column) {
+        QCOMPARE(table->item(row, column)->background().color() ==
+                     QColor(255, 160, 160),
+                 red);
+      }
+      if (red) {
+        marked << cell->text().toInt();
+        QVERIFY2(cell->toolTip().startsWith(QString::fromUtf8(
+                     "do naprawy natychmiast (pozostała trwałość 0): ")),
+                 qPrintable(cell->toolTip()));
+      }
+      const auto& life = planned[static_cast<std::size_t>(slot) - 1].life;
+      if (life.life.years == 0.0) due << cell->text().toInt();
+    }
+    std::sort(marked.begin(), marked.end());
+    std::sort(due.begin(), due.end());
+    for (const int deepest : {9, 35, 42}) QVERIFY(marked.contains(deepest));
+    QCOMPARE(marked, due);
+    QVERIFY2(MessageLine(form)->text().contains(
+                 QString::fromUtf8("; wad do naprawy natychmiast %1;")
+                     .arg(marked.size())),
+             qPrintable(MessageLine(form)->text()));
+    const int nine = RowOfNr(*table, 9);
+    QVERIFY(table->item(nine, nr)->toolTip().contains(
+        QString::fromUtf8("żadna metoda nie ma zastosowania")));
   }
 
   // A value refused is named as typed, with its comma; the least rate's
