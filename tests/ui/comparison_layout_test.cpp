@@ -3,8 +3,9 @@
 // growth, rate used and its source in view beside the chart, numbers whole
 // and in the Polish form, rows at the result grid's height; sorting by a
 // title, Ctrl+C into a spreadsheet; the chosen run named at once, a file
-// name read as plain text, dates typed as the user writes them, and typed
-// values applied at a pause, never a fragment.
+// name read as plain text, dates typed as the user writes them, typed
+// values applied at a pause, never a fragment, and repairs due at once
+// marked red.
 #include <QApplication>
 #include <QBrush>
 #include <QColor>
@@ -18,7 +19,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -205,7 +205,8 @@ class ComparisonLayoutTest : public QObject {
       const int column = ColumnTitled(*table, QString::fromUtf8(title));
       QVERIFY2(column >= 0, title);
       for (const int row : {0, 5}) {
-        const QRect cell = table->visualRect(table->model()->index(row, column));
+        const QRect cell =
+            table->visualRect(table->model()->index(row, column));
         QVERIFY2(view.contains(cell), title);
       }
     }
