@@ -8,19 +8,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QStyle>
 #include <QTableWidget>
+#include <QPromise>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,12 +41,11 @@
 #include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
 #include "ui/dialogs.h"
+#include "ui/result_table.h"
 
 namespace tubalis {
 namespace {
 
-// From this many defects a plan takes long enough to show a busy cursor.
-constexpr int kBusyDefects = 2000;
 
 // The busy cursor for the life of the object, when `shown`.
 class BusyCursor {
@@ -84,9 +89,56 @@ QString LifeText(const RemainingLife& life, char decimal) {
   return Fixed(life.years, 1, decimal);
 }
 
-constexpr int kColumns = 18;
-// The columns of the field, after the plan's own.
-constexpr int kFirstFieldColumn = 13;
+// The columns, the essential ones first: what is to be repaired, how
+// badly and by when must be read without scrolling on the fixed window;
+// where it lies and why follow.
+enum Column : int {
+  kNr,
+  kCluster,
+  kErf,
+  kGoverning,
+  kLife,
+  kRepairDate,
+  kInspection,
+  kPosition,
+  kDepth,
+  kLength,
+  kRate,
+  kRateSource,
+  kYearsToPoe,
+  kJoint,
+  kToWeld,
+  kMarker,
+  kFromMarker,
+  kRegions,
+  kBasis,
+  kColumns
+};
+
+// The titles, on two lines where one would widen the column past its
+// numbers.
+QStringList ColumnTitles() {
+  return {QStringLiteral("Nr"),
+          QStringLiteral("Klaster"),
+          QStringLiteral("ERF"),
+          QString::fromUtf8("Metoda\nrozstrzygająca"),
+          QString::fromUtf8("Trwałość\n[lata]"),
+          QStringLiteral("Data\nnaprawy"),
+          QString::fromUtf8("Inspekcja\n[lata]"),
+          QString::fromUtf8("Położenie\n[m]"),
+          QString::fromUtf8("Głębokość\n[mm]"),
+          QString::fromUtf8("Długość\n[mm]"),
+          QString::fromUtf8("Tempo\n[mm/rok]"),
+          QString::fromUtf8("Źródło\ntempa"),
+          QString::fromUtf8("Lata do\ndocelowego PoE"),
+          QStringLiteral("Rura"),
+          QString::fromUtf8("Od spoiny\nw górę [m]"),
+          QString::fromUtf8("Znacznik\nw górę"),
+          QString::fromUtf8("Od znacznika\n[m]"),
+          QStringLiteral("Obszary"),
+          QStringLiteral("Podstawa\noceny")};
+}
+
 // A marker's description cut for a cell; the whole text is its tooltip.
 constexpr std::size_t kDescriptionCellBytes = 60;
 constexpr std::size_t kDescriptionTipBytes = 500;
@@ -94,12 +146,64 @@ constexpr std::size_t kDescriptionTipBytes = 500;
 // Light yellow: the basis chosen does not apply to this line.
 const QColor kBasisNotApplied(255, 240, 170);
 
-// The columns that hold numbers, right-aligned: position, depth, length,
-// ERF, rate, life, inspection, the years to the target PoE; the distances
-// of the field.
-bool NumberColumn(int column) {
-  return (column >= 2 && column <= 5) || (column >= 7 && column <= 9) ||
-         column == 12 || column == kFirstFieldColumn || column == kFirstFieldColumn + 2;
+// The widest a column of vendor text grows (at 96 dpi); the rest of its
+// text is in the cell's tooltip or the workbook.
+constexpr int kWidestTextColumn = 240;
+
+// Texts a column must show whole whatever the plan holds: a defect number
+// up to 1 000 000, a cluster number, the governing methods' names, the
+// lives that are words, a date.
+QStringList WidestTexts(int column) {
+  switch (column) {
+    case kNr:
+      return {QStringLiteral("1000000")};
+    case kCluster:
+      return {QStringLiteral("100000")};
+    case kErf:
+      return {QStringLiteral("0,000")};
+    case kGoverning:
+      return {QStringLiteral("B31G"), QStringLiteral("zmodyfikowana B31G"),
+              QStringLiteral("DNV-RP-F101"), QString::fromUtf8("żadna")};
+    case kLife:
+      return {QString::fromUtf8("bez ograniczeń"),
+              QString::fromUtf8("0 (natychmiast)"), QStringLiteral("999,9")};
+    case kRepairDate:
+      return {QStringLiteral("2000-00-00")};
+    case kInspection:
+      return {QStringLiteral("999,9")};
+    case kYearsToPoe:
+      return {QStringLiteral("ponad 100")};
+    case kBasis:
+      return {QStringLiteral("tak"), QString::fromUtf8("nie ma zastosowania")};
+    default:
+      return {};
+  }
+}
+
+// A cell of the table: a number (right-aligned, sorted by its key) or a
+// text.
+struct TableCell {
+  QString text;
+  std::optional<double> key;
+  bool number = false;
+};
+
+TableCell NumberCell(QString text, std::optional<double> key) {
+  return {std::move(text), key, true};
+}
+TableCell TextCell(QString text) { return {std::move(text), std::nullopt, false}; }
+
+// The life's sorting key: a repair due now first, an unlimited life after
+// every number, a life not judged last (no key).
+std::optional<double> LifeKey(const RemainingLife& life) {
+  if (!life.computed) return std::nullopt;
+  if (!life.years) return std::numeric_limits<double>::infinity();
+  return *life.years;
+}
+
+std::optional<double> DateKey(const std::optional<CalendarDate>& date) {
+  if (!date) return std::nullopt;
+  return date->year() * 10000.0 + date->month() * 100.0 + date->day();
 }
 
 QString RegionsText(const Job& job, const std::vector<int>& regions) {
@@ -137,10 +241,18 @@ bool SameTolerance(const ToleranceSettings& a, const ToleranceSettings& b) {
          a.growth_sd == b.growth_sd;
 }
 
-QString YearsText(const std::optional<double>& years, char decimal) {
-  if (!years) return QString::fromUtf8("ponad 100");
-  if (*years == 0) return QStringLiteral("0");
-  return Fixed(years, 1, decimal);
+TableCell YearsCell(const std::optional<double>& years, char decimal) {
+  if (!years) {
+    return NumberCell(QString::fromUtf8("ponad 100"),
+                      std::numeric_limits<double>::infinity());
+  }
+  if (*years == 0) return NumberCell(QStringLiteral("0"), 0.0);
+  return NumberCell(Fixed(years, 1, decimal), *years);
+}
+
+// A number cell with `digits` decimals; "" and no key for no value.
+TableCell FixedCell(const std::optional<double>& value, int digits, char decimal) {
+  return NumberCell(Fixed(value, digits, decimal), value);
 }
 
 }  // namespace
@@ -180,22 +292,12 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
-  table_ = new QTableWidget(0, kColumns, this);
+  // Every value the plan was made with is read, on a second line if need be.
+  message_->setWordWrap(true);
+  table_ = new TResultTable(ColumnTitles(), this);
   table_->setObjectName(QStringLiteral("PlanTable"));
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setHorizontalHeaderLabels(
-      {QString::fromUtf8("Nr (klaster)"), QStringLiteral("Rura"),
-       QString::fromUtf8("Położenie [m]"), QString::fromUtf8("Głębokość [mm]"),
-       QString::fromUtf8("Długość [mm]"), QStringLiteral("ERF"),
-       QString::fromUtf8("Metoda rozstrzygająca"),
-       QString::fromUtf8("Tempo [mm/rok]"),
-       QString::fromUtf8("Trwałość [lata]"), QString::fromUtf8("Inspekcja [lata]"),
-       QStringLiteral("Data naprawy"), QString::fromUtf8("Źródło tempa"),
-       QString::fromUtf8("Lata do docelowego PoE"),
-       QString::fromUtf8("Od spoiny w górę [m]"),
-       QString::fromUtf8("Znacznik w górę"),
-       QString::fromUtf8("Od znacznika [m]"), QString::fromUtf8("Obszary"),
-       QString::fromUtf8("Podstawa oceny")});
+  widest_.resize(kColumns);
+  FitColumns();
 
   auto* fields = new QHBoxLayout();
   fields->addWidget(new QLabel(QString::fromUtf8("Reguła oddziaływania:"), this));
@@ -228,6 +330,9 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   page->addWidget(message_);
   page->addWidget(table_);
 
+  planning_ = new QFutureWatcher<PlanOutcome>(this);
+  connect(planning_, &QFutureWatcherBase::finished, this,
+          [this] { PlanningFinished(); });
   typing_ = new QTimer(this);
   typing_->setSingleShot(true);
   typing_->setInterval(kTypingPause);
@@ -294,8 +399,10 @@ void PlanPage::showEvent(QShowEvent* event) {
 }
 
 void PlanPage::JobChanged() {
-  // The plan was of the job before: its slots mean nothing now.
+  // The plan was of the job before: its slots mean nothing now, nor those
+  // of a plan being made.
   stale_ = true;
+  EndPlanning();
   plan_.reset();
   if (isVisible()) Recompute();
 }
@@ -359,18 +466,35 @@ QString PlanPage::Number(double value, int digits) const {
 
 std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
   if (stale_ || !plan_) Recompute();
+  WaitForPlan();
   if (!plan_) return std::nullopt;
   return TrailClusterOf(job_, *plan_, slot);
 }
+
+namespace {
+
+// The values that make a plan, as two requests are told apart: the rates
+// of a comparison are told by the comparison itself.
+bool SameRequest(const PlanSettings& a, const PlanSettings& b) {
+  return a.rule == b.rule && a.growth_mm_per_year == b.growth_mm_per_year &&
+         a.date == b.date && a.user_smts == b.user_smts &&
+         SameTolerance(a.tolerance, b.tolerance) && a.order == b.order &&
+         a.basis == b.basis;
+}
+
+}  // namespace
+
+PlanPage::~PlanPage() { EndPlanning(); }
 
 void PlanPage::Recompute() {
   typing_->stop();
   const bool was_stale = stale_;
   stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
+    EndPlanning();
     plan_.reset();
     plan_comparison_.reset();
-    table_->setRowCount(0);
+    table_->Clear(0);
     message_->setText(QString::fromUtf8("Brak danych: otwórz plik i oblicz."));
     return;
   }
@@ -390,204 +514,402 @@ void PlanPage::Recompute() {
     }
     settings.tolerance = ReadTolerance();
     settings.order = ParsePlanOrder(order_->currentData().toString().toStdString());
-    // The same values as the plan shown: nothing to compute again (a field
-    // left, Enter pressed twice, the page shown again).
-    if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
-        min_growth_ == plan_min_growth_ &&
-        settings.rule == plan_->settings.rule &&
-        settings.growth_mm_per_year == plan_->settings.growth_mm_per_year &&
-        settings.date == plan_->settings.date &&
-        settings.user_smts == plan_->settings.user_smts &&
-        SameTolerance(settings.tolerance, plan_->settings.tolerance) &&
-        settings.order == plan_->settings.order &&
-        settings.basis == plan_->settings.basis) {
-      message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
-                        QString::number(plan_->clusters.size()) +
-                        QLatin1Char('.'));
-      return;
-    }
+  } catch (const Error& e) {
+    // The field's value is refused; the plan shown stays the last good one
+    // (a plan being made for earlier values goes on), and the line says
+    // which values it holds.
+    Refused(QString::fromUtf8(e.what()));
+    return;
+  }
+  // The same values as the plan shown: nothing to compute again (a field
+  // left, Enter pressed twice, the page shown again); a plan being made
+  // for other values is dropped.
+  if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
+      min_growth_ == plan_min_growth_ &&
+      SameRequest(settings, plan_->settings)) {
+    EndPlanning();
+    message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
+                      QString::number(plan_->clusters.size()) +
+                      QLatin1Char('.'));
+    return;
+  }
+  // The same values as the plan being made: it goes on.
+  if (!was_stale && pending_ && comparison_ == pending_->comparison &&
+      min_growth_ == pending_->min_growth &&
+      SameRequest(settings, pending_->settings)) {
+    return;
+  }
+  try {
     if (comparison_) {
       settings.rate_of = GrowthRates(*comparison_, min_growth_,
                                      settings.growth_mm_per_year);
       settings.rate_sd_of = RateSpreads(*comparison_, min_growth_,
                                         settings.growth_mm_per_year);
     }
-    // A large job takes a noticeable moment: the cursor says so.
-    BusyCursor busy(job_.DefectCount >= kBusyDefects);
-    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
-    plan_comparison_ = comparison_;
-    plan_min_growth_ = min_growth_;
-    if (settings.tolerance.percent != tolerance_settings_.percent ||
-        settings.tolerance.certainty != tolerance_settings_.certainty ||
-        settings.tolerance.target_poe != tolerance_settings_.target_poe ||
-        settings.tolerance.growth_sd != tolerance_settings_.growth_sd) {
-      tolerance_settings_ = settings.tolerance;
-      emit ToleranceChanged();
-    }
   } catch (const Error& e) {
-    // The field's value is refused; the plan shown stays the last good one,
-    // and the line says which values it holds.
-    QString text = QString::fromUtf8(e.what());
-    if (plan_) {
-      text += QString::fromUtf8(" Nie przyjęto: pokazany jest nadal ") +
-              UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
-    }
-    message_->setText(text);
+    Refused(QString::fromUtf8(e.what()));
     return;
+  }
+  if (job_.DefectCount >= kBackgroundDefects) {
+    StartPlanning(std::move(settings));
+    return;
+  }
+  EndPlanning();
+  try {
+    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
+  } catch (const Error& e) {
+    Refused(QString::fromUtf8(e.what()));
+    return;
+  }
+  Show(comparison_, min_growth_);
+}
+
+void PlanPage::Refused(const QString& reason) {
+  QString text = reason;
+  if (plan_) {
+    text += QString::fromUtf8(" Nie przyjęto: pokazany jest nadal ") +
+            UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
+  }
+  message_->setText(text);
+}
+
+void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
+                    double min_growth) {
+  plan_comparison_ = std::move(comparison);
+  plan_min_growth_ = min_growth;
+  const ToleranceSettings& tolerance = plan_->settings.tolerance;
+  if (tolerance.percent != tolerance_settings_.percent ||
+      tolerance.certainty != tolerance_settings_.certainty ||
+      tolerance.target_poe != tolerance_settings_.target_poe ||
+      tolerance.growth_sd != tolerance_settings_.growth_sd) {
+    tolerance_settings_ = tolerance;
+    emit ToleranceChanged();
   }
   message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                     QString::number(plan_->clusters.size()) + QLatin1Char('.'));
+  // Filling the table of a large plan takes a moment of its own.
+  BusyCursor busy(job_.DefectCount >= kBackgroundDefects);
   Fill();
 }
 
-void PlanPage::FillRow(int row, const QStringList& cells, const QString& tip,
-                       bool marked, bool at_once) {
-  for (int column = 0; column < cells.size(); ++column) {
-    auto* item = new QTableWidgetItem(cells[column]);
-    if (NumberColumn(column)) {
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    if (at_once) item->setBackground(QBrush(kRepairAtOnce));
-    if (column == kFirstFieldColumn + 1) item->setToolTip(tip);
-    if (marked && column == kColumns - 1) {
-      item->setBackground(QBrush(kBasisNotApplied));
-    }
-    table_->setItem(row, column, item);
+void PlanPage::StartPlanning(PlanSettings settings) {
+  // A plan of a large job is made on a thread of the pool from a copy of
+  // the job: the window stays responsive and the table shows the last
+  // plan until the new one is ready. A later request, or a job loaded or
+  // computed anew, makes the result one to drop (its number is no longer
+  // the page's).
+  // An earlier request not yet begun is not begun at all.
+  if (pending_) planning_->future().cancel();
+  const int request = ++request_;
+  pending_.emplace(PendingPlan{request, settings, comparison_, min_growth_});
+  if (!busy_) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    busy_ = true;
+  }
+  auto promise = std::make_shared<QPromise<PlanOutcome>>();
+  promise->start();
+  planning_->setFuture(promise->future());
+  auto job = std::make_shared<const Job>(job_);
+  QThreadPool::globalInstance()->start(
+      [promise, job, settings = std::move(settings), smts = user_smts_,
+       comparison = comparison_, request] {
+        // `comparison` lives as long as the rates that refer to it.
+        if (promise->isCanceled()) {
+          promise->finish();
+          return;
+        }
+        PlanOutcome outcome;
+        outcome.request = request;
+        try {
+          outcome.plan = std::make_shared<JobPlan>(
+              PlanJob(*job, AssessJobMethods(*job, smts), settings));
+        } catch (const std::exception& e) {
+          outcome.error = e.what();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+      });
+  QString text = QString::fromUtf8("Obliczanie planu…");
+  if (plan_) {
+    text += QString::fromUtf8(" Pokazany jest nadal ") +
+            UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
+  }
+  message_->setText(text);
+}
+
+void PlanPage::PlanningFinished() {
+  if (!pending_ || !planning_->future().isValid() ||
+      planning_->future().resultCount() == 0) {
+    return;
+  }
+  PlanOutcome outcome = planning_->future().result();
+  if (outcome.request != pending_->request) return;  // an earlier request's
+  PendingPlan made = std::move(*pending_);
+  EndPlanning();
+  if (!outcome.error.empty()) {
+    Refused(QString::fromUtf8(outcome.error));
+    return;
+  }
+  plan_ = std::move(*outcome.plan);
+  Show(made.comparison, made.min_growth);
+}
+
+void PlanPage::EndPlanning() {
+  if (pending_) planning_->future().cancel();
+  pending_.reset();
+  if (busy_) {
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
   }
 }
+
+bool PlanPage::IsPlanning() const { return pending_.has_value(); }
+
+void PlanPage::WaitForPlan() {
+  if (!pending_) return;
+  planning_->waitForFinished();
+  PlanningFinished();
+}
+
+const std::optional<JobPlan>& PlanPage::plan() {
+  WaitForPlan();
+  return plan_;
+}
+
+namespace {
+
+// One line of the table: a plan entry (a defect or a cluster) or a defect
+// under a repair.
+struct Line {
+  int key = 0;  // the defect's slot, or the slot of the cluster's first member
+  TableCell number;
+  TableCell cluster;
+  QString members;  // a cluster's members, for the tooltips of both cells
+  const TDefect* first = nullptr;
+  double position = 0;
+  double depth = 0;
+  double length = 0;
+  const MethodSet* set = nullptr;
+  const PlanLife* life = nullptr;
+  std::vector<int> rated;  // the slots whose rates the line grows at
+  TableCell years_to_poe;
+  int lead_slot = 0;  // where a crew digs
+  std::vector<int> regions;
+  bool applied = true;
+  bool at_once = false;
+};
+
+}  // namespace
 
 void PlanPage::Fill() {
   const JobPlan& plan = *plan_;
   const int repaired = static_cast<int>(plan.repaired.size());
-  table_->setRowCount(static_cast<int>(plan.repair_order.size()) +
-                      (repaired > 0 ? repaired + 1 : 0));
-  table_->clearSpans();
-  // Where a crew finds a line, what lies over it, and whether the basis
-  // governs it.
-  const auto field = [this](QStringList& cells, int slot,
-                            const std::vector<int>& regions, bool applied,
-                            QString& tip) {
+  table_->Clear(static_cast<int>(plan.repair_order.size()) +
+                (repaired > 0 ? repaired + 1 : 0));
+  // What the columns must show whole: the longest number of each, every
+  // distinct text.
+  std::vector<QString> longest(kColumns);
+  std::vector<QSet<QString>> texts(kColumns);
+  const auto put = [this, &longest, &texts](int row, int column,
+                                            const TableCell& cell) {
+    if (cell.number) {
+      table_->SetNumber(row, column, cell.text, cell.key);
+      if (cell.text.size() > longest[static_cast<std::size_t>(column)].size()) {
+        longest[static_cast<std::size_t>(column)] = cell.text;
+      }
+    } else {
+      table_->SetText(row, column, cell.text);
+      texts[static_cast<std::size_t>(column)].insert(cell.text);
+    }
+  };
+  const auto fill_row = [&](int row, const Line& line) {
+    const PlanLife& life = *line.life;
     const DefectLocation& at =
-        plan_->defects[static_cast<std::size_t>(slot - 1)].location;
-    cells << Fixed(at.to_upstream_weld_m, 3, decimal_);
+        plan.defects[static_cast<std::size_t>(line.lead_slot - 1)].location;
+    QString marker;
+    QString marker_tip;
+    std::optional<double> from_marker;
     if (at.marker_upstream) {
       const std::string& description =
           job_.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
               .Description;
-      cells << QString::fromStdString(
-                   PlainVendorText(description, kDescriptionCellBytes))
-            << Fixed(at.marker_upstream->distance_m, 3, decimal_);
-      tip = QString::fromStdString(
+      marker = QString::fromStdString(
+          PlainVendorText(description, kDescriptionCellBytes));
+      marker_tip = QString::fromStdString(
           PlainVendorText(description, kDescriptionTipBytes));
-    } else {
-      cells << QString() << QString();
+      from_marker = at.marker_upstream->distance_m;
     }
-    cells << RegionsText(job_, regions)
-          << (applied ? QString::fromUtf8("tak")
-                      : QString::fromUtf8("nie ma zastosowania"));
+    const std::array<TableCell, kColumns> cells = {
+        line.number,
+        line.cluster,
+        FixedCell(GoverningErf(*line.set), 3, decimal_),
+        TextCell(Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
+        NumberCell(LifeText(life.life, decimal_), LifeKey(life.life)),
+        NumberCell(life.repair_date
+                       ? QString::fromStdString(life.repair_date->ToString())
+                       : QString(),
+                   DateKey(life.repair_date)),
+        FixedCell(life.life.next_inspection_years, 1, decimal_),
+        FixedCell(line.position, 2, decimal_),
+        FixedCell(line.depth, 2, decimal_),
+        FixedCell(line.length, 1, decimal_),
+        FixedCell(life.rate_mm_per_year, 3, decimal_),
+        TextCell(RateSource(line.rated, life.rate_mm_per_year)),
+        line.years_to_poe,
+        TextCell(QString::fromStdString(Cp1250ToUtf8(line.first->Joint))),
+        FixedCell(at.to_upstream_weld_m, 3, decimal_),
+        TextCell(marker),
+        FixedCell(from_marker, 3, decimal_),
+        TextCell(RegionsText(job_, line.regions)),
+        TextCell(line.applied ? QString::fromUtf8("tak")
+                              : QString::fromUtf8("nie ma zastosowania"))};
+    for (int column = 0; column < kColumns; ++column) {
+      put(row, column, cells[static_cast<std::size_t>(column)]);
+      if (line.at_once) {
+        table_->item(row, column)->setBackground(QBrush(kRepairAtOnce));
+      }
+    }
+    table_->SetRowKey(row, line.key);
+    if (!line.members.isEmpty()) {
+      table_->item(row, kNr)->setToolTip(line.members);
+      table_->item(row, kCluster)->setToolTip(line.members);
+    }
+    table_->item(row, kMarker)->setToolTip(marker_tip);
+    if (!line.applied) {
+      table_->item(row, kBasis)->setBackground(QBrush(kBasisNotApplied));
+    }
+  };
+  const auto defect_number = [this](int slot) {
+    const int nr = job_.Defects[slot].Nr;
+    return NumberCell(QString::number(nr), nr);
+  };
+  const auto cluster_cells = [this, &plan](int cluster, Line& line) {
+    if (cluster < 0) return;
+    // Numbered as in the workbook's sheet "klastry".
+    line.cluster = NumberCell(QString::number(cluster + 1), cluster + 1.0);
+    QString members;
+    for (const int slot :
+         plan.clusters[static_cast<std::size_t>(cluster)].member_slots) {
+      if (!members.isEmpty()) members += QStringLiteral(", ");
+      members += QString::number(job_.Defects[slot].Nr);
+    }
+    line.members = QString::fromUtf8("Klaster %1: wady %2")
+                       .arg(cluster + 1)
+                       .arg(members);
   };
   int row = 0;
   for (const RepairItem& item : plan.repair_order) {
-    QString number;
-    const TDefect* first = nullptr;
-    double depth = 0;
-    double length = 0;
-    double position = 0;
-    const MethodSet* set = nullptr;
-    const PlanLife* life = nullptr;
-    std::vector<int> rated;
+    Line line;
+    const PlanEntry entry = EntryOf(job_, plan, item);
     if (item.is_cluster) {
       const ClusterPlan& c = plan.clusters[static_cast<std::size_t>(item.index)];
-      for (const int slot : c.member_slots) {
-        if (!number.isEmpty()) number += QStringLiteral(", ");
-        number += QString::number(job_.Defects[slot].Nr);
-      }
-      number = QStringLiteral("(") + number + QStringLiteral(")");
-      first = &job_.Defects[c.member_slots.front()];
-      depth = c.shape.depth_mm;
-      length = c.shape.length_mm;
-      position = c.shape.position_m;
-      set = &c.methods;
-      life = &c.life;
-      rated = c.member_slots;
+      line.key = c.member_slots.front();
+      cluster_cells(item.index, line);
+      line.position = c.shape.position_m;
+      line.depth = c.shape.depth_mm;
+      line.length = c.shape.length_mm;
+      line.set = &c.methods;
+      line.life = &c.life;
+      line.rated = c.member_slots;
     } else {
-      first = &job_.Defects[item.index];
-      number = QString::number(first->Nr);
-      depth = first->Depth;
-      length = first->Length;
-      position = first->Position;
-      set = &plan.sets[static_cast<std::size_t>(item.index - 1)];
-      life = &plan.defects[static_cast<std::size_t>(item.index - 1)].life;
-      rated = {item.index};
+      const TDefect& d = job_.Defects[item.index];
+      const std::size_t i = static_cast<std::size_t>(item.index - 1);
+      line.key = item.index;
+      line.position = d.Position;
+      line.depth = d.Depth;
+      line.length = d.Length;
+      line.set = &plan.sets[i];
+      line.life = &plan.defects[i].life;
+      line.rated = {item.index};
     }
-    const QStringList cells = {
-        number,
-        QString::fromStdString(Cp1250ToUtf8(first->Joint)),
-        Fixed(position, 2, decimal_),
-        Fixed(depth, 2, decimal_),
-        Fixed(length, 1, decimal_),
-        Fixed(GoverningErf(*set), 3, decimal_),
-        Utf8(GoverningTitle(*set, life->life.years == 0.0)),
-        Fixed(life->rate_mm_per_year, 3, decimal_),
-        LifeText(life->life, decimal_),
-        Fixed(life->life.next_inspection_years, 1, decimal_),
-        life->repair_date
-            ? QString::fromStdString(life->repair_date->ToString())
-            : QString(),
-        RateSource(rated, life->rate_mm_per_year),
-        YearsText(YearsToTargetPoe(plan, item), decimal_)};
-    const PlanEntry entry = EntryOf(job_, plan, item);
-    std::vector<int> regions;
+    line.number = defect_number(line.key);
+    line.first = &job_.Defects[line.key];
+    line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal_);
+    line.lead_slot = entry.lead_slot;
+    line.applied = entry.basis_applied;
+    // A cluster lies under every region one of its members lies under.
     for (const int slot : entry.defect_slots) {
       for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
-        if (std::find(regions.begin(), regions.end(), r) == regions.end())
-          regions.push_back(r);
+        if (std::find(line.regions.begin(), line.regions.end(), r) ==
+            line.regions.end())
+          line.regions.push_back(r);
       }
     }
-    QStringList all = cells;
-    QString tip;
-    field(all, entry.lead_slot, regions, entry.basis_applied, tip);
-    FillRow(row, all, tip, !entry.basis_applied, life->life.years == 0.0);
+    line.at_once = line.life->life.years == 0.0;
+    fill_row(row, line);
     ++row;
   }
-  if (repaired == 0) return;
-  // The defects under a structural repair: apart from the plan.
-  auto* title = new QTableWidgetItem(QString::fromUtf8("pod naprawą"));
-  title->setFont([&] {
-    QFont font = table_->font();
-    font.setBold(true);
-    return font;
-  }());
-  table_->setItem(row, 0, title);
-  table_->setSpan(row, 0, 1, kColumns);
-  ++row;
-  for (const int slot : plan.repaired) {
-    const TDefect& d = job_.Defects[slot];
-    const std::size_t i = static_cast<std::size_t>(slot - 1);
-    const MethodSet& set = plan.sets[i];
-    const PlanLife& life = plan.defects[i].life;
-    QStringList cells = {
-        QString::number(d.Nr),
-        QString::fromStdString(Cp1250ToUtf8(d.Joint)),
-        Fixed(d.Position, 2, decimal_),
-        Fixed(d.Depth, 2, decimal_),
-        Fixed(d.Length, 1, decimal_),
-        Fixed(GoverningErf(set), 3, decimal_),
-        Utf8(GoverningTitle(set, life.life.years == 0.0)),
-        Fixed(life.rate_mm_per_year, 3, decimal_),
-        LifeText(life.life, decimal_),
-        Fixed(life.life.next_inspection_years, 1, decimal_),
-        life.repair_date ? QString::fromStdString(life.repair_date->ToString())
-                         : QString(),
-        RateSource({slot}, life.rate_mm_per_year),
-        i < plan.defect_tolerance.size()
-            ? YearsText(plan.defect_tolerance[i].years_to_target_poe, decimal_)
-            : QString()};
-    QString tip;
-    field(cells, slot, plan.defects[i].regions, plan.defects[i].basis_applied,
-          tip);
-    FillRow(row, cells, tip, !plan.defects[i].basis_applied, false);
+  if (repaired > 0) {
+    // The defects under a structural repair: apart from the plan.
+    table_->SetSection(row, QString::fromUtf8("pod naprawą"));
     ++row;
+    for (const int slot : plan.repaired) {
+      const TDefect& d = job_.Defects[slot];
+      const std::size_t i = static_cast<std::size_t>(slot - 1);
+      Line line;
+      line.key = slot;
+      line.number = defect_number(slot);
+      cluster_cells(plan.defects[i].cluster, line);
+      line.first = &d;
+      line.position = d.Position;
+      line.depth = d.Depth;
+      line.length = d.Length;
+      line.set = &plan.sets[i];
+      line.life = &plan.defects[i].life;
+      line.rated = {slot};
+      if (i < plan.defect_tolerance.size()) {
+        line.years_to_poe =
+            YearsCell(plan.defect_tolerance[i].years_to_target_poe, decimal_);
+      }
+      line.lead_slot = slot;
+      line.regions = plan.defects[i].regions;
+      line.applied = plan.defects[i].basis_applied;
+      fill_row(row, line);
+      ++row;
+    }
+  }
+  for (int column = 0; column < kColumns; ++column) {
+    QStringList& shown = widest_[static_cast<std::size_t>(column)];
+    shown = texts[static_cast<std::size_t>(column)].values();
+    if (!longest[static_cast<std::size_t>(column)].isEmpty()) {
+      shown << longest[static_cast<std::size_t>(column)];
+    }
+  }
+  FitColumns();
+  table_->SortAgain();
+}
+
+void PlanPage::FitColumns() {
+  const QFontMetrics cells = table_->fontMetrics();
+  const QFontMetrics titles = table_->horizontalHeader()->fontMetrics();
+  QStyle* style = table_->style();
+  // A cell's text stands inside a margin on either side and the grid's
+  // line; a title beside its sorting arrow.
+  const int cell_margin =
+      2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1) +
+      1 + 4;
+  const int title_margin =
+      2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table_) +
+      style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, table_) + 4;
+  const int widest_text = kWidestTextColumn * table_->logicalDpiX() / 96;
+  for (int column = 0; column < kColumns; ++column) {
+    int width = 0;
+    const QTableWidgetItem* title = table_->horizontalHeaderItem(column);
+    for (const QString& line : title->text().split(QLatin1Char('\n'))) {
+      width = std::max(width, titles.horizontalAdvance(line) + title_margin);
+    }
+    int content = 0;
+    for (const QString& text : WidestTexts(column)) {
+      content = std::max(content, cells.horizontalAdvance(text) + cell_margin);
+    }
+    for (const QString& text : widest_[static_cast<std::size_t>(column)]) {
+      content = std::max(content, cells.horizontalAdvance(text) + cell_margin);
+    }
+    const bool vendor_text =
+        column == kJoint || column == kMarker || column == kRegions;
+    width = std::max(width, vendor_text ? std::min(content, widest_text)
+                                        : content);
+    table_->setColumnWidth(column, width);
   }
 }
 
@@ -610,6 +932,9 @@ QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
 }
 
 bool PlanPage::WriteWorkbookFile() {
+  // The workbook is of the values on the page: a plan being made for them
+  // is awaited.
+  WaitForPlan();
   // A file refused after the plan was made leaves the job unloaded: its
   // defects are no longer the plan's.
   if (!plan_ || !job_.DataLoaded) {
@@ -672,17 +997,43 @@ bool PlanPage::WriteWorkbookFile() {
 }
 
 bool PlanPage::WriteDigSheetsFile() {
+  WaitForPlan();
   if (!plan_ || !job_.DataLoaded) {
     message_->setText(QString::fromUtf8("Brak planu do zapisania."));
     return false;
   }
   DigSheetOptions options;
   options.decimal = decimal_;
+  // The sheets are drawn on a thread of their own from copies of the job
+  // and the plan shown: a page for every excavation of a large job takes a
+  // while, the window stays responsive meanwhile, and a plan made again in
+  // the meantime does not reach the file.
+  message_->setText(QString::fromUtf8("Zapisywanie kart wykopów…"));
+  sheets_->setEnabled(false);
   std::size_t written = 0;
-  try {
-    written = WriteDigSheets(job_, *plan_, options).size();
-  } catch (const Error& e) {
-    message_->setText(QString::fromUtf8(e.what()));
+  std::string error;
+  {
+    BusyCursor busy(true);
+    auto job = std::make_shared<const Job>(job_);
+    // The plan's rates may refer to its comparison: it lives as long.
+    auto plan = std::make_shared<const JobPlan>(*plan_);
+    std::unique_ptr<QThread> writer(QThread::create(
+        [job, plan, comparison = plan_comparison_, &options, &written, &error] {
+          try {
+            written = WriteDigSheets(*job, *plan, options).size();
+          } catch (const std::exception& e) {
+            error = e.what();
+          }
+        }));
+    QEventLoop loop;
+    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    writer->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    writer->wait();
+  }
+  sheets_->setEnabled(true);
+  if (!error.empty()) {
+    message_->setText(QString::fromUtf8(error));
     return false;
   }
   message_->setText(QString::fromUtf8("Zapisano ") +

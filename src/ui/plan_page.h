@@ -10,6 +10,14 @@
 // defects under a structural repair follow the plan in a section of their
 // own, "pod naprawą".
 //
+// The table reads on the fixed window without scrolling for what decides
+// a repair: the number, the cluster (its number in the workbook's sheet
+// "klastry", its members in the tooltip), ERF, the metoda rozstrzygająca,
+// the life, the repair date; then the inspection, the defect's figures,
+// the rate, and where a crew finds it. A line due for repair now is red
+// across. Clicking a title sorts, Ctrl+C copies (TResultTable); a line
+// keeps its defect's slot as its key (a cluster's first member's).
+//
 // Beside them the sizing tolerance: "Tolerancja [% ścianki]" (empty: the
 // tally's, else 10 %), "Pewność [%]", "Docelowe PoE", "Rozrzut tempa
 // [mm/rok]" (empty: a measured rate's own, 0 for an assumed one), and the
@@ -18,9 +26,13 @@
 #ifndef TUBALIS_UI_PLAN_PAGE_H_
 #define TUBALIS_UI_PLAN_PAGE_H_
 
+#include <QFutureWatcher>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "compare/job_comparison.h"
 #include "job/job.h"
@@ -30,12 +42,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 class QTimer;
 
 namespace tubalis {
 
 class TDialogs;
+class TResultTable;
 
 class PlanPage : public QWidget {
   Q_OBJECT
@@ -43,6 +55,7 @@ class PlanPage : public QWidget {
  public:
   // `job` outlives the page; the page only reads it.
   explicit PlanPage(const Job& job, QWidget* parent = nullptr);
+  ~PlanPage() override;
 
   // Plans the job with the fields' values and fills the table; a field that
   // holds no valid value leaves the table as it was and says why in the
@@ -51,7 +64,20 @@ class PlanPage : public QWidget {
   // takes the locale's decimal mark or the point. A value the user types is
   // applied when he pauses (kTypingPause) or presses Enter, never a part
   // of it; a value set by the program and the rule's choice at once.
+  //
+  // A job of kBackgroundDefects defects or more is planned on a thread of
+  // its own (StartPlanning): the window stays responsive under a busy
+  // cursor, the table shows the last plan until the new one is ready, and
+  // a plan whose values changed meanwhile is dropped.
   void Recompute();
+
+  // From this many defects a plan is made off the window's thread.
+  static constexpr int kBackgroundDefects = 2000;
+
+  // A plan is being made for the page's values.
+  bool IsPlanning() const;
+  // Waits until the plan being made, if any, is shown.
+  void WaitForPlan();
 
   // The job was loaded or computed anew: the plan is made again when the
   // page is next shown (at once when it is in view).
@@ -100,7 +126,8 @@ class PlanPage : public QWidget {
   void SetComparison(std::shared_ptr<const JobComparison> comparison,
                      double min_growth);
 
-  const std::optional<JobPlan>& plan() const { return plan_; }
+  // The plan of the page's values: one being made is awaited.
+  const std::optional<JobPlan>& plan();
   // The tolerance settings of the last good fields (the plan's).
   const ToleranceSettings& tolerance() const { return tolerance_settings_; }
 
@@ -119,6 +146,19 @@ class PlanPage : public QWidget {
 
  private:
   void Fill();
+  // plan_ was made with `comparison` and `min_growth`: the tolerance it
+  // used, its values in the message line, its table.
+  void Show(std::shared_ptr<const JobComparison> comparison, double min_growth);
+  // A value or a plan refused: the reason, and which plan stays shown.
+  void Refused(const QString& reason);
+  void StartPlanning(PlanSettings settings);
+  // The plan made off the window's thread is shown, unless dropped.
+  void PlanningFinished();
+  // No plan is awaited any more (a result that comes is dropped).
+  void EndPlanning();
+  // Every column as wide as its title's longest line and the widest of
+  // its texts (widest_), a vendor's text to a limit.
+  void FitColumns();
   // The tolerance fields read; throws InputError naming a bad one.
   ToleranceSettings ReadTolerance() const;
   QString RateSource(const std::vector<int>& rated, double rate) const;
@@ -128,10 +168,6 @@ class PlanPage : public QWidget {
   // A field's text changed: typed, it waits for the pause; set by the
   // program, it applies now.
   void FieldChanged(const QLineEdit* field);
-  // One row of the table: the plan's cells, then where a crew finds it;
-  // `marked` where the basis does not apply, `at_once` a repair due now.
-  void FillRow(int row, const QStringList& cells, const QString& tip,
-               bool marked, bool at_once);
 
   const Job& job_;
   QComboBox* rule_;
@@ -143,7 +179,9 @@ class PlanPage : public QWidget {
   QLineEdit* growth_sd_;
   QComboBox* order_;
   ToleranceSettings tolerance_settings_;
-  QTableWidget* table_;
+  TResultTable* table_;
+  // By column: the texts of the plan shown its width must hold.
+  std::vector<QStringList> widest_;
   QPushButton* write_;
   QPushButton* sheets_;
   QLabel* message_;
@@ -160,6 +198,24 @@ class PlanPage : public QWidget {
   double min_growth_ = kDefaultMinGrowth;
   std::shared_ptr<const JobComparison> plan_comparison_;
   double plan_min_growth_ = kDefaultMinGrowth;
+
+  // A plan made off the window's thread, for request `request`.
+  struct PlanOutcome {
+    int request = 0;
+    std::shared_ptr<JobPlan> plan;  // null when it failed
+    std::string error;
+  };
+  // What the plan being made was asked with.
+  struct PendingPlan {
+    int request = 0;
+    PlanSettings settings;
+    std::shared_ptr<const JobComparison> comparison;
+    double min_growth = kDefaultMinGrowth;
+  };
+  QFutureWatcher<PlanOutcome>* planning_;
+  int request_ = 0;  // the number of the latest request
+  std::optional<PendingPlan> pending_;
+  bool busy_ = false;  // the busy cursor of a plan being made is shown
 };
 
 }  // namespace tubalis

@@ -316,9 +316,10 @@ class ComparisonPageTest : public QObject {
 
     QTableWidget* plan = Table(form, "PlanTable");
     QStringList sources;
+    const int source = ColumnTitled(*plan, QString::fromUtf8("Źródło tempa"));
     for (int row = 0; row < plan->rowCount(); ++row) {
       sources << plan->item(row, 0)->text() + QLatin1Char(' ') +
-                     plan->item(row, 11)->text();
+                     plan->item(row, source)->text();
     }
     sources.sort();
     QCOMPARE(sources, (QStringList{"1 minimalne", "2 minimalne",

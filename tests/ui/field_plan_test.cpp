@@ -57,20 +57,24 @@ class FieldPlanTest : public QObject {
     QCOMPARE(table->columnSpan(4, 0), table->columnCount());
     QCOMPARE(Text(table, 5, 0), QStringLiteral("1"));
     QCOMPARE(Text(table, 6, 0), QStringLiteral("6"));
-    const int columns = table->columnCount();
-    QCOMPARE(table->horizontalHeaderItem(columns - 5)->text(),
-             QString::fromUtf8("Od spoiny w górę [m]"));
+    const int to_weld =
+        ColumnTitled(*table, QString::fromUtf8("Od spoiny w górę [m]"));
+    QVERIFY(to_weld >= 0);
+    const int marker = ColumnTitled(*table, QString::fromUtf8("Znacznik w górę"));
+    const int from_marker =
+        ColumnTitled(*table, QString::fromUtf8("Od znacznika [m]"));
+    const int regions = ColumnTitled(*table, QStringLiteral("Obszary"));
     // Defect 1: 1.25 m from its weld, AGM 1 8.25 m upstream, under the wrap.
-    QCOMPARE(Text(table, 5, columns - 5), QStringLiteral("1.250"));
-    QCOMPARE(Text(table, 5, columns - 4),
+    QCOMPARE(Text(table, 5, to_weld), QStringLiteral("1.250"));
+    QCOMPARE(Text(table, 5, marker),
              QStringLiteral("AGM: AGM 1 - AT ROAD CROSSING"));
-    QCOMPARE(Text(table, 5, columns - 3), QStringLiteral("8.250"));
-    QCOMPARE(Text(table, 5, columns - 2), QString::fromUtf8("opaska kompozytowa"));
+    QCOMPARE(Text(table, 5, from_marker), QStringLiteral("8.250"));
+    QCOMPARE(Text(table, 5, regions), QString::fromUtf8("opaska kompozytowa"));
     // The internal defect 2 under the same wrap stays in the plan, marked.
     bool marked = false;
     for (int row = 0; row < 4; ++row) {
       if (Text(table, row, 0) == QStringLiteral("2")) {
-        marked = Text(table, row, columns - 2) ==
+        marked = Text(table, row, regions) ==
                  QString::fromUtf8("opaska kompozytowa");
       }
     }

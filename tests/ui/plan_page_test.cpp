@@ -7,17 +7,21 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
 #include "job/data_file.h"
 #include "methods/methods.h"
+#include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
 #include "ui/plan_page.h"
+#include "ui_test_support.h"
 
 using tubalis::Job;
 using tubalis::PlanPage;
+using tubalis::testing::ColumnTitled;
 
 class PlanPageTest : public QObject {
   Q_OBJECT
@@ -51,17 +55,20 @@ class PlanPageTest : public QObject {
     page.show();
     auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
     const char* numbers[] = {"9", "35", "42"};
+    const int life = ColumnTitled(*table, QString::fromUtf8("Trwałość [lata]"));
+    const int governing =
+        ColumnTitled(*table, QString::fromUtf8("Metoda rozstrzygająca"));
     for (int row = 0; row < 3; ++row) {
       QCOMPARE(table->item(row, 0)->text(), QString::fromLatin1(numbers[row]));
-      QCOMPARE(table->item(row, 8)->text(), QString::fromUtf8("0 (natychmiast)"));
-      QCOMPARE(table->item(row, 6)->text(), QString::fromUtf8("żadna"));
+      QCOMPARE(table->item(row, life)->text(), QString::fromUtf8("0 (natychmiast)"));
+      QCOMPARE(table->item(row, governing)->text(), QString::fromUtf8("żadna"));
       for (int column = 0; column < table->columnCount(); ++column) {
         QVERIFY(table->item(row, column)->background().style() != Qt::NoBrush);
       }
     }
     // A line with a life left is not marked.
     const int last = table->rowCount() - 1;
-    QVERIFY(table->item(last, 8)->text() != QString::fromUtf8("0 (natychmiast)"));
+    QVERIFY(table->item(last, life)->text() != QString::fromUtf8("0 (natychmiast)"));
     QCOMPARE(table->item(last, 0)->background().style(), Qt::NoBrush);
   }
 
@@ -77,7 +84,9 @@ class PlanPageTest : public QObject {
         ->setText(QStringLiteral("2024-05-01"));
     QVERIFY(page.plan()->settings.date.has_value());
     auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
-    QVERIFY(!table->item(0, 10)->text().isEmpty());
+    QVERIFY(!table->item(0, ColumnTitled(*table, QStringLiteral("Data naprawy")))
+                 ->text()
+                 .isEmpty());
   }
 
   void BadValuesAreRefusedWithAMessage() {
@@ -110,6 +119,60 @@ class PlanPageTest : public QObject {
     growth->setText(QStringLiteral("0.3"));
     QVERIFY(page.plan()->sets.data() != before);
     QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.3);
+  }
+
+  // The excavation sheets are drawn off the window's thread: the window
+  // goes on handling its events meanwhile, and a plan made again in the
+  // meantime does not reach the file.
+  void TheExcavationSheetsAreWrittenWhileTheWindowGoesOn() {
+    PlanPage page(*job_);
+    page.show();
+    const std::size_t dug =
+        tubalis::DigSheetEntries(*page.plan(), tubalis::DigSheetOptions{}).size();
+    QVERIFY(dug >= 3);  // defects 9, 35 and 42 at least
+    const QString sheets = dir_.filePath(QStringLiteral("rura-wykopy.pdf"));
+    QFile::remove(sheets);
+    auto* growth = page.findChild<QLineEdit*>(QStringLiteral("PlanGrowth"));
+    bool handled = false;
+    QTimer::singleShot(0, &page, [&] {
+      handled = true;
+      growth->setText(QStringLiteral("5"));  // far more excavations
+    });
+    QVERIFY(page.WriteDigSheetsFile());
+    QVERIFY(handled);
+    QVERIFY(QFile::exists(sheets));
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    QVERIFY2(message->text().endsWith(
+                 QString::fromUtf8("(wykopów: %1)").arg(dug)),
+             qPrintable(message->text()));
+    QCOMPARE(page.plan()->settings.growth_mm_per_year, 5.0);
+    QVERIFY(page.findChild<QPushButton*>(QStringLiteral("PlanWriteDigSheets"))
+                ->isEnabled());
+  }
+
+  // A file name is the user's text, never markup: "<b>x</b>" is shown with
+  // its brackets in the message of a workbook not written.
+  void AFileNameIsShownAsPlainText() {
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("<b>x<")));
+    const QString data = dir_.filePath(QStringLiteral("<b>x</b>.txt"));
+    QFile::remove(data);
+    QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), data));
+    Job job;
+    tubalis::LoadDataFile(job, QFile::encodeName(data).toStdString());
+    job.Smys = 360;
+    tubalis::ComputeDesignPressure(job);
+    job.Maop = job.DesignPressure;
+    tubalis::AssessDefects(job);
+    PlanPage page(job);
+    page.show();
+    // A folder where the workbook would go: refused with its name.
+    const QString workbook = dir_.filePath(QStringLiteral("<b>x</b>-wyniki.xlsx"));
+    QVERIFY(QDir().mkpath(workbook));
+    QVERIFY(!page.WriteWorkbookFile());
+    auto* message = page.findChild<QLabel*>(QStringLiteral("PlanMessage"));
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QVERIFY2(message->text().contains(QStringLiteral("<b>x</b>-wyniki.xlsx")),
+             qPrintable(message->text()));
   }
 
   void TheButtonWritesTheWorkbook() {

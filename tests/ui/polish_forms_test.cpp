@@ -91,10 +91,16 @@ class PolishFormsTest : public QObject {
     NoPointInCells(plan);
     // Numbers to the right, texts to the left.
     const int last = plan->rowCount() - 1;
-    for (const int column : {2, 3, 4, 5, 7, 8, 9}) {
+    for (const char* title :
+         {"Położenie [m]", "Głębokość [mm]", "Długość [mm]", "ERF",
+          "Tempo [mm/rok]", "Trwałość [lata]", "Inspekcja [lata]"}) {
+      const int column = ColumnTitled(*plan, QString::fromUtf8(title));
+      QVERIFY2(column >= 0, title);
       QVERIFY(plan->item(last, column)->textAlignment() & Qt::AlignRight);
     }
-    QVERIFY(!(plan->item(last, 0)->textAlignment() & Qt::AlignRight));
+    QVERIFY(!(plan->item(last, ColumnTitled(*plan, QStringLiteral("Rura")))
+                  ->textAlignment() &
+              Qt::AlignRight));
     for (int row = 0; row < form.MethodsPage->MethodsTable->rowCount(); ++row) {
       form.MethodsPage->ShowTrail(row);
     }
@@ -131,8 +137,7 @@ class PolishFormsTest : public QObject {
     QCOMPARE(rule->itemText(1), QStringLiteral("6t"));
     QCOMPARE(rule->itemText(2), QStringLiteral("brak"));
     auto* plan = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
-    QCOMPARE(plan->horizontalHeaderItem(6)->text(),
-             QString::fromUtf8("Metoda rozstrzygająca"));
+    QVERIFY(ColumnTitled(*plan, QString::fromUtf8("Metoda rozstrzygająca")) >= 0);
   }
 
   void QtsOwnButtonsArePolish() {

@@ -121,14 +121,9 @@ class TolerancePageTest : public QObject {
     order->setCurrentIndex(1);
     QCOMPARE(page.plan()->settings.order, tubalis::PlanOrder::kPoe);
     auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
-    int years = 0;
-    while (years < table->columnCount() &&
-           table->horizontalHeaderItem(years)->text() !=
-               QString::fromUtf8("Lata do docelowego PoE")) {
-      ++years;
-    }
-    QCOMPARE(table->horizontalHeaderItem(years)->text(),
-             QString::fromUtf8("Lata do docelowego PoE"));
+    const int years =
+        ColumnTitled(*table, QString::fromUtf8("Lata do docelowego PoE"));
+    QVERIFY(years >= 0);
     // 0 first, then finite ones rising, "ponad 100" last.
     int kind = 0;
     double last = 0;

@@ -130,14 +130,14 @@ inline std::string FileWithWall(const char* diameter, const char* wall) {
                         {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
 }
 
-// The column of a table whose title reads `title`, a title's line break
-// read as a blank ("Tempo użyte [mm/rok]" finds "Tempo użyte\n[mm/rok]");
-// -1 if no column has it.
+// The column whose title reads `title`, a title on two lines read as one
+// ("Metoda\nrozstrzygająca" as "Metoda rozstrzygająca"); -1 if none.
 inline int ColumnTitled(const QTableWidget& table, const QString& title) {
   for (int column = 0; column < table.columnCount(); ++column) {
     const QTableWidgetItem* item = table.horizontalHeaderItem(column);
-    if (item && QString(item->text()).replace(QLatin1Char('\n'),
-                                               QLatin1Char(' ')) == title) {
+    if (item != nullptr &&
+        QString(item->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')) ==
+            title) {
       return column;
     }
   }
