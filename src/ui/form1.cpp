@@ -257,10 +257,13 @@ void TForm1::SetupPages() {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());
   });
-  // The plan takes the SMTS the page "metody" applies; the trail of a
-  // defect in a cluster shows the plan's cluster.
-  connect(MethodsPage, &TMethodsPage::SmtsApplied, this,
-          [this] { RepairPlan->SetUserSmts(MethodsPage->UserSmts()); });
+  // The plan, and the comparison's marks of repairs due at once, take the
+  // SMTS the page "metody" applies; the trail of a defect in a cluster
+  // shows the plan's cluster.
+  connect(MethodsPage, &TMethodsPage::SmtsApplied, this, [this] {
+    RepairPlan->SetUserSmts(MethodsPage->UserSmts());
+    RunsComparison->SetUserSmts(MethodsPage->UserSmts());
+  });
   MethodsPage->SetClusterSource(
       [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
   MethodsPage->SetClusterList([this] {
@@ -677,6 +680,7 @@ void TForm1::Compute() {
   RunComputeAction(*job_, hooks);
   MethodsPage->Refresh();
   RepairPlan->JobChanged();
+  RunsComparison->Refresh();
 }
 
 void TForm1::FillResultGrid() {
