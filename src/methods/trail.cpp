@@ -400,7 +400,13 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
     if (!members.empty()) members += ", ";
     members += std::to_string(number);
   }
-  out += "\nKlaster wad nr " + members + " (oceniany jak jedna wada)\n";
+  out += "\nKlaster wad nr " + members + " (oceniany jak jedna wada";
+  // The number under which the workbook lists it.
+  if (cluster->number > 0) {
+    out += "; nr " + std::to_string(cluster->number) +
+           " w arkuszu „klastry”";
+  }
+  out += ")\n";
   out += "L = " + n.Fixed(cluster->length_mm, kLengthDigits) +
          " mm (od początku pierwszej do końca ostatniej wady), d = " +
          n.Fixed(cluster->depth_mm, kLengthDigits) +

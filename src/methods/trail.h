@@ -42,6 +42,9 @@ std::string ExplainDefect(const Job& job, int index, char decimal,
 // The cluster of interacting defects a defect belongs to, assessed as one
 // defect (see planning/job_plan.h).
 struct TrailCluster {
+  // Its number in the workbook's sheet "klastry" (from 1); 0 when not
+  // known.
+  int number = 0;
   std::vector<int> members;  // the members' numbers, in axial order
   double length_mm = 0;      // first upstream end to last downstream end
   double depth_mm = 0;       // the deepest member's
@@ -53,7 +56,8 @@ struct TrailCluster {
   bool basis_applied = true;
 };
 
-// The same trail followed by the cluster's part: "Klaster wad nr 3, 4", its
+// The same trail followed by the cluster's part: "Klaster wad nr 3, 4
+// (oceniany jak jedna wada; nr 2 w arkuszu „klastry”)", its
 // length, depth and wall, the DNV run, each method's Pf, Ps and ERF (or its
 // note), the governing method and, for a cluster whose remaining life is 0,
 // "klaster do naprawy natychmiast ..." with the reason. Without a cluster, ExplainDefect above.

@@ -374,6 +374,7 @@ std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
   if (c < 0) return std::nullopt;
   const ClusterPlan& cluster = plan.clusters[static_cast<std::size_t>(c)];
   TrailCluster trail;
+  trail.number = c + 1;
   for (const int member : cluster.member_slots) {
     trail.members.push_back(job.Defects[member].Nr);
   }

@@ -1,14 +1,21 @@
 #include "ui/comparison_page.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -21,32 +28,51 @@
 #include "common/error.h"
 #include "common/number_forms.h"
 #include "compare/depth_chart.h"
+#include "methods/defect_input.h"
+#include "methods/methods.h"
 #include "planning/calendar_date.h"
-#include "planning/remaining_life.h"
 #include "ui/dialogs.h"
 #include "ui/qt_canvas.h"
+#include "ui/result_table.h"
 
 namespace tubalis {
 namespace {
 
+// The columns an engineer reads at once come first, so that they stand
+// beside the chart without scrolling: the defect, how fast it grew, the
+// rate its life is counted with and why; then its depths, and last the
+// tally rows that tie it to the vendors' reports.
 enum Column {
   kNr,
-  kRow,
-  kPreviousRow,
-  kConfidence,
-  kPreviousDepth,
-  kCurrentDepth,
   kDepthGrowth,
-  kLengthGrowth,
   kUsedRate,
   kRateSource,
+  kPreviousDepth,
+  kCurrentDepth,
+  kLengthGrowth,
+  kConfidence,
+  kRow,
+  kPreviousRow,
   kColumnCount
 };
+// A defect to be repaired at once, as "plan napraw" marks it.
+const QColor kRepairAtOnce(255, 160, 160);
+
+// Nr, growth, rate used and its source: never beyond the table's view.
+constexpr int kEssentialColumns = 4;
+// With the depths, when the chart keeps its least width beside them.
+constexpr int kWishedColumns = 6;
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
-QString Fixed(double value, int decimals) {
-  return Utf8(WriteFixed(value, 0, decimals));
+// The name of a run's file, without its folder: the user knows where it
+// lies, and a long path would push the message off the line.
+QString FileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+// A message of the core starts a sentence; after a colon it goes on one.
+QString Continued(QString text) {
+  if (!text.isEmpty()) text[0] = text[0].toLower();
+  return text;
 }
 
 // The user types a decimal point or comma, whatever the locale.
@@ -67,17 +93,32 @@ double ParseYears(const QString& text) {
   const char* end = years_text.data() + years_text.size();
   const auto [stop, fault] = std::from_chars(years_text.data(), end, years);
   if (fault != std::errc() || stop != end || !std::isfinite(years)) {
-    throw InputError("Liczba lat między przebiegami „" + years_text +
-                     "” nie jest liczbą.");
+    // Named as typed, with the user's own decimal mark.
+    throw InputError("Liczba lat między przebiegami „" +
+                     text.trimmed().toStdString() + "” nie jest liczbą.");
   }
   CheckYears(years);
   return years;
 }
 
-void SetRow(QTableWidget* table, int row, const QStringList& cells) {
-  for (int column = 0; column < cells.size(); ++column) {
-    table->setItem(row, column, new QTableWidgetItem(cells[column]));
+// "0,2" -> 0.2. The least rate as typed, named in the reason of a refusal
+// with the user's own decimal mark: empty, not a finite number, or below 0
+// throws InputError.
+double ParseLeastRate(const QString& text, char decimal) {
+  const std::string typed = text.trimmed().toStdString();
+  const std::string point = PointDecimal(text);
+  if (point.empty()) throw InputError("Podaj najmniejsze tempo [mm/rok].");
+  double rate = 0;
+  const char* end = point.data() + point.size();
+  const auto [stop, fault] = std::from_chars(point.data(), end, rate);
+  if (fault != std::errc() || stop != end || !std::isfinite(rate)) {
+    throw InputError("Najmniejsze tempo „" + typed +
+                     "” nie jest liczbą (mm/rok, np. 0" + decimal + "1).");
   }
+  if (rate < 0) {
+    throw InputError("Najmniejsze tempo „" + typed + "” jest ujemne.");
+  }
+  return rate;
 }
 
 }  // namespace
@@ -130,24 +171,21 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   min_growth_field_->setObjectName(QStringLiteral("ComparisonMinGrowth"));
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("ComparisonMessage"));
+  // File names and the vendors' texts in the reasons are never markup.
   message_->setTextFormat(Qt::PlainText);
   message_->setWordWrap(true);
-  table_ = new QTableWidget(0, kColumnCount, this);
-  table_->setObjectName(QStringLiteral("ComparisonTable"));
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Titles on two lines, so that the narrow pane beside the chart shows
-  // several columns at once.
-  table_->setHorizontalHeaderLabels(
-      {QStringLiteral("Nr"), QStringLiteral("Wiersz"),
-       QStringLiteral("Wiersz\npoprzedni"), QString::fromUtf8("Pewność"),
+  // Titles on two lines, so that the columns stay narrow beside the chart.
+  table_ = new TResultTable(
+      {QStringLiteral("Nr"), QString::fromUtf8("Wzrost głęb.\n[mm/rok]"),
+       QString::fromUtf8("Tempo użyte\n[mm/rok]"),
+       QString::fromUtf8("Źródło\ntempa"),
        QString::fromUtf8("Głębokość\npoprzednia [mm]"),
        QString::fromUtf8("Głębokość\nobecna [mm]"),
-       QString::fromUtf8("Wzrost głęb.\n[mm/rok]"),
        QString::fromUtf8("Wzrost dług.\n[mm/rok]"),
-       QString::fromUtf8("Tempo użyte\n[mm/rok]"),
-       QString::fromUtf8("Źródło tempa")});
-  table_->verticalHeader()->hide();
-  table_->resizeColumnsToContents();
+       QString::fromUtf8("Pewność"), QStringLiteral("Wiersz"),
+       QStringLiteral("Wiersz\npoprzedni")},
+      this);
+  table_->setObjectName(QStringLiteral("ComparisonTable"));
   chart_ = new GrowthChartView(this);
   chart_->setObjectName(QStringLiteral("ComparisonChart"));
   add_earlier_ =
@@ -160,18 +198,24 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   earlier_->setObjectName(QStringLiteral("ComparisonEarlierRuns"));
   earlier_->setHorizontalHeaderLabels(
       {QString::fromUtf8("Wcześniejszy przebieg"),
-       QString::fromUtf8("Data (RRRR-MM-DD)")});
+       QString::fromUtf8("Data (RRRR-MM-DD lub DD.MM.RRRR)")});
   earlier_->verticalHeader()->hide();
   earlier_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   earlier_->horizontalHeader()->setSectionResizeMode(
       1, QHeaderView::ResizeToContents);
+  // Rows of a line of text, as the tables below: three runs in view.
+  earlier_->verticalHeader()->setMinimumSectionSize(1);
+  earlier_->verticalHeader()->setDefaultSectionSize(
+      earlier_->fontMetrics().height() + 6);
   earlier_->setMaximumHeight(earlier_->fontMetrics().height() * 6);
   date_ = new QLineEdit(this);
   date_->setObjectName(QStringLiteral("ComparisonDate"));
-  date_->setPlaceholderText(QStringLiteral("RRRR-MM-DD"));
-  date_->setMaximumWidth(
-      date_->fontMetrics().horizontalAdvance(QStringLiteral("RRRR-MM-DD")) +
-      24);
+  const QString date_forms = QStringLiteral("RRRR-MM-DD lub DD.MM.RRRR");
+  date_->setPlaceholderText(date_forms);
+  // The placeholder read whole: the buttons' column widens to it.
+  date_->setMinimumWidth(date_->fontMetrics().horizontalAdvance(date_forms) +
+                         16);
+  date_->setMaximumWidth(date_->minimumWidth());
 
   // The two numbers are short.
   const int number_width = years_->fontMetrics().horizontalAdvance(
@@ -200,19 +244,37 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   auto* history = new QHBoxLayout();
   history->addLayout(history_buttons);
   history->addWidget(earlier_, 1);
-  auto* views = new QSplitter(Qt::Horizontal, this);
-  views->addWidget(table_);
-  views->addWidget(chart_);
+  views_ = new QSplitter(Qt::Horizontal, this);
+  views_->setObjectName(QStringLiteral("ComparisonViews"));
+  views_->addWidget(table_);
+  views_->addWidget(chart_);
+  views_->setChildrenCollapsible(false);
+  // A wider page widens the chart; the table keeps its columns' room.
+  views_->setStretchFactor(0, 0);
+  views_->setStretchFactor(1, 1);
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(4, 4, 4, 4);
   page->addLayout(fields);
   page->addLayout(history);
   page->addWidget(message_);
-  page->addWidget(views, 1);
+  page->addWidget(views_, 1);
 
+  typing_ = new QTimer(this);
+  typing_->setSingleShot(true);
+  typing_->setInterval(kTypingPause);
+  connect(typing_, &QTimer::timeout, this, [this] { ApplyTyped(); });
   connect(choose_, &QPushButton::clicked, this,
           [this] { ChoosePreviousRun(); });
-  connect(years_, &QLineEdit::textChanged, this, [this] { Recompare(); });
+  for (QLineEdit* field : {years_, date_, min_growth_field_}) {
+    connect(field, &QLineEdit::textChanged, this,
+            [this, field] { FieldChanged(field); });
+    // Enter, or leaving the field, applies what it holds without waiting.
+    connect(field, &QLineEdit::editingFinished, this, [this] {
+      if (typing_->isActive()) ApplyTyped();
+    });
+  }
+  connect(views_, &QSplitter::splitterMoved, this,
+          [this] { views_moved_ = true; });
   connect(add_earlier_, &QPushButton::clicked, this,
           [this] { ChooseEarlierRun(); });
   connect(remove_earlier_, &QPushButton::clicked, this, [this] {
@@ -223,10 +285,29 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   });
   connect(earlier_, &QTableWidget::cellChanged, this,
           [this] { Recompare(); });
-  connect(date_, &QLineEdit::textChanged, this, [this] { Recompare(); });
-  connect(min_growth_field_, &QLineEdit::textChanged, this,
-          [this] { TakeMinGrowth(); });
   Fill();
+}
+
+void ComparisonPage::FieldChanged(const QLineEdit* field) {
+  // A pending value of the other kind is applied first: each field keeps
+  // its own meaning.
+  const bool growth = field == min_growth_field_;
+  if (typing_->isActive() && growth != growth_typed_) ApplyTyped();
+  growth_typed_ = growth;
+  if (field->isModified()) {
+    typing_->start();
+  } else {
+    ApplyTyped();
+  }
+}
+
+void ComparisonPage::ApplyTyped() {
+  typing_->stop();
+  if (growth_typed_) {
+    TakeMinGrowth();
+  } else {
+    Recompare();
+  }
 }
 
 void ComparisonPage::ChoosePreviousRun() {
@@ -257,31 +338,33 @@ std::vector<EarlierRun> ComparisonPage::EarlierRuns(
   const QString current_text = date_->text().trimmed();
   if (current_text.isEmpty()) {
     throw InputError(
-        "Podaj datę bieżącego przebiegu (RRRR-MM-DD): od niej liczą się lata "
-        "wcześniejszych przebiegów.");
+        "Podaj datę bieżącego przebiegu (RRRR-MM-DD lub DD.MM.RRRR): od niej "
+        "liczą się lata wcześniejszych przebiegów.");
   }
   std::optional<CalendarDate> current;
   try {
-    current = CalendarDate::Parse(current_text.toStdString());
-  } catch (const InputError&) {
-    throw InputError("Data bieżącego przebiegu „" + current_text.toStdString() +
-                     "” nie jest datą RRRR-MM-DD.");
+    current = CalendarDate::ParseTyped(current_text.toStdString());
+  } catch (const InputError& e) {
+    throw InputError(
+        "Data bieżącego przebiegu: " +
+        Continued(QString::fromUtf8(e.what())).toStdString());
   }
   std::vector<EarlierRun> runs;
   for (int row = 0; row < earlier_->rowCount(); ++row) {
     const QString path = earlier_->item(row, 0)->text();
-    const std::string name = path.toStdString();
+    const std::string name = FileName(path).toStdString();
     const QTableWidgetItem* date_item = earlier_->item(row, 1);
     const QString text = date_item ? date_item->text().trimmed() : QString();
     if (text.isEmpty()) {
-      throw InputError("Podaj datę przebiegu „" + name + "” (RRRR-MM-DD).");
+      throw InputError("Podaj datę przebiegu „" + name +
+                       "” (RRRR-MM-DD lub DD.MM.RRRR).");
     }
     std::optional<CalendarDate> date;
     try {
-      date = CalendarDate::Parse(text.toStdString());
-    } catch (const InputError&) {
-      throw InputError("Data przebiegu „" + name + "” „" + text.toStdString() +
-                       "” nie jest datą RRRR-MM-DD.");
+      date = CalendarDate::ParseTyped(text.toStdString());
+    } catch (const InputError& e) {
+      throw InputError("Data przebiegu „" + name + "”: " +
+                       Continued(QString::fromUtf8(e.what())).toStdString());
     }
     const double years = YearsBetween(*date, *current);
     if (!(years > previous_years)) {
@@ -298,7 +381,7 @@ std::vector<EarlierRun> ComparisonPage::EarlierRuns(
       }
       if (other.years == years) {
         throw InputError("Dwa wcześniejsze przebiegi mają tę samą datę " +
-                         text.toStdString() + ".");
+                         date->ToString() + ".");
       }
     }
     runs.push_back({file, date->ToString(), years});
@@ -328,13 +411,54 @@ void ComparisonPage::JobReplaced() {
 
 void ComparisonPage::SetDecimal(char decimal) {
   decimal_ = decimal;
-  chart_->Show(comparison_, decimal_);
+  {
+    // The default least rate in the window's form, not applied again.
+    const QSignalBlocker quiet(min_growth_field_);
+    min_growth_field_->setText(min_growth_field_->text().replace(
+        QLatin1Char('.'), QLatin1Char(decimal)));
+  }
+  const QString message = message_->text();
+  Fill();
+  // A reason shown stays: the numbers' form changed, not the inputs.
+  if (!comparison_ && !message.isEmpty()) message_->setText(message);
+}
+
+void ComparisonPage::SetUserSmts(std::optional<double> smts) {
+  if (smts == user_smts_) return;
+  user_smts_ = smts;
+  Refresh();
+}
+
+void ComparisonPage::Refresh() {
+  if (comparison_ && !comparison_->error) Fill();
+}
+
+QString ComparisonPage::Number(double value, int decimals) const {
+  return QString::fromLatin1(FormatFixed(
+      value, {.precision = 15, .digits = decimals, .decimal = decimal_}));
+}
+
+void ComparisonPage::SetMessage(const QString& text) {
+  // The previous run chosen is named at once, before the years are typed.
+  if (!path_.isEmpty() && !comparison_) {
+    QString line = QString::fromUtf8("Poprzedni przebieg: ") +
+                   FileName(path_) + QLatin1Char('.');
+    if (!text.isEmpty()) line += QLatin1Char(' ') + text;
+    message_->setText(line);
+  } else {
+    message_->setText(text);
+  }
 }
 
 // Every way to no comparison ends the one shown: a plan must never keep
 // rates measured with years the field no longer holds.
 void ComparisonPage::Recompare() {
   if (path_.isEmpty()) return;
+  // Reading a long run, matching it and filling the table take a second at
+  // 20,000 defects: the user sees the window is at work.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore =
+      qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
   std::shared_ptr<const JobComparison> made;
   QString fault;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
@@ -363,33 +487,51 @@ void ComparisonPage::Recompare() {
   const bool had = comparison_ != nullptr;
   comparison_ = std::move(made);
   Fill();
-  if (!fault.isEmpty()) message_->setText(fault);
+  if (!fault.isEmpty()) SetMessage(fault);
   if (had || comparison_) emit ComparisonChanged();
 }
 
 void ComparisonPage::TakeMinGrowth() {
+  double taken = 0;
   try {
-    min_growth_ = ParseGrowthRate(PointDecimal(min_growth_field_->text()));
+    taken = ParseLeastRate(min_growth_field_->text(), decimal_);
   } catch (const Error& e) {
-    // The rates stay those of the last good value.
-    message_->setText(QString::fromUtf8("Najmniejsze tempo: ") +
-                      QString::fromUtf8(e.what()));
+    // The rates stay those of the last good value, and the line says so.
+    message_->setText(QString::fromUtf8(e.what()) +
+                      QString::fromUtf8(" Tabela i plan zostają przy tempie ") +
+                      Number(min_growth_, 3) + QString::fromUtf8(" mm/rok."));
+    return;
+  }
+  const bool same = taken == min_growth_;
+  min_growth_ = taken;
+  if (!comparison_) {
+    // No table to fill: a reason shown for the comparison stays, a
+    // refusal of the rate goes.
+    if (path_.isEmpty()) SetMessage(Summary());
+    return;
+  }
+  if (same) {
+    // The same rate ("0,10" for "0,1", or typed back after a refusal):
+    // nothing to fill or plan again, only the refusal to take back.
+    SetMessage(Summary());
     return;
   }
   Fill();
-  if (comparison_) emit ComparisonChanged();
+  emit ComparisonChanged();
 }
 
 void ComparisonPage::Fill() {
-  message_->setText(Summary());
   FillTable();
+  SetMessage(Summary());
   chart_->Show(comparison_, decimal_);
 }
 
 // As the batch command's line, with the window's decimal mark:
-//   "porównanie z stary.csv (lat 3): spoin sparowanych 120, nowych 4,
-//    nieodnalezionych 1, rozrzut 0.042 m; wad sparowanych 950, nowych 40,
-//    nieodnalezionych 31"
+//   "porównanie z stary.csv (lat 3,00): spoin sparowanych 120, nowych 4,
+//    nieodnalezionych 1, rozrzut 0,042 m; wad sparowanych 950, nowych 40,
+//    nieodnalezionych 31; najmniejsze tempo 0,100 mm/rok"
+// and for a comparison that failed
+//   "Porównania z stary.csv (lat 3,00) nie wykonano: <the reason>"
 QString ComparisonPage::Summary() const {
   if (!comparison_) {
     return path_.isEmpty()
@@ -397,9 +539,12 @@ QString ComparisonPage::Summary() const {
                : QString();
   }
   const JobComparison& c = *comparison_;
-  std::string line = "porównanie z " + c.previous_file + " (lat " +
-                     FormatGeneral(c.years, decimal_) + "): ";
-  if (c.error) return Utf8(line + "niewykonane: " + *c.error);
+  const std::string with =
+      c.previous_file + " (lat " + Number(c.years, 2).toStdString() + ")";
+  if (c.error) {
+    return Utf8("Porównania z " + with + " nie wykonano: " + *c.error);
+  }
+  std::string line = "porównanie z " + with + ": ";
   if (c.basis == AlignmentBasis::kWelds) {
     line += "spoin sparowanych " + std::to_string(c.welds_matched) +
             ", nowych " + std::to_string(c.welds_new) +
@@ -407,9 +552,7 @@ QString ComparisonPage::Summary() const {
   } else {
     line += "bez spoin, dopasowanie po wadach";
   }
-  std::string spread = WriteFixed(c.residual_rms_m, 0, 3);
-  std::replace(spread.begin(), spread.end(), '.', decimal_);
-  line += ", rozrzut " + spread +
+  line += ", rozrzut " + Number(c.residual_rms_m, 3).toStdString() +
           " m; wad sparowanych " + std::to_string(c.matches.size()) +
           ", nowych " + std::to_string(c.new_slots.size()) +
           ", nieodnalezionych " + std::to_string(c.not_found_again.size());
@@ -418,11 +561,12 @@ QString ComparisonPage::Summary() const {
   for (const HistoryRun& run : c.history) {
     if (!run.with_next) continue;
     const JobComparison& pair = *run.with_next;
-    older += "porównanie " + run.file + " z " + run.next_file + ": ";
     if (pair.error) {
-      older += "niewykonane: " + *pair.error + "\n";
+      older += "Porównania " + run.file + " z " + run.next_file +
+               " nie wykonano: " + *pair.error + "\n";
       continue;
     }
+    older += "porównanie " + run.file + " z " + run.next_file + ": ";
     older += "spoin sparowanych " + std::to_string(pair.welds_matched) +
              "; wad sparowanych " + std::to_string(pair.matches.size()) +
              ", nowych " + std::to_string(pair.new_slots.size()) +
@@ -437,18 +581,87 @@ QString ComparisonPage::Summary() const {
     line += "; wad znalezionych w co najmniej trzech przebiegach " +
             std::to_string(fitted);
   }
+  if (at_once_count_ > 0) {
+    line += "; wad do naprawy natychmiast " + std::to_string(at_once_count_);
+  }
+  // The least rate the table and the plan use, which a refused field does
+  // not change.
+  line += "; najmniejsze tempo " + Number(min_growth_, 3).toStdString() +
+          " mm/rok";
   return Utf8(older + line);
 }
 
 // The job's anomalies in their order, each matched one with its partner
 // and growth, each new one marked; then the previous run's anomalies not
-// found again.
+// found again. A row of the job's defect is keyed by its slot.
 void ComparisonPage::FillTable() {
-  table_->setRowCount(0);
-  if (!comparison_ || comparison_->error) return;
+  const auto text = [this](int row, int column, const QString& cell) {
+    table_->SetText(row, column, cell);
+  };
+  const auto number = [this](int row, int column, double value,
+                             int decimals) {
+    table_->SetNumber(row, column, Number(value, decimals), value);
+  };
+  const auto whole = [this](int row, int column, int value) {
+    table_->SetNumber(row, column, QString::number(value), value);
+  };
+  const auto empty = [this](int row, int column) {
+    table_->SetNumber(row, column, QString(), std::nullopt);
+  };
+  at_once_count_ = 0;
+  if (!comparison_ || comparison_->error) {
+    table_->Clear(0);
+    SizeColumns();
+    return;
+  }
   const JobComparison& c = *comparison_;
-  table_->setRowCount(static_cast<int>(
-      c.matches.size() + c.new_slots.size() + c.not_found_again.size()));
+  // The defects to be repaired at once, judged as "metody" judges them,
+  // with the job's values as last computed.
+  std::vector<RepairAtOnce> at_once(
+      static_cast<std::size_t>(job_.DefectCount) + 1, RepairAtOnce::kNone);
+  try {
+    const std::vector<MethodSet> sets = AssessJobMethods(job_, user_smts_);
+    for (int slot = 1; slot <= job_.DefectCount &&
+                       slot <= static_cast<int>(sets.size());
+         ++slot) {
+      const MethodInput input =
+          MethodInputFor(job_, job_.Defects[slot], user_smts_);
+      at_once[static_cast<std::size_t>(slot)] =
+          RepairAtOnceOf(sets[static_cast<std::size_t>(slot) - 1], input.depth,
+                         input.wall, input.maop);
+    }
+  } catch (const Error&) {
+    // Values the methods refuse: "metody" says why; no row is marked here.
+  }
+  // Red, with the verdict's reason in short (the trail gives it whole).
+  const auto mark = [this, &at_once](int row, int slot) {
+    const char* reason = nullptr;
+    switch (at_once[static_cast<std::size_t>(slot)]) {
+      case RepairAtOnce::kNone:
+        return;
+      case RepairAtOnce::kNoMethod:
+        reason = "żadna metoda nie ma zastosowania";
+        break;
+      case RepairAtOnce::kDepthLimit:
+        reason = "głębokość już osiągnęła granicę stosowania metody";
+        break;
+      case RepairAtOnce::kAtMaop:
+        reason = "Ps ≤ MAOP już dziś";
+        break;
+    }
+    const QString why =
+        QString::fromUtf8("do naprawy natychmiast (pozostała trwałość 0): ") +
+        QString::fromUtf8(reason);
+    for (int column = 0; column < kColumnCount; ++column) {
+      if (QTableWidgetItem* cell = table_->item(row, column)) {
+        cell->setBackground(QBrush(kRepairAtOnce));
+        cell->setToolTip(why);
+      }
+    }
+    ++at_once_count_;
+  };
+  table_->Clear(static_cast<int>(c.matches.size() + c.new_slots.size() +
+                                 c.not_found_again.size()));
   std::vector<bool> is_new(static_cast<std::size_t>(job_.DefectCount) + 1);
   for (const int slot : c.new_slots) {
     if (slot >= 1 && slot <= job_.DefectCount) {
@@ -457,33 +670,120 @@ void ComparisonPage::FillTable() {
   }
   int row = 0;
   for (int slot = 1; slot <= job_.DefectCount; ++slot) {
-    const QString nr = QString::number(job_.Defects[slot].Nr);
+    const int nr = job_.Defects[slot].Nr;
     if (const JobMatch* m = c.MatchOf(slot)) {
       // The default rate is the plan's; a matched anomaly never takes it.
       const UsedGrowth used = UsedGrowthOf(c, slot, min_growth_, 0);
-      SetRow(table_, row++,
-             {nr, QString::number(m->source_row),
-              QString::number(m->previous_row), Fixed(m->confidence, 2),
-              Fixed(m->previous_depth_mm, 2), Fixed(m->current_depth_mm, 2),
-              Fixed(m->growth.depth_mm_per_year, 3),
-              Fixed(m->growth.length_mm_per_year, 3),
-              Fixed(used.mm_per_year, 3),
-              QString::fromUtf8(GrowthRuleName(used.rule))});
+      whole(row, kNr, nr);
+      table_->SetRowKey(row, slot);
+      number(row, kDepthGrowth, m->growth.depth_mm_per_year, 3);
+      number(row, kUsedRate, used.mm_per_year, 3);
+      text(row, kRateSource, QString::fromUtf8(GrowthRuleName(used.rule)));
+      number(row, kPreviousDepth, m->previous_depth_mm, 2);
+      number(row, kCurrentDepth, m->current_depth_mm, 2);
+      number(row, kLengthGrowth, m->growth.length_mm_per_year, 3);
+      number(row, kConfidence, m->confidence, 2);
+      whole(row, kRow, m->source_row);
+      whole(row, kPreviousRow, m->previous_row);
+      mark(row, slot);
+      ++row;
     } else if (is_new[static_cast<std::size_t>(slot)]) {
-      SetRow(table_, row++,
-             {nr, QString::number(RowOf(job_.Defects[slot])), QString(),
-              QString(), QString(), Fixed(job_.Defects[slot].Depth, 2),
-              QString(), QString(), QString(),
-              QString::fromUtf8("nowa: domyślne")});
+      whole(row, kNr, nr);
+      table_->SetRowKey(row, slot);
+      empty(row, kDepthGrowth);
+      empty(row, kUsedRate);
+      text(row, kRateSource, QString::fromUtf8("nowa: domyślne"));
+      empty(row, kPreviousDepth);
+      number(row, kCurrentDepth, job_.Defects[slot].Depth, 2);
+      empty(row, kLengthGrowth);
+      empty(row, kConfidence);
+      whole(row, kRow, RowOf(job_.Defects[slot]));
+      empty(row, kPreviousRow);
+      mark(row, slot);
+      ++row;
     }
   }
   for (const int previous_row : c.not_found_again) {
-    SetRow(table_, row++,
-           {QString(), QString(), QString::number(previous_row), QString(),
-            QString(), QString(), QString(), QString(), QString(),
-            QString::fromUtf8("nieodnaleziona")});
+    for (const int column : {kNr, kDepthGrowth, kUsedRate, kPreviousDepth,
+                             kCurrentDepth, kLengthGrowth, kConfidence,
+                             kRow}) {
+      empty(row, column);
+    }
+    text(row, kRateSource, QString::fromUtf8("nieodnaleziona"));
+    whole(row, kPreviousRow, previous_row);
+    ++row;
   }
   table_->setRowCount(row);
+  table_->SortAgain();
+  SizeColumns();
+}
+
+// Each column as wide as its widest title line or value, a defect number
+// never narrower than "1000000": the numbers are read whole, never elided.
+void ComparisonPage::SizeColumns() {
+  const QFontMetrics cells(table_->font());
+  const QFontMetrics titles(table_->horizontalHeader()->font());
+  QStyle* style = table_->style();
+  // A cell's text margins on both sides and the grid line; a title's
+  // margins and the room of the sort mark, so that sorting cuts nothing.
+  const int cell_pad =
+      2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                              table_) +
+           1) +
+      1 + 6;
+  const int title_pad =
+      2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table_) +
+      style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, table_) + 8;
+  for (int column = 0; column < kColumnCount; ++column) {
+    int width = 0;
+    if (const QTableWidgetItem* title = table_->horizontalHeaderItem(column)) {
+      for (const QString& line : title->text().split(QLatin1Char('\n'))) {
+        width = std::max(width, titles.horizontalAdvance(line) + title_pad);
+      }
+    }
+    // Numbers of equal length are of equal width: the longest text of each
+    // length class is measured, not every cell.
+    QString longest = column == kNr ? QStringLiteral("1000000") : QString();
+    for (int row = 0; row < table_->rowCount(); ++row) {
+      const QTableWidgetItem* cell = table_->item(row, column);
+      if (cell && cell->text().size() > longest.size()) longest = cell->text();
+    }
+    width = std::max(width, cells.horizontalAdvance(longest) + cell_pad);
+    if (column == kRateSource) {
+      for (const char* source :
+           {"zmierzone", "minimalne", "nowa: domyślne", "nieodnaleziona"}) {
+        width = std::max(width, cells.horizontalAdvance(QString::fromUtf8(
+                                    source)) + cell_pad);
+      }
+    }
+    table_->setColumnWidth(column, width);
+  }
+  ShareViews();
+}
+
+// The table takes the room of whole columns: its essential ones, and the
+// depths too when the chart keeps its least width beside them; the chart
+// the rest.
+void ComparisonPage::ShareViews() {
+  if (views_moved_ || views_->width() <= 0) return;
+  const int total = views_->width() - views_->handleWidth();
+  int table_width = 2 * table_->frameWidth() +
+                    table_->style()->pixelMetric(QStyle::PM_ScrollBarExtent,
+                                                 nullptr, table_);
+  for (int column = 0; column < kWishedColumns; ++column) {
+    const int wider = table_width + table_->columnWidth(column);
+    if (column >= kEssentialColumns &&
+        total - wider < chart_->minimumWidth()) {
+      break;
+    }
+    table_width = wider;
+  }
+  views_->setSizes({table_width, std::max(0, total - table_width)});
+}
+
+void ComparisonPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ShareViews();
 }
 
 }  // namespace tubalis

@@ -7,6 +7,10 @@
 // of previous against current depth (with older runs: of each matched
 // defect's depths over time).
 //
+// A row of a defect to be repaired at once (beyond every method's depth
+// limit, at its limit, or at Ps <= MAOP today: RepairAtOnceOf, as on
+// "metody") is marked red, its cells telling why in a tooltip.
+//
 // The comparison is held in a shared_ptr: the repair plan's rates refer to
 // it, and the plan page keeps the one its plan was made with.
 #ifndef TUBALIS_UI_COMPARISON_PAGE_H_
@@ -16,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "compare/history.h"
@@ -24,11 +29,14 @@
 
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
+class QTimer;
 
 namespace tubalis {
 
 class TDialogs;
+class TResultTable;
 
 // The chart of a comparison drawn at the view's size with the chart canvas;
 // drawn again when the view's size changes.
@@ -82,8 +90,21 @@ class ComparisonPage : public QWidget {
   // Asks for such a run and adds it.
   void ChooseEarlierRun();
 
-  // The decimal mark of the chart's labels.
+  // The SMTS the user applied on "metody" (none: each defect's grade), with
+  // which the rows of defects to be repaired at once are marked.
+  void SetUserSmts(std::optional<double> smts);
+  // The job was computed again (its MAOP or SMYS may differ): the marks of
+  // the rows follow.
+  void Refresh();
+
+  // The decimal mark of the table's numbers, the message line and the
+  // chart's labels.
   void SetDecimal(char decimal);
+
+  // A typed years, least rate or current date is applied when the user
+  // pauses this long, or presses Enter or leaves the field; a text set by
+  // the program at once.
+  static constexpr int kTypingPause = 300;  // ms
 
   // The comparison made (possibly with its `error`), null before one is
   // made or after it is dropped.
@@ -99,6 +120,18 @@ class ComparisonPage : public QWidget {
 
  private:
   void Recompare();
+  // A field changed: typed by the user, after the typing pause; set by the
+  // program, at once.
+  void FieldChanged(const QLineEdit* field);
+  // The field's value applied now, without waiting for the pause.
+  void ApplyTyped();
+  // The message line: `text` as plain text, after the previous run chosen
+  // when no comparison names it.
+  void SetMessage(const QString& text);
+  // Columns sized to their titles and widest values; the table given the
+  // room of its essential columns beside the chart.
+  void SizeColumns();
+  void ShareViews();
   // The earlier runs of the list and the previous one, oldest first, with
   // the years from each to the current run; InputError naming the fault.
   std::vector<EarlierRun> EarlierRuns(double previous_years) const;
@@ -106,6 +139,13 @@ class ComparisonPage : public QWidget {
   void Fill();
   void FillTable();
   QString Summary() const;
+  // `value` with `decimals` decimals and the window's decimal mark.
+  QString Number(double value, int decimals) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
 
   const Job& job_;
   TDialogs& dialogs_;
@@ -119,8 +159,15 @@ class ComparisonPage : public QWidget {
   QLineEdit* date_;
   QLineEdit* min_growth_field_;
   QLabel* message_;
-  QTableWidget* table_;
+  TResultTable* table_;
   GrowthChartView* chart_;
+  QSplitter* views_;
+  // The user moved the line between the table and the chart: the page no
+  // longer shares the room itself.
+  bool views_moved_ = false;
+  QTimer* typing_;
+  // The field whose typed value waits for the pause (years or least rate).
+  bool growth_typed_ = false;
   QString path_;  // the previous run chosen, empty for none
   // That run as read when first compared with the years given: a change of
   // the years (each key typed) compares again without reading it anew.
@@ -128,6 +175,9 @@ class ComparisonPage : public QWidget {
   std::unique_ptr<Job> previous_;
   std::shared_ptr<const JobComparison> comparison_;
   double min_growth_ = kDefaultMinGrowth;
+  std::optional<double> user_smts_;
+  // Defects (by slot) to be repaired at once, as the last fill found them.
+  int at_once_count_ = 0;
   char decimal_ = '.';
 };
 

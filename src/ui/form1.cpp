@@ -257,12 +257,26 @@ void TForm1::SetupPages() {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());
   });
-  // The plan takes the SMTS the page "metody" applies; the trail of a
-  // defect in a cluster shows the plan's cluster.
-  connect(MethodsPage, &TMethodsPage::SmtsApplied, this,
-          [this] { RepairPlan->SetUserSmts(MethodsPage->UserSmts()); });
+  // The plan, and the comparison's marks of repairs due at once, take the
+  // SMTS the page "metody" applies; the trail of a defect in a cluster
+  // shows the plan's cluster.
+  connect(MethodsPage, &TMethodsPage::SmtsApplied, this, [this] {
+    RepairPlan->SetUserSmts(MethodsPage->UserSmts());
+    RunsComparison->SetUserSmts(MethodsPage->UserSmts());
+  });
   MethodsPage->SetClusterSource(
       [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
+  MethodsPage->SetClusterList([this] {
+    std::vector<std::vector<int>> clusters;
+    RepairPlan->ClusterOfDefect(1);  // the plan made if it is not up to date
+    if (const auto& plan = RepairPlan->plan();
+        plan && static_cast<int>(plan->defects.size()) == job().DefectCount) {
+      for (const ClusterPlan& cluster : plan->clusters) {
+        clusters.push_back(cluster.member_slots);
+      }
+    }
+    return clusters;
+  });
   RepairPlan->SetDialogs(dialogs_);
   // The new pages' tables read as the result grid does: a line of its
   // height.
@@ -666,6 +680,7 @@ void TForm1::Compute() {
   RunComputeAction(*job_, hooks);
   MethodsPage->Refresh();
   RepairPlan->JobChanged();
+  RunsComparison->Refresh();
 }
 
 void TForm1::FillResultGrid() {

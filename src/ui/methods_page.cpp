@@ -6,11 +6,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QLabel>
-#include <QTableWidget>
+#include <QSet>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "common/codepage.h"
@@ -21,14 +23,64 @@
 #include "methods/exceedance.h"
 #include "methods/names.h"
 #include "methods/trail.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/mask_edit.h"
+#include "ui/result_table.h"
 
 namespace tubalis {
 namespace {
 
-constexpr int kColumns = 3 + 2 * static_cast<int>(kMethods.size()) + 1;
-constexpr int kToleranceColumns = 3;
+// The columns, the essential ones first: they stand in the fixed window
+// without scrolling sideways.
+enum Column : int {
+  kNrColumn = 0,
+  kClusterColumn,
+  kGoverningColumn,
+  kErfColumn,
+  kPoeColumn,
+  kErfAtToleranceColumn,
+  kFirstMethodColumn,  // Ps, ERF of each method in turn
+  kDepthRatioColumn = kFirstMethodColumn + 2 * static_cast<int>(kMethods.size()),
+  kLengthColumn,
+  kColumns
+};
+
+// The widest defect number the number column shows whole.
+constexpr const char* kWidestNr = "1000000";
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A method's titles on two lines, each line short: "Ps B31G\n[MPa]",
+// "ERF zmodyfikowana\nB31G".
+QString PsTitle(Method method) {
+  const QString name = Utf8(MethodTitle(method));
+  const qsizetype space = name.indexOf(QLatin1Char(' '));
+  if (space < 0) return QStringLiteral("Ps %1\n[MPa]").arg(name);
+  return QStringLiteral("Ps %1\n%2 [MPa]")
+      .arg(name.left(space), name.mid(space + 1));
+}
+
+QString ErfTitle(Method method) {
+  const QString name = Utf8(MethodTitle(method));
+  const qsizetype space = name.indexOf(QLatin1Char(' '));
+  if (space < 0) return QStringLiteral("ERF\n%1").arg(name);
+  return QStringLiteral("ERF %1\n%2").arg(name.left(space), name.mid(space + 1));
+}
+
+QStringList Titles() {
+  QStringList titles{QStringLiteral("nr"), QStringLiteral("Klaster"),
+                     QString::fromUtf8("Metoda\nrozstrzygająca"),
+                     QStringLiteral("ERF"), QStringLiteral("PoE"),
+                     QString::fromUtf8("ERF przy\ntolerancji")};
+  for (Method method : kMethods) {
+    titles << PsTitle(method) << ErfTitle(method);
+  }
+  titles << QStringLiteral("d/t") << QStringLiteral("L [mm]");
+  return titles;
+}
 
 QString FromCp1250(const std::string& cp1250) {
   return QString::fromStdString(Cp1250ToUtf8(cp1250));
@@ -84,50 +136,22 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   }
   strip->addWidget(ComboBasis);
 
-  MethodsTable = new QTableWidget(0, kColumns, this);
+  MethodsTable = new TResultTable(Titles(), this);
   MethodsTable->setObjectName(QStringLiteral("MethodsTable"));
-  MethodsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  MethodsTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  MethodsTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  MethodsTable->verticalHeader()->hide();
-  QStringList header{QStringLiteral("nr"), QStringLiteral("d/t"),
-                     QStringLiteral("L [mm]")};
-  for (Method method : kMethods) {
-    const QString key = QString::fromUtf8(MethodTitle(method).data(),
-                                          MethodTitle(method).size());
-    header << QStringLiteral("Ps %1 [MPa]").arg(key)
-           << QStringLiteral("ERF %1").arg(key);
-  }
-  header << QString::fromUtf8(kGoverningTerm.data(), kGoverningTerm.size());
-  MethodsTable->setHorizontalHeaderLabels(header);
+  MethodsTable->horizontalHeader()->setStretchLastSection(false);
+  // The titles' room counts the sort mark from the start (no mark shown
+  // until a title is clicked): sorting never cuts a title.
+  MethodsTable->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  MethodsTable->horizontalHeader()->setSortIndicatorShown(true);
+  ShowTolerance();
   MethodsTable->installEventFilter(this);
   connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { ShowTrail(row); });
 
-  ToleranceTable = new QTableWidget(0, kToleranceColumns, this);
-  ToleranceTable->setObjectName(QStringLiteral("MethodsToleranceTable"));
-  ToleranceTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ToleranceTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ToleranceTable->setSelectionMode(QAbstractItemView::SingleSelection);
-  ToleranceTable->verticalHeader()->hide();
-  ToleranceTable->setHorizontalHeaderLabels(
-      {QStringLiteral("nr"), QString::fromUtf8("ERF przy tolerancji"),
-       QStringLiteral("PoE")});
-  // Row for row beside the methods: one scroll moves both.
-  connect(MethodsTable->verticalScrollBar(), &QScrollBar::valueChanged,
-          ToleranceTable->verticalScrollBar(), &QScrollBar::setValue);
-  connect(ToleranceTable->verticalScrollBar(), &QScrollBar::valueChanged,
-          MethodsTable->verticalScrollBar(), &QScrollBar::setValue);
-  connect(ToleranceTable, &QTableWidget::cellDoubleClicked, this,
-          [this](int row, int) { ShowTrail(row); });
-
-  auto* tables = new QHBoxLayout();
-  tables->addWidget(MethodsTable, 3);
-  tables->addWidget(ToleranceTable, 1);
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
   top->addLayout(strip);
-  top->addLayout(tables, 1);
+  top->addWidget(MethodsTable, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
   connect(ComboBasis, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -146,6 +170,7 @@ void TMethodsPage::SetBasis(AssessmentBasis basis) {
 
 void TMethodsPage::SetLocaleSeparator(char decimal) {
   decimal_ = decimal;
+  ShowTolerance();
   MaskEditSmts->SetEditMask(QStringLiteral("990") +
                             FromCp1250(std::string(1, decimal)) +
                             QStringLiteral("9;1; "));
@@ -156,8 +181,14 @@ void TMethodsPage::SmysChanged(double smys) {
   Refill(smys);
 }
 
+void TMethodsPage::ForgetClusters() {
+  clusters_.clear();
+  cluster_of_slot_.clear();
+}
+
 void TMethodsPage::JobLoaded() {
   typing_->stop();
+  ForgetClusters();
   user_smts_ = false;
   applied_smts_.reset();
   SmtsMessage->clear();
@@ -252,106 +283,281 @@ void TMethodsPage::ApplySmts() {
 
 void TMethodsPage::Refresh() {
   computed_ = true;
+  // A new computation: the clusters are asked of its plan.
+  ForgetClusters();
   FillRows();
+}
+
+// The tolerance the columns "ERF przy tolerancji" and "PoE" are of, in the
+// plan page's words: "tolerancja z raportu lub 10 % ścianki przy pewności
+// 80 % (pola strony „plan napraw”)".
+QString TMethodsPage::ToleranceText() const {
+  const auto number = [this](double x) {
+    return QString::number(x, 'g', 6).replace(QLatin1Char('.'),
+                                              QLatin1Char(decimal_));
+  };
+  QString text = QString::fromUtf8("tolerancja ");
+  if (tolerance_.percent) {
+    text += number(*tolerance_.percent) + QString::fromUtf8(" % ścianki");
+  } else if (tolerance_.mm) {
+    text += number(*tolerance_.mm) + QString::fromUtf8(" mm");
+  } else {
+    text += QString::fromUtf8("z raportu lub 10 % ścianki");
+  }
+  return text + QString::fromUtf8(" przy pewności ") +
+         number(tolerance_.certainty) +
+         QString::fromUtf8(" % (pola strony „plan napraw”)");
+}
+
+void TMethodsPage::ShowTolerance() {
+  for (const int column : {int{kErfAtToleranceColumn}, int{kPoeColumn}}) {
+    if (QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
+      title->setToolTip(ToleranceText());
+    }
+  }
 }
 
 void TMethodsPage::SetTolerance(const ToleranceSettings& tolerance) {
   tolerance_ = tolerance;
+  ShowTolerance();
   if (computed_) FillRows();
 }
 
 void TMethodsPage::FillRows() {
+  // A large job takes a noticeable moment: the cursor says so.
+  const TBusyCursor busy(job_.DefectCount >= kBusyCursorDefects);
   sets_ = AssessJobMethods(job_, UserSmts());
-  const auto fixed = [this](const std::optional<double>& x, int digits) {
-    return x ? FromCp1250(FormatFixed(*x, {.precision = 15, .digits = digits,
-                                           .decimal = decimal_}))
-             : QStringLiteral("-");
+  const auto fixed = [this](double x, int digits) {
+    return FromCp1250(FormatFixed(
+        x, {.precision = 15, .digits = digits, .decimal = decimal_}));
   };
-  MethodsTable->setRowCount(static_cast<int>(sets_.size()));
-  ToleranceTable->setRowCount(static_cast<int>(sets_.size()));
-  for (int row = 0; row < static_cast<int>(sets_.size()); ++row) {
-    const TDefect& defect = job_.Defects[row + 1];
-    MethodSet& set = sets_[row];
+  // A number with its sorting key, "-" without one.
+  const auto number = [this, &fixed](int row, int column,
+                                     const std::optional<double>& x,
+                                     int digits) {
+    if (x) {
+      MethodsTable->SetNumber(row, column, fixed(*x, digits), *x);
+    } else {
+      MethodsTable->SetNumber(row, column, QStringLiteral("-"), std::nullopt);
+    }
+  };
+  const int rows = static_cast<int>(sets_.size());
+  MethodsTable->setUpdatesEnabled(false);
+  MethodsTable->Clear(rows);
+  for (int row = 0; row < rows; ++row) {
+    const int slot = row + 1;
+    const TDefect& defect = job_.Defects[slot];
+    MethodSet& set = sets_[static_cast<std::size_t>(row)];
     const BasisGoverning basis = GoverningUnderBasis(set, basis_);
     set.governing = basis.method;
-    QStringList cells{QString::number(defect.Nr),
-                      defect.Wall > 0 ? fixed(defect.Depth / defect.Wall, 3)
-                                      : QStringLiteral("-"),
-                      fixed(defect.Length, 1)};
-    for (Method method : kMethods) {
-      cells << fixed(set[method].safe_pressure, 3)
-            << fixed(set[method].erf, 3);
+    MethodsTable->SetNumber(row, kNrColumn, QString::number(defect.Nr),
+                            defect.Nr);
+    MethodsTable->SetRowKey(row, slot);
+    SetClusterCell(row, slot);
+    for (std::size_t m = 0; m < kMethods.size(); ++m) {
+      const MethodResult& result = set[kMethods[m]];
+      const int column = kFirstMethodColumn + 2 * static_cast<int>(m);
+      number(row, column, result.safe_pressure, 3);
+      number(row, column + 1, result.erf, 3);
     }
+    number(row, kDepthRatioColumn,
+           defect.Wall > 0 ? std::optional<double>(defect.Depth / defect.Wall)
+                           : std::nullopt,
+           3);
+    number(row, kLengthColumn, defect.Length, 1);
     const MethodInput input = MethodInputFor(job_, defect, UserSmts());
+    const RepairAtOnce repair =
+        RepairAtOnceOf(set, input.depth, input.wall, input.maop);
+    const bool at_once = repair != RepairAtOnce::kNone;
+    const std::optional<double> erf =
+        set.governing ? set[*set.governing].erf : std::nullopt;
+    if (!erf && repair == RepairAtOnce::kNoMethod) {
+      // Beyond every method's depth limit: no ERF, but worse than any, so
+      // sorted by ERF it stands with the highest (as in the repair plan).
+      MethodsTable->SetNumber(row, kErfColumn, QStringLiteral("-"),
+                              std::numeric_limits<double>::infinity());
+    } else {
+      number(row, kErfColumn, erf, 3);
+    }
     // The governing method's ERF at the depth with tolerance, and the PoE
     // of the method governing today against its allowable depth.
-    QString erf_at_tolerance = QStringLiteral("-");
-    QString poe = QStringLiteral("-");
+    std::optional<double> erf_at_tolerance;
+    std::optional<double> poe;
     try {
       const DefectTolerance own = ToleranceOf(defect, tolerance_);
       MethodInput deeper = input;
       deeper.depth = own.depth_with_tolerance_mm;
       const MethodSet at = AssessAllWithoutAllowables(deeper);
-      if (at.governing) erf_at_tolerance = fixed(at[*at.governing].erf, 3);
+      if (at.governing) erf_at_tolerance = at[*at.governing].erf;
       if (set.governing && set[*set.governing].allowable_depth) {
-        poe = QString::fromStdString(PoeText(
-            ProbabilityOfExceedance(
-                defect.Depth, DepthSd(own.tolerance_mm, tolerance_.certainty),
-                *set[*set.governing].allowable_depth),
-            decimal_));
+        poe = ProbabilityOfExceedance(
+            defect.Depth, DepthSd(own.tolerance_mm, tolerance_.certainty),
+            *set[*set.governing].allowable_depth);
       }
     } catch (const Error&) {
       // Settings the plan page refused never come here; a defect they
       // cannot take keeps "-".
     }
-    const QStringList tolerance_cells{QString::number(defect.Nr),
-                                      erf_at_tolerance, poe};
-    const bool at_once =
-        RepairAtOnceOf(set, input.depth, input.wall, input.maop) !=
-        RepairAtOnce::kNone;
+    number(row, kErfAtToleranceColumn, erf_at_tolerance, 3);
+    if (poe) {
+      MethodsTable->SetNumber(row, kPoeColumn,
+                              QString::fromStdString(PoeText(*poe, decimal_)),
+                              *poe);
+    } else {
+      MethodsTable->SetNumber(row, kPoeColumn, QStringLiteral("-"),
+                              std::nullopt);
+    }
     const std::string_view governing = GoverningTitle(set, at_once);
     QString governing_text =
-        governing.empty()
-            ? QStringLiteral("-")
-            : QString::fromUtf8(governing.data(), governing.size());
+        governing.empty() ? QStringLiteral("-") : Utf8(governing);
     if (!basis.basis_applied) {
       governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
     }
-    cells << governing_text;
-    const bool marked = at_once || GoverningErfReachesOne(set);
-    for (int column = 0; column < kColumns; ++column) {
-      auto* item = new QTableWidgetItem(cells[column]);
-      item->setTextAlignment(column == kColumns - 1
-                                 ? Qt::AlignLeft | Qt::AlignVCenter
-                                 : Qt::AlignRight | Qt::AlignVCenter);
-      if (marked) item->setBackground(QBrush(kErfReachesOne));
-      if (column == kColumns - 1 && !basis.basis_applied) {
-        item->setBackground(QBrush(kBasisNotApplied));
+    MethodsTable->SetText(row, kGoverningColumn, governing_text);
+    if (at_once || GoverningErfReachesOne(set)) {
+      for (int column = 0; column < kColumns; ++column) {
+        MethodsTable->item(row, column)->setBackground(QBrush(kErfReachesOne));
       }
-      MethodsTable->setItem(row, column, item);
     }
-    for (int column = 0; column < kToleranceColumns; ++column) {
-      auto* item = new QTableWidgetItem(tolerance_cells[column]);
-      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      if (marked) item->setBackground(QBrush(kErfReachesOne));
-      ToleranceTable->setItem(row, column, item);
+    if (!basis.basis_applied) {
+      MethodsTable->item(row, kGoverningColumn)
+          ->setBackground(QBrush(kBasisNotApplied));
     }
+  }
+  FitColumns();
+  MethodsTable->SortAgain();
+  MethodsTable->setUpdatesEnabled(true);
+  // The clusters come from the plan, which learns of a new job only after
+  // this page: asked once the window's handling of the change is over.
+  if (isVisible()) {
+    QMetaObject::invokeMethod(this, &TMethodsPage::UpdateClusters,
+                              Qt::QueuedConnection);
+  }
+}
+
+void TMethodsPage::SetClusterCell(int row, int slot) {
+  const std::size_t index = static_cast<std::size_t>(slot - 1);
+  const int number =
+      index < cluster_of_slot_.size() ? cluster_of_slot_[index] : 0;
+  if (number <= 0) {
+    MethodsTable->SetNumber(row, kClusterColumn, QString(), std::nullopt);
+    return;
+  }
+  MethodsTable->SetNumber(row, kClusterColumn, QString::number(number),
+                          number);
+  QStringList members;
+  for (const int member : clusters_[static_cast<std::size_t>(number - 1)]) {
+    members << QString::number(job_.Defects[member].Nr);
+  }
+  MethodsTable->item(row, kClusterColumn)
+      ->setToolTip(QString::fromUtf8("klaster nr %1: wady nr %2")
+                       .arg(number)
+                       .arg(members.join(QStringLiteral(", "))));
+}
+
+void TMethodsPage::UpdateClusters() {
+  if (!computed_ || !cluster_list_) return;
+  std::vector<std::vector<int>> clusters = cluster_list_();
+  // A plan of another job (more defects than this one) names no cluster.
+  const int defects = static_cast<int>(sets_.size());
+  const bool of_this_job = std::all_of(
+      clusters.begin(), clusters.end(), [defects](const std::vector<int>& members) {
+        return std::all_of(members.begin(), members.end(), [defects](int slot) {
+          return slot >= 1 && slot <= defects;
+        });
+      });
+  if (!of_this_job) clusters.clear();
+  if (clusters == clusters_) return;
+  clusters_ = std::move(clusters);
+  cluster_of_slot_.assign(sets_.size(), 0);
+  for (std::size_t c = 0; c < clusters_.size(); ++c) {
+    for (const int slot : clusters_[c]) {
+      cluster_of_slot_[static_cast<std::size_t>(slot - 1)] =
+          static_cast<int>(c) + 1;
+    }
+  }
+  MethodsTable->setUpdatesEnabled(false);
+  for (int row = 0; row < MethodsTable->rowCount(); ++row) {
+    const QBrush background = MethodsTable->item(row, kNrColumn)->background();
+    SetClusterCell(row, MethodsTable->RowKey(row));
+    MethodsTable->item(row, kClusterColumn)->setBackground(background);
+  }
+  FitColumns();
+  if (MethodsTable->SortColumn() == kClusterColumn) MethodsTable->SortAgain();
+  MethodsTable->setUpdatesEnabled(true);
+}
+
+void TMethodsPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  UpdateClusters();
+}
+
+void TMethodsPage::FitColumns() {
+  const QStyle* style = MethodsTable->style();
+  // A cell's text stands between margins of the focus frame's width and a
+  // pixel; a digit's width more keeps a number clear of the grid line.
+  const QFontMetrics cells = MethodsTable->fontMetrics();
+  const int cell_padding =
+      2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                              MethodsTable) +
+           1) +
+      cells.horizontalAdvance(QLatin1Char('0'));
+  // A title between the header's margins, with room for the sort mark.
+  const QHeaderView* header = MethodsTable->horizontalHeader();
+  const QFontMetrics titles = header->fontMetrics();
+  const int header_margin =
+      style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int title_padding =
+      4 * header_margin +
+      style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+  const int rows = MethodsTable->rowCount();
+  for (int column = 0; column < kColumns; ++column) {
+    int width = 0;
+    if (const QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
+      for (const QString& line : title->text().split(QLatin1Char('\n'))) {
+        width = std::max(width, titles.horizontalAdvance(line) + title_padding);
+      }
+    }
+    width = std::max(width, header->sectionSizeHint(column));
+    // The widest cell is among the longest texts: measuring those alone
+    // keeps a large job quick.
+    qsizetype longest = 0;
+    for (int row = 0; row < rows; ++row) {
+      if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
+        longest = std::max(longest, cell->text().size());
+      }
+    }
+    QSet<QString> measured;
+    if (column == kNrColumn) measured.insert(QString::fromLatin1(kWidestNr));
+    for (int row = 0; row < rows && measured.size() < 64; ++row) {
+      if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
+        if (cell->text().size() + 1 >= longest) measured.insert(cell->text());
+      }
+    }
+    for (const QString& text : measured) {
+      width = std::max(width, cells.horizontalAdvance(text) + cell_padding);
+    }
+    MethodsTable->setColumnWidth(column, width);
   }
 }
 
 void TMethodsPage::ShowTrail(int row) {
-  if (row < 0 || row >= static_cast<int>(sets_.size())) return;
+  ShowTrailOfSlot(MethodsTable->RowKey(row));
+}
+
+void TMethodsPage::ShowTrailOfSlot(int slot) {
+  if (slot < 1 || slot > static_cast<int>(sets_.size())) return;
   std::string trail =
-      ExplainDefect(job_, row + 1, decimal_, UserSmts(),
-                    cluster_of_ ? cluster_of_(row + 1) : std::nullopt, basis_);
+      ExplainDefect(job_, slot, decimal_, UserSmts(),
+                    cluster_of_ ? cluster_of_(slot) : std::nullopt, basis_);
   if (tolerance_trail_) {
-    if (const auto tolerance = tolerance_trail_(row + 1)) {
+    if (const auto tolerance = tolerance_trail_(slot)) {
       trail += ExplainTolerance(*tolerance, decimal_);
     }
   }
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
-                        .arg(job_.Defects[row + 1].Nr),
+                        .arg(job_.Defects[slot].Nr),
                     QString::fromStdString(trail));
 }
 
@@ -367,7 +573,9 @@ bool TMethodsPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == MethodsTable && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      ShowTrail(MethodsTable->currentRow());
+      if (MethodsTable->currentRow() >= 0) {
+        ShowTrail(MethodsTable->currentRow());
+      }
       return true;
     }
   }

@@ -14,20 +14,29 @@
 // Beside it the combo box "podstawa oceny" (MethodsBasis): the lowest Ps of
 // the methods that apply, or one method that governs wherever it applies;
 // it drives the page "plan napraw" too (BasisChanged).
-// Below, MethodsTable: one row per defect, columns
-//   nr | d/t | L [mm] | Ps and ERF of b31g, modified_b31g, dnv_rp_f101 |
-//   metoda rozstrzygająca
-// and beside it ToleranceTable, row for row:
-//   nr | ERF przy tolerancji | PoE
-// (ERF of the governing method at the depth with tolerance, the PoE of the
-// method governing today, in scientific form: "3,2·10⁻⁵"; the tolerance
-// settings come from the page "plan napraw")
-// rows whose governing ERF reaches 1, and rows to be repaired at once
+// Below, MethodsTable (a TResultTable: sorted by a clicked title, Ctrl+C
+// copies the selected cells with their titles): one row per defect,
+// columns
+//   nr | klaster | metoda rozstrzygająca | ERF | PoE | ERF przy tolerancji |
+//   Ps and ERF of B31G, zmodyfikowana B31G, DNV-RP-F101 | d/t | L [mm]
+// the essential ones first, so that they stand in the fixed window without
+// scrolling sideways; every column as wide as its title's longest line and
+// its widest value (the number's fits 1000000). "Klaster" is the number of
+// the defect's cluster in the plan of the page "plan napraw", as the
+// workbook's sheet "klastry" numbers it, its members in the cell's tooltip
+// (empty for a defect alone). ERF is the governing method's (sorted as the
+// highest for a defect beyond every method's depth limit, which has none);
+// ERF przy tolerancji the governing method's at the depth with tolerance;
+// PoE the method governing today's, in scientific form:
+// "3,2·10⁻⁵" (the tolerance settings come from the page "plan napraw", and
+// the two titles' tooltip names them).
+// Rows whose governing ERF reaches 1, and rows to be repaired at once
 // (RepairAtOnceOf: beyond every method's depth limit, governing method
 // "żadna"), on a light red background; where the chosen basis does not
-// apply, the governing cell says so on a light yellow background. Enter or a
-// double click on a row shows the defect's calculation trail (ExplainDefect)
-// through TDialogs::ShowText.
+// apply, the governing cell says so on a light yellow background. Each row
+// keeps its defect's slot as its key, so that Enter or a double click on a
+// row shows that defect's calculation trail (ExplainDefect) through
+// TDialogs::ShowText in whatever order the rows are sorted.
 //
 // The page computes and holds its own MethodSets from the job's current
 // values; it reads the job and never changes it.
@@ -45,10 +54,10 @@
 #include "methods/tolerance_trail.h"
 #include "methods/trail.h"
 #include "planning/tolerance_plan.h"
+#include "ui/result_table.h"
 
 class QComboBox;
 class QLabel;
-class QTableWidget;
 class QTimer;
 
 namespace tubalis {
@@ -99,16 +108,28 @@ class TMethodsPage : public QWidget {
 
   const std::vector<MethodSet>& Sets() const { return sets_; }
 
-  // The trail of row `row` (0 = the first defect) in a text dialog; for a
-  // defect in a cluster, followed by the cluster's assessment, as the batch
-  // command's --explain prints it.
+  // The trail of the defect in the table's row `row` (before any sorting,
+  // row 0 is the first defect) in a text dialog; for a defect in a
+  // cluster, followed by the cluster's assessment, as the batch command's
+  // --explain prints it.
   void ShowTrail(int row);
+  // The same for the defect in `slot` (1-based).
+  void ShowTrailOfSlot(int slot);
 
   // Where the trail finds the cluster of a defect (by slot, 1-based): the
   // repair plan's. None: the trail shows the defect alone.
   void SetClusterSource(
       std::function<std::optional<TrailCluster>(int slot)> cluster_of) {
     cluster_of_ = std::move(cluster_of);
+  }
+
+  // Where the column "Klaster" finds the clusters: the plan's, each as its
+  // members' slots (1-based), numbered from 1 in the order given. Asked
+  // when the page is shown and after its rows are filled in view, so that
+  // the plan is made only when the column is seen.
+  void SetClusterList(
+      std::function<std::vector<std::vector<int>>()> clusters) {
+    cluster_list_ = std::move(clusters);
   }
 
   // The assessment basis chosen in the combo box.
@@ -119,8 +140,7 @@ class TMethodsPage : public QWidget {
   QLabel* SmtsNote;
   QLabel* SmtsMessage;
   QComboBox* ComboBasis;
-  QTableWidget* MethodsTable;
-  QTableWidget* ToleranceTable;
+  TResultTable* MethodsTable;
 
  signals:
   // The SMTS the rows use changed (UserSmts).
@@ -129,6 +149,7 @@ class TMethodsPage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void SmtsChange();
@@ -137,6 +158,18 @@ class TMethodsPage : public QWidget {
   void Refill(double smys);
   std::optional<double> FieldSmts() const;
   void FillRows();
+  // The tolerance settings in words, the tooltip of the titles of the
+  // columns that use them.
+  QString ToleranceText() const;
+  void ShowTolerance();
+  // Every column as wide as its title and its widest cell.
+  void FitColumns();
+  // The cell "Klaster" of row `row`, holding defect `slot`.
+  void SetClusterCell(int row, int slot);
+  // Asks the clusters again and refills their column if they changed.
+  void UpdateClusters();
+  // A new job or computation: no cluster known until asked.
+  void ForgetClusters();
 
   const Job& job_;
   TDialogs& dialogs_;
@@ -150,6 +183,9 @@ class TMethodsPage : public QWidget {
   std::function<std::optional<TrailTolerance>(int slot)> tolerance_trail_;
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
   std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
+  std::function<std::vector<std::vector<int>>()> cluster_list_;
+  std::vector<std::vector<int>> clusters_;  // members' slots per cluster
+  std::vector<int> cluster_of_slot_;  // per slot - 1: cluster number, 0 none
 };
 
 }  // namespace tubalis

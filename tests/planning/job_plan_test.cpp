@@ -284,6 +284,11 @@ TEST(TrailClusterOf, AddsTheClustersAssessmentToTheTrail) {
   const std::string trail = ExplainDefect(job, 1, ',', std::nullopt, cluster);
   EXPECT_EQ(trail.rfind(alone, 0), 0u);  // the defect's own trail first
   EXPECT_NE(trail.find("Klaster wad nr 10, 20"), std::string::npos) << trail;
+  // Found in the workbook by the number it has there.
+  EXPECT_EQ(cluster->number, 1);
+  EXPECT_NE(trail.find("(oceniany jak jedna wada; nr 1 w arkuszu „klastry”)"),
+            std::string::npos)
+      << trail;
   EXPECT_NE(trail.find("L = 220,00 mm"), std::string::npos) << trail;
   EXPECT_NE(trail.find("d = 3,00 mm"), std::string::npos) << trail;
   EXPECT_EQ(ExplainDefect(job, 3, ',', std::nullopt, std::nullopt),

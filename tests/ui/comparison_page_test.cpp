@@ -161,13 +161,39 @@ class ComparisonPageTest : public QObject {
   static QTableWidget* Table(TForm1& form, const char* name) {
     return form.findChild<QTableWidget*>(QString::fromLatin1(name));
   }
+  // The columns of the comparison table by their titles, in this order.
+  static QStringList Titles() {
+    return {QStringLiteral("Nr"),
+            QStringLiteral("Wiersz"),
+            QStringLiteral("Wiersz poprzedni"),
+            QString::fromUtf8("Pewność"),
+            QString::fromUtf8("Głębokość poprzednia [mm]"),
+            QString::fromUtf8("Głębokość obecna [mm]"),
+            QString::fromUtf8("Wzrost głęb. [mm/rok]"),
+            QString::fromUtf8("Wzrost dług. [mm/rok]"),
+            QString::fromUtf8("Tempo użyte [mm/rok]"),
+            QString::fromUtf8("Źródło tempa")};
+  }
+  static int Column(QTableWidget* table, const char* title) {
+    const int column = ColumnTitled(*table, QString::fromUtf8(title));
+    [&] { QVERIFY2(column >= 0, title); }();
+    return column;
+  }
   static QStringList Row(QTableWidget* table, int row) {
     QStringList cells;
-    for (int column = 0; column < table->columnCount(); ++column) {
-      const QTableWidgetItem* item = table->item(row, column);
-      cells << (item ? item->text() : QString());
+    for (const QString& title : Titles()) {
+      const int column = ColumnTitled(*table, title);
+      const QTableWidgetItem* item =
+          column >= 0 ? table->item(row, column) : nullptr;
+      cells << (item ? item->text() : QStringLiteral("<brak kolumny>"));
     }
     return cells;
+  }
+  // A number as the window writes it: "0.250" with its decimal mark.
+  static QString Shown(const QString& number) {
+    return QString(number).replace(
+        QLatin1Char('.'),
+        QLatin1Char(tubalis::LocaleSeparatorOf(QLocale::system())));
   }
   // The rate each defect's remaining life used, by slot, in the plan as
   // the page shows it when opened.
@@ -221,15 +247,21 @@ class ComparisonPageTest : public QObject {
     for (int row = 0; row < table->rowCount(); ++row) {
       QStringList cells = Row(table, row);
       if (row != 2 && row != 4) {
-        QVERIFY(cells[3].toDouble() > 0.5);
-        QVERIFY(cells[3].toDouble() <= 1.0);
+        const double confidence =
+            QString(cells[3]).replace(QLatin1Char(','), QLatin1Char('.'))
+                .toDouble();
+        QVERIFY(confidence > 0.5);
+        QVERIFY(confidence <= 1.0);
       }
       cells[3].clear();
-      QCOMPARE(cells, expected[row]);
+      QStringList wanted = expected[row];
+      for (QString& cell : wanted) cell = Shown(cell);
+      QCOMPARE(cells, wanted);
     }
     // More years between the runs: the same pairs grow at half the rate.
     Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
-    QCOMPARE(table->item(0, 6)->text(), QStringLiteral("0.125"));
+    QCOMPARE(table->item(0, Column(table, "Wzrost głęb. [mm/rok]"))->text(),
+             Shown(QStringLiteral("0.125")));
 
     // The chart: A's point (0.125 mm/year) green, E's (0.1875) blue.
     form.PageControl1->setCurrentWidget(form.RunsComparison);
@@ -345,7 +377,9 @@ class ComparisonPageTest : public QObject {
         QStringLiteral(TUBALIS_ARTIFACTS "/okno_porownanie_historia.png")));
 
     runs->item(0, 1)->setText(QStringLiteral("2018-13-01"));
-    QVERIFY(Message(form).contains(QString::fromUtf8("nie jest datą")));
+    QVERIFY2(Message(form).contains(QString::fromUtf8(
+                 "miesiąca 13 nie ma w kalendarzu")),
+             qPrintable(Message(form)));
     QVERIFY(!form.RunsComparison->comparison());
     runs->item(0, 1)->setText(QStringLiteral("2023-06-01"));
     QVERIFY(Message(form).contains(
@@ -423,8 +457,9 @@ class ComparisonPageTest : public QObject {
     QVERIFY2(Message(form).contains(QString::fromUtf8(
                  "wad sparowanych 3, nowych 1, nieodnalezionych 1")),
              qPrintable(Message(form)));
-    QCOMPARE(Table(form, "ComparisonTable")->item(0, 6)->text(),
-             QStringLiteral("0.125"));
+    QTableWidget* table = Table(form, "ComparisonTable");
+    QCOMPARE(table->item(0, Column(table, "Wzrost głęb. [mm/rok]"))->text(),
+             Shown(QStringLiteral("0.125")));
     // Chosen again, the run is read again: now it is gone.
     Compare(form, kept, QStringLiteral("4"));
     QVERIFY(form.RunsComparison->comparison()->error.has_value());
@@ -433,8 +468,8 @@ class ComparisonPageTest : public QObject {
     QVERIFY(QFile::copy(previous_, kept));
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
     QVERIFY(!form.RunsComparison->comparison()->error.has_value());
-    QCOMPARE(Table(form, "ComparisonTable")->item(0, 6)->text(),
-             QStringLiteral("0.250"));
+    QCOMPARE(table->item(0, Column(table, "Wzrost głęb. [mm/rok]"))->text(),
+             Shown(QStringLiteral("0.250")));
     QVERIFY(QFile::remove(kept));
   }
 

@@ -104,7 +104,9 @@ class FieldPlanTest : public QObject {
     QVERIFY(form.RepairPlan->plan().has_value());
     QCOMPARE(form.RepairPlan->plan()->settings.basis,
              AssessmentBasis::kModifiedB31g);
-    const int last = form.MethodsPage->MethodsTable->columnCount() - 1;
+    const int last = ColumnTitled(*form.MethodsPage->MethodsTable,
+                                  QString::fromUtf8("Metoda rozstrzygająca"));
+    QVERIFY(last >= 0);
     for (int row = 0; row < form.MethodsPage->MethodsTable->rowCount(); ++row) {
       const QString governing =
           form.MethodsPage->MethodsTable->item(row, last)->text();

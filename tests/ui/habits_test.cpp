@@ -45,10 +45,10 @@ class HabitsTest : public QObject {
   }
 
   QTemporaryDir dir_;
-  TextDialogs dialogs_;
+  RecordingTextDialogs dialogs_;
 
  private slots:
-  void init() { dialogs_ = TextDialogs(); }
+  void init() { dialogs_ = RecordingTextDialogs(); }
 
   void TheWorkbookIsSavedWhereTheUserChooses() {
     TForm1 form(&dialogs_);

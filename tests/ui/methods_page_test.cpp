@@ -34,8 +34,8 @@ struct ShownText {
   QString text;
 };
 
-// FakeDialogs that also records the text dialogs with their captions.
-class CaptionedTextDialogs : public FakeDialogs {
+// FakeDialogs that also records the text dialogs.
+class TextDialogs : public FakeDialogs {
  public:
   void ShowText(QWidget*, const QString& caption,
                 const QString& text) override {
@@ -68,11 +68,28 @@ class MethodsPageTest : public QObject {
         form.MethodsPage->MethodsTable->item(row, column);
     return item ? item->text() : QString();
   }
+  // The column of the page's table titled `title` (two lines read as one).
+  static int Column(const TForm1& form, const QString& title) {
+    const int column = ColumnTitled(*form.MethodsPage->MethodsTable, title);
+    if (column < 0) qWarning("no column %s", qPrintable(title));
+    return column;
+  }
+  static QString PsTitle(int method) {
+    const char* names[] = {"B31G", "zmodyfikowana B31G", "DNV-RP-F101"};
+    return QStringLiteral("Ps %1 [MPa]").arg(QString::fromUtf8(names[method]));
+  }
+  static QString ErfTitle(int method) {
+    const char* names[] = {"B31G", "zmodyfikowana B31G", "DNV-RP-F101"};
+    return QStringLiteral("ERF %1").arg(QString::fromUtf8(names[method]));
+  }
+  static QString GoverningTitle() {
+    return QString::fromUtf8("Metoda rozstrzygająca");
+  }
 
-  CaptionedTextDialogs dialogs_;
+  TextDialogs dialogs_;
 
  private slots:
-  void init() { dialogs_ = CaptionedTextDialogs(); }
+  void init() { dialogs_ = TextDialogs(); }
 
   void IsTheFifthPageAndLeavesTheWindowSizes() {
     TForm1 form(&dialogs_);
@@ -109,11 +126,13 @@ class MethodsPageTest : public QObject {
     QCOMPARE(form.MethodsPage->MethodsTable->rowCount(), job.DefectCount);
     // Defect 1 of the example: D 508, t 8.7, d 1.3, L 1264, SMYS 360 (SMTS
     // 460 from the grade table), MAOP the design pressure.
-    QCOMPARE(Cell(form, 0, 0), QStringLiteral("1"));
-    QCOMPARE(Cell(form, 0, 1), QStringLiteral("0") + Sep(form) +
-                                   QStringLiteral("149"));  // 1.3 / 8.7
-    QCOMPARE(Cell(form, 0, 2), QStringLiteral("1264") + Sep(form) +
-                                   QStringLiteral("0"));
+    QCOMPARE(Cell(form, 0, Column(form, QStringLiteral("nr"))),
+             QStringLiteral("1"));
+    QCOMPARE(Cell(form, 0, Column(form, QStringLiteral("d/t"))),
+             QStringLiteral("0") + Sep(form) +
+                 QStringLiteral("149"));  // 1.3 / 8.7
+    QCOMPARE(Cell(form, 0, Column(form, QStringLiteral("L [mm]"))),
+             QStringLiteral("1264") + Sep(form) + QStringLiteral("0"));
     const double D = 508, t = 8.7, d = 1.3, L = 1264, maop = job.Maop;
     // B31G-1991: A = 0.893 L / sqrt(D t) = 16.98 > 4, the long form.
     const double b31g = 0.72 * 2 * 1.1 * 360 * t / D * (1 - d / t);
@@ -128,14 +147,16 @@ class MethodsPageTest : public QObject {
                        (1 - (d / t) / q);
     const double ps[] = {b31g, modified, dnv};
     for (int m_index = 0; m_index < 3; ++m_index) {
-      QCOMPARE(Cell(form, 0, 3 + 2 * m_index), Fixed(form, ps[m_index], 3));
-      QCOMPARE(Cell(form, 0, 4 + 2 * m_index),
+      QCOMPARE(Cell(form, 0, Column(form, PsTitle(m_index))),
+               Fixed(form, ps[m_index], 3));
+      QCOMPARE(Cell(form, 0, Column(form, ErfTitle(m_index))),
                Fixed(form, maop / ps[m_index], 3));
     }
     // Governing: the lowest Ps of the three.
     const int lowest = static_cast<int>(std::min_element(ps, ps + 3) - ps);
     const char* names[] = {"B31G", "zmodyfikowana B31G", "DNV-RP-F101"};
-    QCOMPARE(Cell(form, 0, 9), QString::fromLatin1(names[lowest]));
+    QCOMPARE(Cell(form, 0, Column(form, GoverningTitle())),
+             QString::fromLatin1(names[lowest]));
     // The job's own results are untouched by the page.
     QCOMPARE(form.PageControl1->count(), 7);
   }
@@ -176,8 +197,9 @@ class MethodsPageTest : public QObject {
     form.Button1->click();
     for (const int nr : {9, 35, 42}) {
       const int row = nr - 1;  // the example's defects are numbered 1, 2, ...
-      QCOMPARE(Cell(form, row, 0), QString::number(nr));
-      QCOMPARE(Cell(form, row, form.MethodsPage->MethodsTable->columnCount() - 1),
+      QCOMPARE(Cell(form, row, Column(form, QStringLiteral("nr"))),
+               QString::number(nr));
+      QCOMPARE(Cell(form, row, Column(form, GoverningTitle())),
                QString::fromUtf8("żadna"));
       QVERIFY(form.MethodsPage->MethodsTable->item(row, 0)->background().style() !=
               Qt::NoBrush);
@@ -227,7 +249,7 @@ class MethodsPageTest : public QObject {
           .safe_pressure.value();
     };
     const double ps_460 = dnv_ps();
-    QCOMPARE(Cell(form, 0, 7), Fixed(form, ps_460, 3));
+    QCOMPARE(Cell(form, 0, Column(form, PsTitle(2))), Fixed(form, ps_460, 3));
     tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
     smts->setFocus();
     QTest::keyClick(smts, Qt::Key_Home);
@@ -236,7 +258,7 @@ class MethodsPageTest : public QObject {
     // DNV's Pf is proportional to SMTS; the row shows the new value.
     const double ps_560 = dnv_ps();
     QVERIFY(std::abs(ps_560 / ps_460 - 560.0 / 460.0) < 1e-12);
-    QCOMPARE(Cell(form, 0, 7), Fixed(form, ps_560, 3));
+    QCOMPARE(Cell(form, 0, Column(form, PsTitle(2))), Fixed(form, ps_560, 3));
     QCOMPARE(form.job().Defects[1].Reduction, reduction);
   }
 

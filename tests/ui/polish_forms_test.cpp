@@ -57,10 +57,10 @@ class PolishFormsTest : public QObject {
   }
 
   QTemporaryDir dir_;
-  TextDialogs dialogs_;
+  RecordingTextDialogs dialogs_;
 
  private slots:
-  void init() { dialogs_ = TextDialogs(); }
+  void init() { dialogs_ = RecordingTextDialogs(); }
 
   void TheLocalesCommaOnEveryNewPageAndInTheTrail() {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
@@ -103,19 +103,23 @@ class PolishFormsTest : public QObject {
     QStringList titles;
     QTableWidget* methods = form.MethodsPage->MethodsTable;
     for (int c = 0; c < methods->columnCount(); ++c) {
-      titles << methods->horizontalHeaderItem(c)->text();
+      // A title on two lines reads as one.
+      titles << methods->horizontalHeaderItem(c)->text().replace(
+          QLatin1Char('\n'), QLatin1Char(' '));
     }
     QVERIFY(titles.contains(QStringLiteral("Ps B31G [MPa]")));
     QVERIFY(titles.contains(QStringLiteral("ERF zmodyfikowana B31G")));
     QVERIFY(titles.contains(QStringLiteral("Ps DNV-RP-F101 [MPa]")));
-    QCOMPARE(titles.last(), QString::fromUtf8("metoda rozstrzygająca"));
+    const int governing =
+        ColumnTitled(*methods, QString::fromUtf8("Metoda rozstrzygająca"));
+    QVERIFY(governing >= 0);
     const QStringList names = {QStringLiteral("B31G"),
                                QStringLiteral("zmodyfikowana B31G"),
                                QStringLiteral("DNV-RP-F101"),
                                QString::fromUtf8("żadna"), QStringLiteral("-")};
     for (int row = 0; row < methods->rowCount(); ++row) {
-      QVERIFY2(names.contains(methods->item(row, methods->columnCount() - 1)->text()),
-               qPrintable(methods->item(row, methods->columnCount() - 1)->text()));
+      QVERIFY2(names.contains(methods->item(row, governing)->text()),
+               qPrintable(methods->item(row, governing)->text()));
     }
     auto* rule = form.RepairPlan->findChild<QComboBox*>(QStringLiteral("PlanRule"));
     QCOMPARE(rule->itemText(0), QStringLiteral("DNV-RP-F101"));

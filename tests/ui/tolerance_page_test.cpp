@@ -39,7 +39,8 @@ class TolerancePageTest : public QObject {
 
  private slots:
   // The ERF at tolerance: the governing method at depth + 10 % of the wall.
-  static void MethodInputCheck(const Job& job, int row, QTableWidget* table) {
+  static void MethodInputCheck(const Job& job, int row, QTableWidget* table,
+                               int column) {
     const tubalis::TDefect& d = job.Defects[row + 1];
     tubalis::MethodInput input =
         tubalis::MethodInputFor(job, d, std::nullopt);
@@ -47,7 +48,7 @@ class TolerancePageTest : public QObject {
     const tubalis::MethodSet at = tubalis::AssessAllMethods(input);
     if (!at.governing) return;
     const double erf = *at[*at.governing].erf;
-    QCOMPARE(table->item(row, 1)->text().replace(QLatin1Char(','),
+    QCOMPARE(table->item(row, column)->text().replace(QLatin1Char(','),
                                                  QLatin1Char('.')),
              QString::number(erf, 'f', 3));
   }
@@ -136,10 +137,18 @@ class TolerancePageTest : public QObject {
     dialogs_.answers.push_back(path);
     form.SpeedButton1->click();
     form.Button1->click();
-    QTableWidget* table = form.MethodsPage->ToleranceTable;
-    QCOMPARE(table->horizontalHeaderItem(1)->text(),
+    // The tolerance's columns stand in the methods' table itself.
+    QTableWidget* table = form.MethodsPage->MethodsTable;
+    const int nr = ColumnTitled(*table, QStringLiteral("nr"));
+    const int at_tolerance =
+        ColumnTitled(*table, QString::fromUtf8("ERF przy tolerancji"));
+    const int poe_column = ColumnTitled(*table, QStringLiteral("PoE"));
+    QVERIFY(nr >= 0);
+    QCOMPARE(table->horizontalHeaderItem(at_tolerance)->text().replace(
+                 QLatin1Char('\n'), QLatin1Char(' ')),
              QString::fromUtf8("ERF przy tolerancji"));
-    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("PoE"));
+    QCOMPARE(table->horizontalHeaderItem(poe_column)->text(),
+             QStringLiteral("PoE"));
     QCOMPARE(table->rowCount(), form.MethodsPage->MethodsTable->rowCount());
     const auto& sets = form.MethodsPage->Sets();
     const Job& job = form.job();
@@ -151,9 +160,9 @@ class TolerancePageTest : public QObject {
       const double sd = tubalis::DepthSd(0.1 * d.Wall, 80);
       const double poe = tubalis::ProbabilityOfExceedance(
           d.Depth, sd, *set[*set.governing].allowable_depth);
-      QCOMPARE(table->item(row, 0)->text(), QString::number(d.Nr));
-      MethodInputCheck(job, row, table);
-      QCOMPARE(table->item(row, 2)->text(),
+      QCOMPARE(table->item(row, nr)->text(), QString::number(d.Nr));
+      MethodInputCheck(job, row, table, at_tolerance);
+      QCOMPARE(table->item(row, poe_column)->text(),
                QString::fromStdString(tubalis::PoeText(poe, mark)));
     }
     // The trail ends with the tolerance's part.
@@ -167,7 +176,7 @@ class TolerancePageTest : public QObject {
  private:
   QTemporaryDir dir_;
   std::unique_ptr<Job> job_;
-  TextDialogs dialogs_;
+  RecordingTextDialogs dialogs_;
 };
 
 QTEST_MAIN(TolerancePageTest)

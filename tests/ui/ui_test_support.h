@@ -92,7 +92,7 @@ class FakeDialogs : public TDialogs {
 
 // FakeDialogs that also records the texts of the text dialogs (a defect's
 // trail), in order.
-class TextDialogs : public FakeDialogs {
+class RecordingTextDialogs : public FakeDialogs {
  public:
   void ShowText(QWidget*, const QString&, const QString& text) override {
     texts.push_back(text);
