@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -21,10 +22,7 @@ ParsedArguments Parse(const std::vector<std::string>& args) {
   return ParseBatchArguments(static_cast<int>(argv.size()), argv.data());
 }
 
-template <class Case>
-std::string RowName(const testing::TestParamInfo<Case>& info) {
-  return info.param.name;
-}
+using test_support::RowName;
 
 struct AcceptedCase {
   const char* name;

@@ -16,6 +16,7 @@
 #include "common/codepage.h"
 #include "compare/history.h"
 #include "planning/calendar_date.h"
+#include "row_name.h"
 #include "run_files.h"
 #include "synthetic_runs.h"
 
@@ -277,9 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "pof", 5},
         TallyRun{"Xlsx", "DATA/tally/us_units.xlsx", "Tally.XLSX",
                  "Tally", 4}),
-    [](const testing::TestParamInfo<TallyRun>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<TallyRun>);
 
 // us_units.csv: SMYS 52 000 psi (358.5 MPa) on joints 10 and 20, 42 000 psi
 // (289.6 MPa) on joint 30; the listings print the lowest, to whole MPa.
@@ -423,9 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
             "tubalis-batch: DIR/rura.txt: Nie można zapisać skoroszytu "
             "„DIR/rura-wyniki.xlsx”: biblioteka " TUBALIS_XLSXWRITER_SONAME
             " nie ma funkcji workbook_new.\n"}),
-    [](const testing::TestParamInfo<MissingLibrary>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<MissingLibrary>);
 
 INSTANTIATE_TEST_SUITE_P(
     DigSheets, BatchCommandMissingLibrary,
@@ -434,9 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
         "tubalis-batch: DIR/rura.txt: Nie można zapisać kart wykopów "
         "„DIR/rura-wykopy.pdf”: biblioteka " TUBALIS_CAIRO_SONAME
         " nie ma funkcji cairo_pdf_surface_create.\n"}),
-    [](const testing::TestParamInfo<MissingLibrary>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<MissingLibrary>);
 
 struct BadArguments {
   const char* name;
@@ -485,9 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"UnknownRule", "--interaction DNV DATA",
                      "tubalis-batch: niepoprawna wartość --interaction: 'DNV' "
                      "(dozwolone: dnv, 6t, none)\n"}),
-    [](const testing::TestParamInfo<BadArguments>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<BadArguments>);
 
 // The methods beside the assessment: --json, --smts, --explain.
 
@@ -609,9 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"ExplainNotANumber", "--explain pierwsza DATA",
                      "tubalis-batch: niepoprawna wartość --explain: "
                      "'pierwsza'\n"}),
-    [](const testing::TestParamInfo<BadArguments>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<BadArguments>);
 
 // Comparison with the previous run: two tallies of one synthetic line.
 class BatchComparison : public BatchCommand {
@@ -758,9 +749,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"NegativeDigYears", "--dig-sheets --dig-years -5 DATA",
                      "tubalis-batch: niepoprawna wartość --dig-years: '-5' "
                      "(liczba lat nie mniejsza niż 0)\n"}),
-    [](const testing::TestParamInfo<BadArguments>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<BadArguments>);
 
 // The plan for the field on tests/data/tally/field_plan.csv: two composite
 // wraps, a sleeve with no anomaly, an "End Recoat" without its start, two

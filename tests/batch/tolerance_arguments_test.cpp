@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/arguments.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -113,9 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--plan-order", "erf", "a.txt"},
                 "tubalis-batch: niepoprawna wartość --plan-order: 'erf' "
                 "(dozwolone: life, poe)\n"}),
-    [](const testing::TestParamInfo<Refused>& row) {
-      return std::string(row.param.name);
-    });
+    test_support::RowName<Refused>);
 
 }  // namespace
 }  // namespace tubalis

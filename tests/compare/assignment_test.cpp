@@ -1,4 +1,5 @@
 #include "compare/assignment.h"
+#include "row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,7 @@ TEST_P(AssignWithGapsTest, MatchesHandWorkedOptimum) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssignWithGapsTest, ::testing::ValuesIn(kAssignmentCases),
-    [](const ::testing::TestParamInfo<AssignmentCase>& row) {
-      return row.param.name;
-    });
+    test_support::RowName<AssignmentCase>);
 
 }  // namespace
 }  // namespace tubalis

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "row_name.h"
 #include "synthetic_runs.h"
 
 namespace tubalis {
@@ -61,9 +62,7 @@ TEST_P(UnusableValueTest, IsRefusedWithItsRow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableValueTest,
                          ::testing::ValuesIn(kUnusableCases),
-                         [](const ::testing::TestParamInfo<UnusableCase>& row) {
-                           return row.param.name;
-                         });
+                         test_support::RowName<UnusableCase>);
 
 TEST(CompareRuns, AlignsOnAnomaliesWhenOneRunHasNoWelds) {
   // A tally compared with a text file of the same line.

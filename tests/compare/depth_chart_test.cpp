@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "charts/metafile.h"
+#include "row_name.h"
 
 namespace tubalis {
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorCase{"JustBelowHalf", 0.4999, kGrowthOrange},
                       ColorCase{"Half", 0.5, clRed},
                       ColorCase{"Fast", 3, clRed}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test_support::RowName<ColorCase>);
 
 TEST(GrowthChart, WithoutMatchesDrawsTheAxesAndANote) {
   JobComparison failed;

@@ -1,4 +1,5 @@
 #include "compare/growth.h"
+#include "row_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,9 +46,7 @@ TEST_P(GrowthBetweenTest, IsTheDifferenceOverTheYears) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, GrowthBetweenTest,
                          ::testing::ValuesIn(kGrowthCases),
-                         [](const ::testing::TestParamInfo<GrowthCase>& row) {
-                           return row.param.name;
-                         });
+                         test_support::RowName<GrowthCase>);
 
 struct YearsCase {
   std::string name;
@@ -78,9 +77,7 @@ TEST_P(YearsTest, MustBePositive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YearsTest, ::testing::ValuesIn(kYearsCases),
-                         [](const ::testing::TestParamInfo<YearsCase>& row) {
-                           return row.param.name;
-                         });
+                         test_support::RowName<YearsCase>);
 
 TEST(GrowthBetween, OverflowOfATinySpanIsAnError) {
   RunAnomaly before, after;
@@ -115,9 +112,7 @@ TEST_P(UsedGrowthRateTest, FollowsThePlanningRule) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsedGrowthRateTest,
                          ::testing::ValuesIn(kRuleCases),
-                         [](const ::testing::TestParamInfo<RuleCase>& row) {
-                           return row.param.name;
-                         });
+                         test_support::RowName<RuleCase>);
 
 }  // namespace
 }  // namespace tubalis

@@ -14,6 +14,7 @@
 
 #include "job/data_file.h"
 #include "methods/json_result.h"
+#include "row_name.h"
 #include "run_files.h"
 #include "synthetic_runs.h"
 #include "tally/tally.h"
@@ -309,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"Shrinking", -0.3, 0.1, GrowthRule::kMinimum},
                       RateCase{"NoPartner", std::nullopt, 0.4,
                                GrowthRule::kDefault}),
-    [](const auto& row) { return row.param.name; });
+    test_support::RowName<RateCase>);
 
 TEST(ComparisonJson, MembersAtTheTopAndOnEachDefect) {
   JobComparison c;

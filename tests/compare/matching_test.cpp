@@ -1,4 +1,5 @@
 #include "compare/matching.h"
+#include "row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,7 @@ TEST_P(PairCostClockTest, TakesTheShortWayAroundTheCircle) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PairCostClockTest,
                          ::testing::ValuesIn(kClockCases),
-                         [](const ::testing::TestParamInfo<ClockCase>& row) {
-                           return row.param.name;
-                         });
+                         test_support::RowName<ClockCase>);
 
 TEST(PairCost, RulesOutOtherSurfaceAndFarQuantities) {
   const MatchModel model = QuarterModel();

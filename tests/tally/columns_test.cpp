@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "row_name.h"
 #include "tally/tally_rows.h"
 
 namespace tubalis {
@@ -92,9 +93,7 @@ TEST_P(HeaderRecognition, GivesFieldAndUnit) {
 
 INSTANTIATE_TEST_SUITE_P(Tally, HeaderRecognition,
                          ::testing::ValuesIn(kHeaderCases),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName<HeaderCase>);
 
 TEST(HeaderRecognition, RoundBracketsAreAUnitOnlyWhenTheyHoldOne) {
   EXPECT_EQ(SplitHeader("Pipe Diameter (O.D.)").name, "pipe diameter (o.d.)");
@@ -154,9 +153,7 @@ TEST_P(EventClassification, TellsDefectsWeldsAndTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, EventClassification,
-                         ::testing::ValuesIn(kEventCases), [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         ::testing::ValuesIn(kEventCases), test_support::RowName<EventCase>);
 
 }  // namespace
 }  // namespace tubalis

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "row_name.h"
 #include "tally/csv_tally.h"
 #include "tally_testing.h"
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"CommaCr", ',', "\r"},
                       FormCase{"SemicolonCrLf", ';', "\r\n"},
                       FormCase{"TabLf", '\t', "\n"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test_support::RowName<FormCase>);
 
 const std::string kHeader =
     "log dist. [m],event,WT [mm],depth [%],length [mm],Joint Number\n";
@@ -257,9 +258,7 @@ TEST_P(CsvCells, ReadClockAndSurface) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, CsvCells, ::testing::ValuesIn(kCellCases),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName<CellCase>);
 
 struct RefusalCase {
   const char* name;
@@ -358,9 +357,7 @@ TEST_P(CsvRefusals, NameTheFileRowAndColumn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tally, CsvRefusals, ::testing::ValuesIn(kRefusals),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName<RefusalCase>);
 
 TEST(CsvTally, TheCallersDiameterAppliesWhateverTheReportSays) {
   const std::string text =

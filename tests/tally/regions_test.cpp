@@ -7,6 +7,7 @@
 
 #include "common/vendor_text.h"
 #include "job/data_file.h"
+#include "row_name.h"
 #include "tally/tally_rows.h"
 #include "tally_testing.h"
 
@@ -59,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         BoundaryCase{"SleeveAloneIsNoBoundary", "Sleeve", std::nullopt, true},
         BoundaryCase{"MetalLossIsNone", "Metal Loss", std::nullopt, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test_support::RowName<BoundaryCase>);
 
 struct MarkerCase {
   const char* name;
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false},
                       MarkerCase{"GirthWeldIsNone", "Girth Weld", false},
                       MarkerCase{"SteelIsNoTee", "Steel Bend", false}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test_support::RowName<MarkerCase>);
 
 TEST(CommentsColumn, IsKnownByItsFourNames) {
   for (const char* name : {"comments", "comment", "remarks", "uwagi"}) {
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"CutNotInsideALetter", "ąąąąą", 8, "ąą…"},
         PlainCase{"NotUtf8Replaced", "a\xFF" "b", 10, "a?b"},
         PlainCase{"C1ControlRemoved", "a\xC2\x85" "b", 10, "a b"}),
-    [](const auto& row) { return std::string(row.param.name); });
+    test_support::RowName<PlainCase>);
 
 }  // namespace
 }  // namespace tubalis

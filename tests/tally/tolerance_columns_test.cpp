@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "row_name.h"
 #include "tally/columns.h"
 #include "tally_testing.h"
 
@@ -60,9 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TallyField::kDiameter, "in"},
         RemarkCase{"RemarkWithoutUnitStays", "Depth (peak)", std::nullopt,
                    ""}),
-    [](const ::testing::TestParamInfo<RemarkCase>& row) {
-      return row.param.name;
-    });
+    test_support::RowName<RemarkCase>);
 
 TEST(TallyTolerance, ReadFromBothColumnsOnMetalLossRowsOnly) {
   auto job = std::make_unique<Job>();
@@ -118,9 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCell{"WholeWall", "100", "", 6},
                       BadCell{"DepthWithToleranceBelowDepth", "", "15", 7},
                       BadCell{"DepthWithToleranceNotANumber", "5", "x", 7}),
-    [](const ::testing::TestParamInfo<BadCell>& row) {
-      return row.param.name;
-    });
+    test_support::RowName<BadCell>);
 
 TEST(TallyTolerance, AColumnWithoutUnitIsRefusedAsAnyOther) {
   const TallyError e = CsvError(

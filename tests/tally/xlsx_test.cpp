@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "row_name.h"
 #include "tally/xlsx_tally.h"
 #include "tally_testing.h"
 
@@ -245,9 +246,7 @@ TEST_P(XlsxRefusals, NameTheFileAndWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Tally, XlsxRefusals,
                          ::testing::ValuesIn(kXlsxRefusals),
-                         [](const auto& row) {
-                           return std::string(row.param.name);
-                         });
+                         test_support::RowName<XlsxRefusal>);
 
 }  // namespace
 }  // namespace tubalis
