@@ -255,6 +255,16 @@ TableCell FixedCell(const std::optional<double>& value, int digits, char decimal
   return NumberCell(Fixed(value, digits, decimal), value);
 }
 
+// The ERF of a line: "-" where no method applies (beyond every method's
+// depth limit), sorted as the highest, as the plan puts such lines first.
+TableCell ErfCell(const std::optional<double>& erf, char decimal) {
+  if (!erf) {
+    return NumberCell(QStringLiteral("-"),
+                      std::numeric_limits<double>::infinity());
+  }
+  return FixedCell(erf, 3, decimal);
+}
+
 }  // namespace
 
 PlanPage::PlanPage(const Job& job, QWidget* parent)
@@ -742,7 +752,7 @@ void PlanPage::Fill() {
     const std::array<TableCell, kColumns> cells = {
         line.number,
         line.cluster,
-        FixedCell(GoverningErf(*line.set), 3, decimal_),
+        ErfCell(GoverningErf(*line.set), decimal_),
         TextCell(Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
         NumberCell(LifeText(life.life, decimal_), LifeKey(life.life)),
         NumberCell(life.repair_date
