@@ -40,28 +40,12 @@
 #include "methods/names.h"
 #include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/result_table.h"
 
 namespace tubalis {
 namespace {
-
-
-// The busy cursor for the life of the object, when `shown`.
-class BusyCursor {
- public:
-  explicit BusyCursor(bool shown) : shown_(shown) {
-    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~BusyCursor() {
-    if (shown_) QApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  bool shown_;
-};
 
 // The rules in the order of the rule field's choices.
 constexpr std::array<InteractionRule, 3> kRules = {
@@ -598,7 +582,7 @@ void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
   message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                     QString::number(plan_->clusters.size()) + QLatin1Char('.'));
   // Filling the table of a large plan takes a moment of its own.
-  BusyCursor busy(job_.DefectCount >= kBackgroundDefects);
+  TBusyCursor busy(job_.DefectCount >= kBackgroundDefects);
   Fill();
 }
 
@@ -982,7 +966,7 @@ bool PlanPage::WriteWorkbookFile() {
   write_->setEnabled(false);
   std::string error;
   {
-    BusyCursor busy(true);
+    TBusyCursor busy(true);
     const std::string target = QFile::encodeName(path).toStdString();
     std::unique_ptr<QThread> writer(QThread::create([&sheets, &target, &error] {
       try {
@@ -1023,7 +1007,7 @@ bool PlanPage::WriteDigSheetsFile() {
   std::size_t written = 0;
   std::string error;
   {
-    BusyCursor busy(true);
+    TBusyCursor busy(true);
     auto job = std::make_shared<const Job>(job_);
     // The plan's rates may refer to its comparison: it lives as long.
     auto plan = std::make_shared<const JobPlan>(*plan_);
