@@ -27,6 +27,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,19 @@
 
 namespace tubalis {
 namespace {
+
+// Runs `work` on a thread of its own, under the busy cursor, while the
+// window goes on painting and counting its timers (the user's input waits);
+// returns when the work is done.
+void RunBesideTheWindow(const std::function<void()>& work) {
+  TBusyCursor busy(true);
+  std::unique_ptr<QThread> worker(QThread::create(work));
+  QEventLoop loop;
+  QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+}
 
 // The rules in the order of the rule field's choices.
 constexpr std::array<InteractionRule, 3> kRules = {
@@ -965,22 +979,14 @@ bool PlanPage::WriteWorkbookFile() {
   message_->setText(QString::fromUtf8("Zapisywanie skoroszytu…"));
   write_->setEnabled(false);
   std::string error;
-  {
-    TBusyCursor busy(true);
-    const std::string target = QFile::encodeName(path).toStdString();
-    std::unique_ptr<QThread> writer(QThread::create([&sheets, &target, &error] {
-      try {
-        WriteWorkbook(target, sheets);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-    }));
-    QEventLoop loop;
-    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    writer->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    writer->wait();
-  }
+  const std::string target = QFile::encodeName(path).toStdString();
+  RunBesideTheWindow([&sheets, &target, &error] {
+    try {
+      WriteWorkbook(target, sheets);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  });
   write_->setEnabled(true);
   if (!error.empty()) {
     message_->setText(QString::fromUtf8(error));
@@ -1007,23 +1013,17 @@ bool PlanPage::WriteDigSheetsFile() {
   std::size_t written = 0;
   std::string error;
   {
-    TBusyCursor busy(true);
     auto job = std::make_shared<const Job>(job_);
     // The plan's rates may refer to its comparison: it lives as long.
     auto plan = std::make_shared<const JobPlan>(*plan_);
-    std::unique_ptr<QThread> writer(QThread::create(
+    RunBesideTheWindow(
         [job, plan, comparison = plan_comparison_, &options, &written, &error] {
           try {
             written = WriteDigSheets(*job, *plan, options).size();
           } catch (const std::exception& e) {
             error = e.what();
           }
-        }));
-    QEventLoop loop;
-    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    writer->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    writer->wait();
+        });
   }
   sheets_->setEnabled(true);
   if (!error.empty()) {
