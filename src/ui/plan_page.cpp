@@ -27,6 +27,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,28 +41,25 @@
 #include "methods/names.h"
 #include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
+#include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/result_table.h"
 
 namespace tubalis {
 namespace {
 
-
-// The busy cursor for the life of the object, when `shown`.
-class BusyCursor {
- public:
-  explicit BusyCursor(bool shown) : shown_(shown) {
-    if (shown_) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~BusyCursor() {
-    if (shown_) QApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  bool shown_;
-};
+// Runs `work` on a thread of its own, under the busy cursor, while the
+// window goes on painting and counting its timers (the user's input waits);
+// returns when the work is done.
+void RunBesideTheWindow(const std::function<void()>& work) {
+  TBusyCursor busy(true);
+  std::unique_ptr<QThread> worker(QThread::create(work));
+  QEventLoop loop;
+  QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+}
 
 // The rules in the order of the rule field's choices.
 constexpr std::array<InteractionRule, 3> kRules = {
@@ -253,6 +251,16 @@ TableCell YearsCell(const std::optional<double>& years, char decimal) {
 // A number cell with `digits` decimals; "" and no key for no value.
 TableCell FixedCell(const std::optional<double>& value, int digits, char decimal) {
   return NumberCell(Fixed(value, digits, decimal), value);
+}
+
+// The ERF of a line: "-" where no method applies (beyond every method's
+// depth limit), sorted as the highest, as the plan puts such lines first.
+TableCell ErfCell(const std::optional<double>& erf, char decimal) {
+  if (!erf) {
+    return NumberCell(QStringLiteral("-"),
+                      std::numeric_limits<double>::infinity());
+  }
+  return FixedCell(erf, 3, decimal);
 }
 
 }  // namespace
@@ -588,7 +596,7 @@ void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
   message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                     QString::number(plan_->clusters.size()) + QLatin1Char('.'));
   // Filling the table of a large plan takes a moment of its own.
-  BusyCursor busy(job_.DefectCount >= kBackgroundDefects);
+  TBusyCursor busy(job_.DefectCount >= kBackgroundDefects);
   Fill();
 }
 
@@ -742,7 +750,7 @@ void PlanPage::Fill() {
     const std::array<TableCell, kColumns> cells = {
         line.number,
         line.cluster,
-        FixedCell(GoverningErf(*line.set), 3, decimal_),
+        ErfCell(GoverningErf(*line.set), decimal_),
         TextCell(Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
         NumberCell(LifeText(life.life, decimal_), LifeKey(life.life)),
         NumberCell(life.repair_date
@@ -971,22 +979,14 @@ bool PlanPage::WriteWorkbookFile() {
   message_->setText(QString::fromUtf8("Zapisywanie skoroszytu…"));
   write_->setEnabled(false);
   std::string error;
-  {
-    BusyCursor busy(true);
-    const std::string target = QFile::encodeName(path).toStdString();
-    std::unique_ptr<QThread> writer(QThread::create([&sheets, &target, &error] {
-      try {
-        WriteWorkbook(target, sheets);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-    }));
-    QEventLoop loop;
-    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    writer->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    writer->wait();
-  }
+  const std::string target = QFile::encodeName(path).toStdString();
+  RunBesideTheWindow([&sheets, &target, &error] {
+    try {
+      WriteWorkbook(target, sheets);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  });
   write_->setEnabled(true);
   if (!error.empty()) {
     message_->setText(QString::fromUtf8(error));
@@ -1013,23 +1013,17 @@ bool PlanPage::WriteDigSheetsFile() {
   std::size_t written = 0;
   std::string error;
   {
-    BusyCursor busy(true);
     auto job = std::make_shared<const Job>(job_);
     // The plan's rates may refer to its comparison: it lives as long.
     auto plan = std::make_shared<const JobPlan>(*plan_);
-    std::unique_ptr<QThread> writer(QThread::create(
+    RunBesideTheWindow(
         [job, plan, comparison = plan_comparison_, &options, &written, &error] {
           try {
             written = WriteDigSheets(*job, *plan, options).size();
           } catch (const std::exception& e) {
             error = e.what();
           }
-        }));
-    QEventLoop loop;
-    connect(writer.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    writer->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    writer->wait();
+        });
   }
   sheets_->setEnabled(true);
   if (!error.empty()) {

@@ -265,14 +265,16 @@ class PlanPageLayoutTest : public QObject {
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(table->SortOrder(), Qt::DescendingOrder);
     double last = std::numeric_limits<double>::infinity();
-    bool empty_seen = false;
+    bool value_seen = false;
     for (int row = 0; row < table->rowCount(); ++row) {
       const QString text = table->item(row, erf)->text();
-      if (text.isEmpty()) {
-        empty_seen = true;  // no ERF: after every value, in either order
+      QVERIFY(!text.isEmpty());
+      if (text == QStringLiteral("-")) {
+        // No method applies: worse than any ERF, so before every value.
+        QVERIFY2(!value_seen, qPrintable(table->item(row, 0)->text()));
         continue;
       }
-      QVERIFY2(!empty_seen, qPrintable(text));
+      value_seen = true;
       QVERIFY2(Value(text) <= last, qPrintable(text));
       last = Value(text);
       // The line's defect by its key: its number and its ERF.
@@ -314,7 +316,7 @@ class PlanPageLayoutTest : public QObject {
     last = std::numeric_limits<double>::infinity();
     for (int row = 0; row < table->rowCount(); ++row) {
       const QString text = table->item(row, erf)->text();
-      if (text.isEmpty()) continue;
+      if (text == QStringLiteral("-")) continue;
       QVERIFY2(Value(text) <= last, qPrintable(text));
       last = Value(text);
     }

@@ -57,6 +57,10 @@ class PlanPageTest : public QObject {
       QCOMPARE(table->item(row, 0)->text(), QString::fromLatin1(numbers[row]));
       QCOMPARE(table->item(row, life)->text(), QString::fromUtf8("0 (natychmiast)"));
       QCOMPARE(table->item(row, governing)->text(), QString::fromUtf8("żadna"));
+      // No ERF is defined, and the cell says so rather than stand empty.
+      QCOMPARE(table->item(row, ColumnTitled(*table, QStringLiteral("ERF")))
+                   ->text(),
+               QStringLiteral("-"));
       for (int column = 0; column < table->columnCount(); ++column) {
         QVERIFY(table->item(row, column)->background().style() != Qt::NoBrush);
       }
