@@ -320,7 +320,7 @@ class ComparisonLayoutTest : public QObject {
     QCOMPARE(QLocale::system().decimalPoint(), QStringLiteral(","));
     TForm1& form = *long_form_;
     TResultTable* table = Table(form);
-    const QRegularExpression point(QStringLiteral("\\d\\.\\d"));
+    const QRegularExpression& point = PointNumber();
     int numbers = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
       for (int column = 0; column < table->columnCount(); ++column) {

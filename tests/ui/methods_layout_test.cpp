@@ -84,7 +84,6 @@ class TextDialogs : public FakeDialogs {
 };
 
 // A number written with a point as its decimal mark: "4376.459".
-const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
 
 // The text margins of a cell: the focus frame's and a pixel, either side.
 int CellMargins(const QWidget& table) {
@@ -236,18 +235,10 @@ class MethodsLayoutTest : public QObject {
     QVERIFY(form);
     QCOMPARE(form->LocaleSeparator(), ',');
     const TResultTable* table = form->MethodsPage->MethodsTable;
+    const QString pointed = CellWithPointNumber(*table, true);
+    QVERIFY2(pointed.isEmpty(), qPrintable(pointed));
     int marked = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
-      for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        QVERIFY(item != nullptr);
-        if (item->text().contains(kPointNumber)) {
-          QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3")
-                               .arg(row)
-                               .arg(column)
-                               .arg(item->text())));
-        }
-      }
       marked += table->item(row, 0)->background().style() != Qt::NoBrush;
     }
     // The deep findings are marked, the shallow ones not.

@@ -72,7 +72,6 @@ std::string LargeTally() {
 }
 
 // A number written with a point as its decimal mark: "4376.459".
-const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
 
 // A cell's number read back: "1 234,5" -> 1234.5.
 double Value(const QString& text) {
@@ -236,19 +235,8 @@ class PlanPageLayoutTest : public QObject {
 
   void NoCellHoldsAPointAsDecimalMark() {
     QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
-    TResultTable* table = Table();
-    for (int row = 0; row < table->rowCount(); ++row) {
-      for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        QVERIFY(item != nullptr);
-        if (item->text().contains(kPointNumber)) {
-          QFAIL(qPrintable(QStringLiteral("row %1 column %2: %3")
-                               .arg(row)
-                               .arg(column)
-                               .arg(item->text())));
-        }
-      }
-    }
+    const QString pointed = CellWithPointNumber(*Table(), true);
+    QVERIFY2(pointed.isEmpty(), qPrintable(pointed));
   }
 
   // Sorted by ERF, by value, highest first on a second click; every line

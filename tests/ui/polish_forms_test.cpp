@@ -28,7 +28,6 @@ using namespace tubalis::testing;
 namespace {
 
 // A number written with a point as its decimal mark: "4376.459".
-const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
 
 }  // namespace
 
@@ -42,18 +41,8 @@ class PolishFormsTest : public QObject {
   }
   static void NoPointInCells(QTableWidget* table) {
     QVERIFY(table->rowCount() > 0);
-    for (int row = 0; row < table->rowCount(); ++row) {
-      for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* item = table->item(row, column);
-        if (item == nullptr) continue;
-        QVERIFY2(!item->text().contains(kPointNumber),
-                 qPrintable(QStringLiteral("%1 row %2 column %3: %4")
-                                .arg(table->objectName())
-                                .arg(row)
-                                .arg(column)
-                                .arg(item->text())));
-      }
-    }
+    const QString pointed = CellWithPointNumber(*table);
+    QVERIFY2(pointed.isEmpty(), qPrintable(pointed));
   }
 
   QTemporaryDir dir_;
@@ -92,7 +81,7 @@ class PolishFormsTest : public QObject {
     QCOMPARE(dialogs_.texts.size(), form.MethodsPage->MethodsTable->rowCount());
     for (const QString& trail : dialogs_.texts) {
       for (const QString& line : trail.split(QLatin1Char('\n'))) {
-        QVERIFY2(!line.contains(kPointNumber), qPrintable(line));
+        QVERIFY2(!line.contains(PointNumber()), qPrintable(line));
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
@@ -206,6 +207,33 @@ inline int ColumnTitled(const QTableWidget& table, const QString& title) {
     }
   }
   return -1;
+}
+
+// A number written with a point for its decimal mark: "0.25", "12.5".
+inline const QRegularExpression& PointNumber() {
+  static const QRegularExpression point(QStringLiteral("\\d\\.\\d"));
+  return point;
+}
+
+// Where `table` holds a number with a point for its decimal mark (or, with
+// `every_cell`, a cell never set): "MethodsTable row 3 column 5: 0.25";
+// empty when nowhere.
+inline QString CellWithPointNumber(const QTableWidget& table,
+                                   bool every_cell = false) {
+  for (int row = 0; row < table.rowCount(); ++row) {
+    for (int column = 0; column < table.columnCount(); ++column) {
+      const QTableWidgetItem* item = table.item(row, column);
+      if (item == nullptr && !every_cell) continue;
+      if (item == nullptr || item->text().contains(PointNumber())) {
+        return QStringLiteral("%1 row %2 column %3: %4")
+            .arg(table.objectName())
+            .arg(row)
+            .arg(column)
+            .arg(item ? item->text() : QStringLiteral("(no cell)"));
+      }
+    }
+  }
+  return QString();
 }
 
 }  // namespace tubalis::testing
