@@ -60,4 +60,17 @@ std::string FormatPressureField(double pressure, char separator) {
   return text;
 }
 
+bool PressureFitsField(double pressure) {
+  const std::string text = FormatPressureField(pressure, '.');
+  const std::size_t point = text.find('.');
+  const std::size_t whole = point == std::string::npos ? text.size() : point;
+  const std::size_t decimals =
+      point == std::string::npos ? 0 : text.size() - point - 1;
+  if (whole < 1 || whole > 2 || decimals > 1) return false;
+  for (const char c : text) {
+    if (c != '.' && (c < '0' || c > '9')) return false;
+  }
+  return true;
+}
+
 }  // namespace tubalis

@@ -21,6 +21,11 @@ double ReadFieldValue(const std::string& cp1250_text, char separator);
 //   8.4 -> "8,4"   8 -> "8,0"   0 -> "0,0"   12.5 -> "12,5"   10 -> "10,0"
 std::string FormatPressureField(double pressure, char separator);
 
+// Whether the MAOP field, two digits and one decimal, holds `pressure`
+// exactly as FormatPressureField writes it: 8.4, 12, 99.9 do; 7.07 (a
+// tally's 70.7 bar) and 100 do not, and are never rounded into it.
+bool PressureFitsField(double pressure);
+
 }  // namespace tubalis
 
 #endif  // TUBALIS_UI_FIELD_VALUE_H_

@@ -600,13 +600,23 @@ void TForm1::ShowTallyFields() {
                            .replace(QLatin1Char('.'),
                                     QLatin1Char(locale_separator_)));
   }
+  // One MAOP the field cannot hold (70.7 bar is 7.07 MPa) is not rounded
+  // into it: the field stays empty beside the note, as for joints that
+  // differ, and the note's tooltip gives the value applied.
+  const double maop = LowestMaop(*job_);
+  const bool maop_shown = !maop_differs && PressureFitsField(maop);
   MaskEdit1->SetText(
-      maop_differs ? QString()
-                   : FromCp1250(FormatPressureField(LowestMaop(*job_),
-                                                    locale_separator_)));
+      maop_shown
+          ? FromCp1250(FormatPressureField(maop, locale_separator_))
+          : QString());
   filling_tally_fields_ = false;
   ShowJointNote(SmysNote, Label8, smys_differs);
-  ShowJointNote(MaopNote, Label6, maop_differs);
+  ShowJointNote(MaopNote, Label6, !maop_shown);
+  MaopNote->setToolTip(
+      maop_differs || maop_shown
+          ? QString()
+          : QString::fromUtf8("MAOP z raportu: %1 MPa")
+                .arg(FromCp1250(FormatGeneral(maop, locale_separator_))));
   // SMTS follows the joints' SMYS, or the one typed for every defect.
   MethodsPage->SmysChanged(job_->Smys);
   MarkAssumedValues();

@@ -86,6 +86,26 @@ class FieldValueTest : public QObject {
              text);
   }
 
+  // Two digits and one decimal: what the field cannot hold it is never
+  // given (a tally's 70.7 bar is 7.07 MPa).
+  void PressureFitsTheFieldOnlyAsWritten_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("fits");
+    const std::pair<double, bool> rows[] = {
+        {8.4, true},   {8.0, true},   {0.0, true},   {99.9, true},
+        {12.0, true},  {7.07, false}, {6.895, false}, {100.0, false},
+        {99.95, false}, {0.05, false}};
+    for (const auto& [value, fits] : rows) {
+      QTest::addRow("%g", value) << value << fits;
+    }
+  }
+
+  void PressureFitsTheFieldOnlyAsWritten() {
+    QFETCH(double, value);
+    QFETCH(bool, fits);
+    QCOMPARE(PressureFitsField(value), fits);
+  }
+
   void ReportEndsInAFullStopAboveTheFullStopsCode_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("report");

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 
 #include "assessment/pressure.h"
 #include "ui/form1.h"
@@ -133,6 +134,38 @@ class TallyFormTest : public QObject {
       QCOMPARE(tubalis::DefectMaop(form.job(), form.job().Defects[i]), 5.0);
     }
     QVERIFY(dialogs_.boxes.empty());
+  }
+
+  // Every joint at 70.7 bar: 7.07 MPa, which the field's one decimal cannot
+  // hold. It is not rounded to "7,1": the field stays empty beside the
+  // note, whose tooltip names the value the defects are assessed with.
+  void AJointsMaopTheFieldCannotHoldIsNotRoundedIntoIt() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    const QString path = dir_.filePath(QStringLiteral("bar.csv"));
+    WriteFile(path,
+              "log dist. [m];event;J. no.;WT [mm];depth [mm];length [mm];"
+              "width [mm];MAOP [bar];SMYS [MPa];OD [mm]\r\n"
+              "0,0;Girth Weld;10;8,7;;;;70,7;448;508\r\n"
+              "1,0;Metal Loss;10;;2,0;100;25;;;\r\n"
+              "12,0;Girth Weld;20;8,7;;;;70,7;448;508\r\n"
+              "13,0;Metal Loss;20;;3,0;100;25;;;\r\n");
+    Open(form, path);
+    QVERIFY(dialogs_.boxes.empty());
+    QVERIFY(!HasDigit(form.MaskEdit1->Text()));
+    QVERIFY(!form.MaopNote->isHidden());
+    QVERIFY(form.Label6->isHidden());
+    QCOMPARE(form.MaopNote->toolTip(), QStringLiteral("MAOP z raportu: 7,07 MPa"));
+    QVERIFY(form.job().UseJointMaop);
+    for (int i = 1; i <= form.job().DefectCount; ++i) {
+      QVERIFY(std::abs(tubalis::DefectMaop(form.job(), form.job().Defects[i]) - 7.07) < 1e-12);
+    }
+    // SMYS 448 fits its field and shows, with no note.
+    QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("448,0"));
+    QVERIFY(form.SmysNote->isHidden());
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    QVERIFY(!HasDigit(form.MaskEdit1->Text()));
   }
 
   void MissingDiameterIsAskedFor() {
