@@ -2,37 +2,13 @@
 
 #include <string_view>
 
-#include "common/codepage.h"
-#include "common/number_forms.h"
-#include "methods/exceedance.h"
 #include "methods/names.h"
+#include "methods/trail_numbers.h"
 
 namespace tubalis {
-namespace {
-
-constexpr int kPrecision = 15;
-
-class Numbers {
- public:
-  explicit Numbers(char decimal) : decimal_(decimal) {}
-  std::string Fixed(double x, int digits) const {
-    return Cp1250ToUtf8(FormatFixed(
-        x, {.precision = kPrecision, .digits = digits, .decimal = decimal_}));
-  }
-  std::string General(double x) const {
-    return Cp1250ToUtf8(FormatGeneral(x, decimal_));
-  }
-  std::string Probability(double p) const { return PoeText(p, decimal_); }
-  char decimal() const { return decimal_; }
-
- private:
-  char decimal_;
-};
-
-}  // namespace
 
 std::string ExplainTolerance(const TrailTolerance& t, char decimal) {
-  const Numbers n(decimal);
+  const TrailNumbers n(decimal);
   std::string out = "\nTolerancja głębokości (narzędzie inspekcyjne)\n";
   const auto line = [&out](const std::string& text) {
     out += "  " + text + "\n";

@@ -5,12 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "common/codepage.h"
 #include "common/error.h"
-#include "common/number_forms.h"
 #include "methods/defect_input.h"
 #include "methods/methods.h"
 #include "methods/names.h"
+#include "methods/trail_numbers.h"
 
 namespace tubalis {
 namespace {
@@ -21,39 +20,8 @@ constexpr int kStressDigits = 1;    // flow stress, MPa
 constexpr int kPressureDigits = 3;  // Pf, Ps, MPa
 constexpr int kErfDigits = 3;
 constexpr int kLengthDigits = 2;  // allowable length and depth, mm
-// Significant digits at most: enough that no length of a pipeline reaches
-// the exponent form.
-constexpr int kPrecision = 15;
 
-// The screen's number forms, called from here only, so that a change of
-// their parameters is one edit. They return Windows-1250 bytes (the decimal
-// mark may be one); the trail is UTF-8.
-class Numbers {
- public:
-  explicit Numbers(char decimal) : decimal_(decimal) {}
-
-  std::string Fixed(double x, int digits) const {
-    return Cp1250ToUtf8(FormatFixed(
-        x, {.precision = kPrecision, .digits = digits, .decimal = decimal_}));
-  }
-  std::string General(double x) const {
-    return Cp1250ToUtf8(FormatGeneral(x, decimal_));
-  }
-  // At most `digits` decimals, trailing zeros dropped: a value as entered
-  // stays as it was typed ("9,525", "1234,5"), one converted from other
-  // units loses its tail ("12739,64" rather than "12739,6390368").
-  std::string Short(double x, int digits) const {
-    std::string text = Fixed(x, digits);
-    const std::size_t mark = text.find(decimal_);
-    if (mark == std::string::npos) return text;
-    while (text.back() == '0') text.pop_back();
-    if (text.size() == mark + 1) text.pop_back();
-    return text;
-  }
-
- private:
-  char decimal_;
-};
+using Numbers = TrailNumbers;
 
 // The verdict of a defect or cluster whose remaining life is 0, and why;
 // empty when it is not to be repaired at once.
