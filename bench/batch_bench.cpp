@@ -23,6 +23,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,12 +132,14 @@ void ReportUsage(benchmark::State& state, double cpu_ms, double peak_mib) {
   state.counters["peak_MiB"] = peak_mib;
 }
 
-// The whole process on the first `files` data files.
-void BM_BatchProcess(benchmark::State& state) {
+// Runs the batch command with `options` and the first `files` data files at
+// every iteration, their earlier results removed first (out of the timing)
+// when `new_results`, and reports its processor time and peak memory.
+void MeasureBatch(benchmark::State& state, std::vector<std::string> options,
+                  std::int64_t files, bool new_results) {
   const Scratch& scratch = Files();
-  const std::vector<std::string> args(
-      scratch.files().begin(), scratch.files().begin() + state.range(0));
-  const bool new_results = state.range(1) != 0;
+  options.insert(options.end(), scratch.files().begin(),
+                 scratch.files().begin() + files);
   double cpu_ms = 0, peak_mib = 0;
   for (auto _ : state) {
     if (new_results) {
@@ -144,11 +147,16 @@ void BM_BatchProcess(benchmark::State& state) {
       scratch.RemoveResults();
       state.ResumeTiming();
     }
-    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
+    const ChildUsage usage = RunProcess(TUBALIS_BATCH, options, state);
     cpu_ms += usage.cpu_ms;
     peak_mib = std::max(peak_mib, usage.peak_mib);
   }
   ReportUsage(state, cpu_ms, peak_mib);
+}
+
+// The whole process on the first `files` data files.
+void BM_BatchProcess(benchmark::State& state) {
+  MeasureBatch(state, {}, state.range(0), state.range(1) != 0);
 }
 BENCHMARK(BM_BatchProcess)
     ->ArgNames({"files", "results"})
@@ -162,20 +170,7 @@ BENCHMARK(BM_BatchProcess)
 // The same with --json: the methods of every defect and the JSON file as
 // well. Target: at most 20 % above BatchProcess with the same arguments.
 void BM_BatchProcessJson(benchmark::State& state) {
-  const Scratch& scratch = Files();
-  std::vector<std::string> args{"--json"};
-  args.insert(args.end(), scratch.files().begin(),
-              scratch.files().begin() + state.range(0));
-  double cpu_ms = 0, peak_mib = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    scratch.RemoveResults();
-    state.ResumeTiming();
-    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
-    cpu_ms += usage.cpu_ms;
-    peak_mib = std::max(peak_mib, usage.peak_mib);
-  }
-  ReportUsage(state, cpu_ms, peak_mib);
+  MeasureBatch(state, {"--json"}, state.range(0), true);
 }
 BENCHMARK(BM_BatchProcessJson)
     ->ArgNames({"files"})
@@ -199,21 +194,8 @@ BENCHMARK(BM_BatchProcessJson)
 // 1 ms (BM_StageTolerance); the rest is the JSON text, 58 % longer with
 // the new members (1.32 MB to 2.08 MB), and its writing.
 void BM_BatchProcessJsonTolerance(benchmark::State& state) {
-  const Scratch& scratch = Files();
-  std::vector<std::string> args{"--json", "--tolerance", "12",
-                                "--growth-sd", "0.05"};
-  args.insert(args.end(), scratch.files().begin(),
-              scratch.files().begin() + state.range(0));
-  double cpu_ms = 0, peak_mib = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    scratch.RemoveResults();
-    state.ResumeTiming();
-    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
-    cpu_ms += usage.cpu_ms;
-    peak_mib = std::max(peak_mib, usage.peak_mib);
-  }
-  ReportUsage(state, cpu_ms, peak_mib);
+  MeasureBatch(state, {"--json", "--tolerance", "12", "--growth-sd", "0.05"},
+               state.range(0), true);
 }
 BENCHMARK(BM_BatchProcessJsonTolerance)
     ->ArgNames({"files"})
@@ -225,15 +207,7 @@ BENCHMARK(BM_BatchProcessJsonTolerance)
 // loading of libxlsxwriter (and libcrypto and the rest it needs), which a
 // run without a workbook or an XLSX tally never pays.
 void BM_BatchProcessWorkbook(benchmark::State& state) {
-  const Scratch& scratch = Files();
-  const std::vector<std::string> args{"--xlsx", scratch.files().front()};
-  double cpu_ms = 0, peak_mib = 0;
-  for (auto _ : state) {
-    const ChildUsage usage = RunProcess(TUBALIS_BATCH, args, state);
-    cpu_ms += usage.cpu_ms;
-    peak_mib = std::max(peak_mib, usage.peak_mib);
-  }
-  ReportUsage(state, cpu_ms, peak_mib);
+  MeasureBatch(state, {"--xlsx"}, 1, false);
 }
 BENCHMARK(BM_BatchProcessWorkbook)->UseRealTime()->Unit(benchmark::kMillisecond);
 
