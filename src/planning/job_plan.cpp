@@ -12,7 +12,6 @@
 #include "planning/repair_plan.h"
 
 namespace tubalis {
-namespace {
 
 PlanDefect PlanDefectOf(const TDefect& defect) {
   PlanDefect plan;
@@ -27,6 +26,8 @@ PlanDefect PlanDefectOf(const TDefect& defect) {
   plan.vendor_cluster = defect.VendorCluster;
   return plan;
 }
+
+namespace {
 
 double OrThrow(const std::optional<double>& ps, Method method, double depth) {
   if (!ps) {

@@ -128,6 +128,9 @@ void AddTolerance(const Job& job, JobPlan& plan);
 // Puts plan.repair_order (in life order) into PoeOrder.
 void OrderByPoe(JobPlan& plan);
 
+// A defect of the job as the interaction and the cluster shapes take it.
+PlanDefect PlanDefectOf(const TDefect& defect);
+
 // The years to the target PoE of a plan line, absent when not within the
 // horizon.
 std::optional<double> YearsToTargetPoe(const JobPlan& plan,

@@ -253,15 +253,8 @@ void AddTolerance(const Job& job, JobPlan& plan) {
       }
       r.rate_sd_mm_per_year =
           std::max(r.rate_sd_mm_per_year, own.rate_sd_mm_per_year);
-      PlanDefect member;
-      member.number = defect.Nr;
-      member.position_m = defect.Position;
-      member.clock_h = defect.Clock;
-      member.length_mm = defect.Length;
-      member.width_mm = defect.Width;
+      PlanDefect member = PlanDefectOf(defect);
       member.depth_mm = own.depth_with_tolerance_mm;
-      member.wall_mm = defect.Wall;
-      member.internal = IsInternal(defect);
       members.push_back(member);
     }
     r.tolerance_mm = deepest->tolerance_mm;
