@@ -138,7 +138,6 @@ DigSheetOptions DigOptions(const BatchOptions& options) {
   DigSheetOptions dig;
   dig.min_erf = options.dig_erf;
   dig.max_years = options.dig_years;
-  dig.decimal = options.decimal;
   return dig;
 }
 

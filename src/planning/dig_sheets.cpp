@@ -1,11 +1,13 @@
 #include "planning/dig_sheets.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/codepage.h"
 #include "common/error.h"
@@ -18,16 +20,55 @@
 namespace tubalis {
 namespace {
 
-// A4 landscape, in points.
+// A4 landscape, in points. No text of a page reaches into the margin.
 constexpr double kPageWidth = 841.89;
 constexpr double kPageHeight = 595.28;
 constexpr double kMargin = 30;
+constexpr double kTextWidth = kPageWidth - 2 * kMargin;
 constexpr char kFont[] = "Liberation Sans";
-constexpr int kRowsPerListPage = 36;
-constexpr double kListFirstRow = 104;
-constexpr double kListRowStep = 12.5;
 constexpr std::size_t kMaxTextBytes = 400;
 constexpr double kPi = 3.14159265358979323846;
+// The sheets are read by a Polish crew, whatever the locale of the machine
+// that wrote them.
+constexpr char kDecimal = ',';
+
+// Baselines of the heading every page carries, of the page's title and of
+// the first line under it (a title of several lines moves it down).
+constexpr double kHeadingY[] = {43, 56, 68};
+constexpr double kTitleY = 86;
+constexpr double kTitleSize = 12;
+constexpr double kTitleStep = 14;
+constexpr std::size_t kMaxTitleLines = 4;
+constexpr double kBelowTitle = 20;
+
+// The list.
+constexpr int kRowsPerListPage = 36;
+constexpr double kListTitleY = 84;
+constexpr double kListFirstRow = 108;
+constexpr double kListRowStep = 12.5;
+
+// The first page of a sheet: the data on the left, the joint drawn on the
+// right, the crew's fields at the bottom.
+constexpr double kLabelSize = 8.5;
+constexpr double kRowStep = 12;
+constexpr double kValueX = kMargin + 150;
+constexpr double kValueWidth = 280;
+constexpr double kDrawingLeft = 500;
+constexpr double kDrawingRight = kPageWidth - kMargin - 10;
+// From the drawing's heading to the last line under the joint.
+constexpr double kDrawingHeight = 304;
+constexpr double kCrewY = kPageHeight - kMargin - 60;
+// The last baseline of a page's flow: above the crew's fields on the first
+// page, above the margin on a continuation page (room for descenders).
+constexpr double kFirstPageBottom = kCrewY - 16;
+constexpr double kPageBottom = kPageHeight - kMargin - 4;
+
+// The cluster's member table.
+constexpr double kMemberSize = 7.5;
+constexpr double kMemberStep = 9.5;
+constexpr double kCellGap = 6;
+constexpr double kColumnGap = 16;
+constexpr int kMaxMemberColumns = 3;
 
 const char* const kWhat = "kart wykopów";
 
@@ -67,12 +108,48 @@ std::string ClockText(double hours) {
          std::to_string(m);
 }
 
+// `digits` decimals with the decimal comma and no grouping: "14078,039".
+std::string Num(double value, int digits) {
+  return Cp1250ToUtf8(FormatFixed(
+      value, {.precision = 15, .digits = digits, .decimal = kDecimal}));
+}
+
+std::string Opt(const std::optional<double>& value, int digits) {
+  return value ? Num(*value, digits) : "-";
+}
+
+// `end` moved back to the start of the character it falls in.
+std::size_t CharBoundary(const std::string& utf8, std::size_t end) {
+  while (end > 0 && end < utf8.size() &&
+         (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  return end;
+}
+
+// The start of the character after the one at `start`.
+std::size_t NextCharacter(const std::string& utf8, std::size_t start) {
+  std::size_t next = start + 1;
+  while (next < utf8.size() &&
+         (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80) {
+    ++next;
+  }
+  return next;
+}
+
+// A font of the sheets: its size and weight.
+struct Face {
+  double size = 8.5;
+  bool bold = false;
+};
+
 // The drawing surface: one PDF, its pages, text and lines.
 class Pdf {
  public:
   Pdf(const std::string& final_path, const std::string& path)
       : f_(Library(final_path)), final_path_(final_path) {
-    surface_ = f_.cairo_pdf_surface_create(path.c_str(), kPageWidth, kPageHeight);
+    surface_ =
+        f_.cairo_pdf_surface_create(path.c_str(), kPageWidth, kPageHeight);
     Check(f_.cairo_surface_status(surface_));
     f_.cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR,
                                       "TUBALIS");
@@ -99,20 +176,46 @@ class Pdf {
     Check(f_.cairo_surface_status(surface_));
   }
 
+  // How far `utf8` advances in `face`.
+  double Width(const std::string& utf8, Face face) {
+    Font(face);
+    cairo_text_extents_t extents;
+    f_.cairo_text_extents(cr_, utf8.c_str(), &extents);
+    return extents.x_advance;
+  }
+
+  // The longest start of `utf8`, cut at a character, that fits `width`
+  // with the mark of the cut; `utf8` itself when it fits.
+  std::string Fit(const std::string& utf8, double width, Face face) {
+    if (Width(utf8, face) <= width) return utf8;
+    std::size_t fits = 0;  // bytes of the longest start known to fit
+    std::size_t fails = utf8.size();
+    while (true) {
+      std::size_t mid = CharBoundary(utf8, fits + (fails - fits) / 2);
+      if (mid <= fits) mid = NextCharacter(utf8, fits);
+      if (mid >= fails) break;
+      if (Width(utf8.substr(0, mid) + "…", face) <= width) {
+        fits = mid;
+      } else {
+        fails = mid;
+      }
+    }
+    return utf8.substr(0, fits) + "…";
+  }
+
   // Text from (x, y) on its baseline, cut with "…" to `width` when given.
-  void Text(double x, double y, const std::string& utf8, double size,
-            bool bold = false, double width = 0) {
-    Font(size, bold);
-    const std::string shown = width > 0 ? Fit(utf8, width) : utf8;
+  void Text(double x, double y, const std::string& utf8, Face face,
+            double width = 0) {
+    const std::string shown = width > 0 ? Fit(utf8, width, face) : utf8;
+    Font(face);
     f_.cairo_move_to(cr_, x, y);
     f_.cairo_show_text(cr_, shown.c_str());
   }
 
   // Text ending at x: numbers stand right-aligned in their columns.
-  void TextRight(double x, double y, const std::string& utf8, double size,
-                 bool bold = false) {
-    Font(size, bold);
-    f_.cairo_move_to(cr_, x - Advance(utf8), y);
+  void TextRight(double x, double y, const std::string& utf8, Face face) {
+    const double width = Width(utf8, face);
+    f_.cairo_move_to(cr_, x - width, y);
     f_.cairo_show_text(cr_, utf8.c_str());
   }
 
@@ -159,38 +262,71 @@ class Pdf {
                   ".");
   }
 
-  void Font(double size, bool bold) {
+  void Font(Face face) {
     f_.cairo_select_font_face(
         cr_, kFont, CAIRO_FONT_SLANT_NORMAL,
-        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    f_.cairo_set_font_size(cr_, size);
-  }
-
-  double Advance(const std::string& utf8) {
-    cairo_text_extents_t extents;
-    f_.cairo_text_extents(cr_, utf8.c_str(), &extents);
-    return extents.x_advance;
-  }
-
-  // The longest start of `utf8`, cut at a character, that fits `width`
-  // with the mark of the cut.
-  std::string Fit(const std::string& utf8, double width) {
-    if (Advance(utf8) <= width) return utf8;
-    std::string cut = utf8;
-    while (!cut.empty()) {
-      std::size_t end = cut.size() - 1;
-      while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80)
-        --end;
-      cut.resize(end);
-      if (Advance(cut + "…") <= width) return cut + "…";
-    }
-    return "…";
+        face.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    f_.cairo_set_font_size(cr_, face.size);
   }
 
   const CairoFunctions& f_;
   std::string final_path_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+};
+
+// `utf8` broken at its blanks into lines no wider than `width` (a word
+// wider than a line is cut with "…").
+std::vector<std::string> Wrap(Pdf& pdf, const std::string& utf8, double width,
+                              Face face) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t begin = 0;
+  while (begin <= utf8.size()) {
+    std::size_t end = utf8.find(' ', begin);
+    if (end == std::string::npos) end = utf8.size();
+    const std::string word = utf8.substr(begin, end - begin);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (line.empty() || pdf.Width(longer, face) <= width) {
+      line = longer;
+    } else {
+      lines.push_back(pdf.Fit(line, width, face));
+      line = word;
+    }
+    begin = end + 1;
+  }
+  lines.push_back(pdf.Fit(line, width, face));
+  return lines;
+}
+
+// A text the layout placed: x is its left edge (its right edge when
+// `right`), y its baseline; already cut to its room.
+struct Placed {
+  double x = 0;
+  double y = 0;
+  Face face;
+  bool right = false;
+  std::string text;
+};
+
+// A horizontal rule under a table's heading.
+struct Rule {
+  double x0 = 0;
+  double x1 = 0;
+  double y = 0;
+};
+
+struct LaidPage {
+  std::vector<Placed> texts;
+  std::vector<Rule> rules;
+};
+
+// One excavation's sheet laid out: its first page carries the joint drawn
+// from drawing_top down and the crew's fields; pages after it continue the
+// data and the member table.
+struct SheetLayout {
+  std::vector<LaidPage> pages;
+  double drawing_top = 0;
 };
 
 // What the sheets say of one excavation.
@@ -200,100 +336,120 @@ struct Excavation {
   std::vector<int> regions;  // of every member, structural first
 };
 
-class SheetsWriter {
- public:
-  SheetsWriter(const Job& job, const JobPlan& plan,
-               const DigSheetOptions& options, Pdf& pdf)
-      : job_(job), plan_(plan), options_(options), pdf_(pdf) {}
+std::string Surface(const TDefect& d) {
+  if (IsInternal(d)) return "wewnętrzna";
+  if (!d.Side.empty() && d.Side.back() == 'z') return "zewnętrzna";
+  return "nie podano";
+}
 
-  void List(const std::vector<Excavation>& digs) {
-    const int pages = DigListPages(digs.size());
-    for (int page = 0; page < pages; ++page) {
-      Heading(page == 0);
-      pdf_.Text(kMargin, 80,
-                "Wykaz wykopów (" + std::to_string(digs.size()) + "), strona " +
-                    std::to_string(page + 1) + " z " + std::to_string(pages),
-                10, true);
-      if (digs.empty()) {
-        pdf_.Text(kMargin, kListFirstRow,
-                  "Żaden wpis planu nie spełnia kryteriów: brak wykopów.", 10);
-        pdf_.EndPage();
-        continue;
+std::optional<MarkerDistance> Nearest(const DefectLocation& at) {
+  if (at.marker_upstream && at.marker_downstream) {
+    return at.marker_upstream->distance_m <= at.marker_downstream->distance_m
+               ? at.marker_upstream
+               : at.marker_downstream;
+  }
+  return at.marker_upstream ? at.marker_upstream : at.marker_downstream;
+}
+
+// The member table's columns: each member's cell holds them side by side.
+struct MemberColumn {
+  const char* heading;
+  bool right;  // numbers stand right-aligned
+};
+constexpr MemberColumn kMemberColumns[] = {
+    {"Nr", true},          {"Wiersz", true}, {"Odl.", true}, {"Godz.", true},
+    {"Dł. × szer.", true}, {"Głęb.", true},  {"Pow.", false}};
+constexpr int kMemberFields = std::size(kMemberColumns);
+
+// The layout step: places every text of one excavation's sheet, measured
+// in the sheets' font, page after page. A line that does not fit above its
+// page's bottom opens a continuation page, so a sheet grows by pages, never
+// over its margins. Another line of data is one more Row().
+class SheetComposer {
+ public:
+  SheetComposer(const Job& job, const JobPlan& plan, Pdf& pdf)
+      : job_(job), plan_(plan), pdf_(pdf) {}
+
+  SheetLayout Lay(std::size_t number, std::size_t count,
+                  const Excavation& dig) {
+    name_ = "Wykop " + std::to_string(number) + " z " + std::to_string(count);
+    layout_ = SheetLayout();
+    layout_.pages.emplace_back();
+    const std::vector<std::string> title =
+        Wrap(pdf_, Title(dig), kTextWidth, {kTitleSize, true});
+    double y = kTitleY;
+    for (std::size_t k = 0; k < title.size() && k < kMaxTitleLines; ++k) {
+      std::string line = title[k];
+      if (k + 1 == kMaxTitleLines && title.size() > kMaxTitleLines) {
+        // Every member is in the table below.
+        line = pdf_.Fit(line + " …", kTextWidth, {kTitleSize, true});
       }
-      ListHeader(kListFirstRow - 12);
-      const std::size_t first = static_cast<std::size_t>(page) * kRowsPerListPage;
-      const std::size_t last =
-          std::min(digs.size(), first + static_cast<std::size_t>(kRowsPerListPage));
-      for (std::size_t k = first; k < last; ++k) {
-        ListRow(kListFirstRow + static_cast<double>(k - first) * kListRowStep,
-                k + 1, digs[k]);
-      }
-      pdf_.EndPage();
+      Add(kMargin, y, {kTitleSize, true}, line);
+      y += kTitleStep;
     }
+    y_ = y - kTitleStep + kBelowTitle;
+    layout_.drawing_top = y_;
+    Data(dig);
+    if (dig.item->is_cluster) Members(dig.entry.defect_slots);
+    return std::move(layout_);
   }
 
-  void Sheet(std::size_t number, std::size_t count, const Excavation& dig) {
-    Heading(false);
+ private:
+  // "Wykop 3 z 189: klaster 12, wady 2055–2092, 2094", "Wykop 5 z 189:
+  // wada 1899"; the cluster numbered as in the workbook's sheet "klastry".
+  std::string Title(const Excavation& dig) const {
+    std::vector<int> numbers;
+    for (const int slot : dig.entry.defect_slots) {
+      numbers.push_back(job_.Defects[slot].Nr);
+    }
+    if (!dig.item->is_cluster) return name_ + ": wada " + NumberRanges(numbers);
+    return name_ + ": klaster " + std::to_string(dig.item->index + 1) +
+           ", wady " + NumberRanges(numbers);
+  }
+
+  void Data(const Excavation& dig) {
     const std::vector<int>& slots = dig.entry.defect_slots;
-    std::string title = "Wykop " + std::to_string(number) + " z " +
-                        std::to_string(count) + ": ";
-    title += dig.item->is_cluster ? "klaster wad nr " + Numbers(slots)
-                                  : "wada nr " + Numbers(slots);
-    pdf_.Text(kMargin, 80, title, 12, true);
     const TDefect& lead = job_.Defects[dig.entry.lead_slot];
-    const DefectPlan& lead_plan =
-        plan_.defects[static_cast<std::size_t>(dig.entry.lead_slot - 1)];
-    const DefectLocation& at = lead_plan.location;
-    double y = 100;
-    const auto row = [&](const std::string& label, const std::string& value) {
-      pdf_.Text(kMargin, y, label, 8.5, true);
-      pdf_.Text(kMargin + 150, y, value, 8.5, false, 270);
-      y += 12;
-    };
-    std::string rows;
+    const DefectLocation& at =
+        plan_.defects[static_cast<std::size_t>(dig.entry.lead_slot - 1)]
+            .location;
+    std::vector<int> rows;
     for (const int slot : slots) {
-      if (!rows.empty()) rows += ", ";
-      rows += job_.Defects[slot].SourceRow > 0
-                  ? std::to_string(job_.Defects[slot].SourceRow)
-                  : "-";
+      if (job_.Defects[slot].SourceRow > 0) {
+        rows.push_back(job_.Defects[slot].SourceRow);
+      }
     }
-    row("Wiersz raportu", rows);
-    row("Nr rury", Utf8(lead.Joint).empty() ? "-" : Utf8(lead.Joint));
-    row("Odległość (odometr) [m]", Num(lead.Position, 3));
-    row("Od spoiny w górę [m]", Opt(at.to_upstream_weld_m, 3));
-    row("Do spoiny w dół [m]", Opt(at.to_downstream_weld_m, 3));
-    row("Znacznik w górę", MarkerText(at.marker_upstream));
-    row("Znacznik w dół", MarkerText(at.marker_downstream));
-    row("Położenie godzinowe", ClockText(lead.Clock) +
-                                   " (godziny tarczy zegara, jak w raporcie)");
-    row("Powierzchnia", Surface(lead));
+    Row("Wiersz raportu", rows.empty() ? "-" : NumberRanges(rows));
+    Row("Nr rury", Utf8(lead.Joint).empty() ? "-" : Utf8(lead.Joint));
+    Row("Odległość (odometr) [m]", Num(lead.Position, 3));
+    Row("Od spoiny w górę [m]", Opt(at.to_upstream_weld_m, 3));
+    Row("Do spoiny w dół [m]", Opt(at.to_downstream_weld_m, 3));
+    Row("Znacznik w górę", MarkerText(at.marker_upstream));
+    Row("Znacznik w dół", MarkerText(at.marker_downstream));
+    Row("Położenie godzinowe",
+        ClockText(lead.Clock) + " (godziny tarczy zegara, jak w raporcie)");
+    Row("Powierzchnia", Surface(lead));
+    double wall = lead.Wall;
     if (!dig.item->is_cluster) {
-      row("Długość, szerokość [mm]",
+      Row("Długość, szerokość [mm]",
           Num(lead.Length, 1) + ", " + Num(lead.Width, 1));
-      row("Głębokość", Num(lead.Depth, 2) + " mm, " + Percent(lead) +
-                           " % ścianki");
+      Row("Głębokość",
+          Num(lead.Depth, 2) + " mm, " + Percent(lead) + " % ścianki");
     } else {
-      const ClusterPlan& cluster =
-          plan_.clusters[static_cast<std::size_t>(dig.item->index)];
-      row("Klaster: długość, głębokość",
-          Num(cluster.shape.length_mm, 1) + " mm, " +
-              Num(cluster.shape.depth_mm, 2) + " mm");
+      const ClusterShape& shape =
+          plan_.clusters[static_cast<std::size_t>(dig.item->index)].shape;
+      Row("Klaster: długość, głębokość",
+          Num(shape.length_mm, 1) + " mm, " + Num(shape.depth_mm, 2) + " mm");
+      wall = shape.wall_mm;
     }
-    const MethodInput input = MethodInputFor(job_, lead, plan_.settings.user_smts);
-    row("Ścianka, średnica [mm]",
-        Num(dig.item->is_cluster
-                ? plan_.clusters[static_cast<std::size_t>(dig.item->index)]
-                      .shape.wall_mm
-                : lead.Wall,
-            2) +
-            ", " + Num(job_.Diameter, 1));
-    row("SMYS, SMTS, MAOP [MPa]",
-        Num(input.smys, 1) + ", " + (input.smts ? Num(*input.smts, 1) : "-") +
-            ", " + Num(input.maop, 2));
-    row("Obszary", RegionsText(dig.regions));
-    y += 4;
-    MethodsTable(y, *dig.entry.methods);
-    y += 4;
+    const MethodInput input =
+        MethodInputFor(job_, lead, plan_.settings.user_smts);
+    Row("Ścianka, średnica [mm]", Num(wall, 2) + ", " + Num(job_.Diameter, 1));
+    Row("SMYS, SMTS, MAOP [MPa]", Num(input.smys, 1) + ", " +
+                                      (input.smts ? Num(*input.smts, 1) : "-") +
+                                      ", " + Num(input.maop, 2));
+    Row("Obszary", RegionsText(dig.regions));
+    MethodsTable(*dig.entry.methods);
     const MethodSet& set = *dig.entry.methods;
     std::string governing =
         set.governing ? MethodTitle(*set.governing) : "żadna metoda";
@@ -302,36 +458,294 @@ class SheetsWriter {
                      ? " (podstawa oceny: " + basis + ")"
                      : " (podstawa oceny " + basis +
                            " nie ma zastosowania: najniższe Ps)";
-    row("Metoda rozstrzygająca", governing);
+    Row("Metoda rozstrzygająca", governing);
     const PlanLife& life = *dig.entry.life;
-    row("Tempo wzrostu [mm/rok]", Num(life.rate_mm_per_year, 3));
-    row("Pozostała trwałość [lata]", LifeText(life.life));
-    row("Naprawa do", life.repair_date ? life.repair_date->ToString() : "-");
-    if (dig.item->is_cluster) Members(y, slots);
-    Drawing(dig);
-    CrewFields();
-    pdf_.EndPage();
+    Row("Tempo wzrostu [mm/rok]", Num(life.rate_mm_per_year, 3));
+    Row("Pozostała trwałość [lata]", LifeText(life.life));
+    Row("Naprawa do", life.repair_date ? life.repair_date->ToString() : "-");
+  }
+
+  // A label and its value, the value wrapped to as many lines as it needs.
+  void Row(const std::string& label, const std::string& value) {
+    const Face face{kLabelSize, false};
+    const std::vector<std::string> lines = Wrap(pdf_, value, kValueWidth, face);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const double y = NextLine(kRowStep);
+      if (k == 0) {
+        Add(kMargin, y, {kLabelSize, true},
+            pdf_.Fit(label, kValueX - kMargin - 6, {kLabelSize, true}));
+      }
+      Add(kValueX, y, face, lines[k]);
+    }
+  }
+
+  void MethodsTable(const MethodSet& set) {
+    const Face head{8, true};
+    const Face face{8, false};
+    // Right edges of the numbers; a note after the last.
+    const double cols[] = {kMargin + 122, kMargin + 162, kMargin + 192,
+                           kMargin + 245, kMargin + 295};
+    const double note_x = kMargin + 301;
+    y_ += 4;
+    KeepTogether(4, 10.5);
+    double y = NextLine(11);
+    Add(kMargin, y, head, "Metoda");
+    const char* heads[] = {"Pf [MPa]", "Ps [MPa]", "ERF", "dop. L [mm]",
+                           "dop. d [mm]"};
+    for (int c = 0; c < 5; ++c) Add(cols[c], y, head, heads[c], true);
+    for (const Method method : kMethods) {
+      const MethodResult& r = set[method];
+      y = NextLine(10);
+      Add(kMargin, y, face, MethodTitle(method));
+      Add(cols[0], y, face, Opt(r.failure_pressure, 3), true);
+      Add(cols[1], y, face, Opt(r.safe_pressure, 3), true);
+      Add(cols[2], y, face, Opt(r.erf, 3), true);
+      Add(cols[3], y, face,
+          r.allowable_length_unlimited ? "bez ogr."
+                                       : Opt(r.allowable_length, 1),
+          true);
+      Add(cols[4], y, face, Opt(r.allowable_depth, 2), true);
+      if (!r.applicable && !r.note.empty()) {
+        Add(note_x, y, {7, false},
+            pdf_.Fit(r.note, kValueX + kValueWidth - note_x, {7, false}));
+      }
+    }
+    y_ += 4;
+  }
+
+  // Every member with its report row, in as many columns (up to three) as
+  // the page's width holds, read down each column; the rest on
+  // continuation pages, each under the table's heading again.
+  void Members(const std::vector<int>& slots) {
+    const Face face{kMemberSize, false};
+    const Face head{kMemberSize, true};
+    std::vector<std::array<std::string, kMemberFields>> cells;
+    cells.reserve(slots.size());
+    std::array<double, kMemberFields> widths{};
+    for (int c = 0; c < kMemberFields; ++c) {
+      widths[c] = pdf_.Width(kMemberColumns[c].heading, head);
+    }
+    for (const int slot : slots) {
+      cells.push_back(MemberCells(job_.Defects[slot]));
+      for (int c = 0; c < kMemberFields; ++c) {
+        widths[c] = std::max(widths[c], pdf_.Width(cells.back()[c], face));
+      }
+    }
+    double cell_width = 0;
+    std::array<double, kMemberFields> edges{};  // left edge of each field
+    for (int c = 0; c < kMemberFields; ++c) {
+      edges[c] = cell_width;
+      cell_width += widths[c] + (c + 1 < kMemberFields ? kCellGap : 0);
+    }
+    const int columns = std::clamp(
+        static_cast<int>((kTextWidth + kColumnGap) / (cell_width + kColumnGap)),
+        1, kMaxMemberColumns);
+    // Under the joint's drawing on the first page.
+    if (layout_.pages.size() == 1) {
+      y_ = std::max(y_, layout_.drawing_top + kDrawingHeight + 6);
+    }
+    y_ += 2;
+    KeepTogether(3, kMemberStep);
+    Add(kMargin, NextLine(kMemberStep + 1), head,
+        "Wady klastra (" + std::to_string(slots.size()) +
+            ") z wierszami raportu: odległość (odometr) [m], położenie "
+            "godzinowe, długość × szerokość i głębokość [mm], powierzchnia");
+    std::size_t next = 0;
+    while (next < cells.size()) {
+      KeepTogether(2, kMemberStep);
+      const double header_y = NextLine(kMemberStep + 1);
+      const std::size_t rows = static_cast<std::size_t>(
+          std::floor((Bottom() - y_) / kMemberStep) + 1);
+      const std::size_t here = std::min(
+          cells.size() - next, rows * static_cast<std::size_t>(columns));
+      const std::size_t used_rows = (here + columns - 1) / columns;
+      const int used_columns =
+          static_cast<int>((here + used_rows - 1) / used_rows);
+      for (int col = 0; col < used_columns; ++col) {
+        const double x = kMargin + col * (cell_width + kColumnGap);
+        for (int c = 0; c < kMemberFields; ++c) {
+          Add(FieldX(x, edges[c], widths[c], c), header_y, head,
+              kMemberColumns[c].heading, kMemberColumns[c].right);
+        }
+        layout_.pages.back().rules.push_back({x, x + cell_width, header_y + 3});
+      }
+      for (std::size_t k = 0; k < here; ++k) {
+        const std::size_t col = k / used_rows;
+        const double x =
+            kMargin + static_cast<double>(col) * (cell_width + kColumnGap);
+        const double y = y_ + static_cast<double>(k % used_rows) * kMemberStep;
+        for (int c = 0; c < kMemberFields; ++c) {
+          Add(FieldX(x, edges[c], widths[c], c), y, face, cells[next + k][c],
+              kMemberColumns[c].right);
+        }
+      }
+      y_ += static_cast<double>(used_rows) * kMemberStep;
+      next += here;
+      if (next < cells.size()) ContinuationPage();
+    }
+  }
+
+  static double FieldX(double cell_x, double edge, double width, int c) {
+    return cell_x + edge + (kMemberColumns[c].right ? width : 0);
+  }
+
+  std::array<std::string, kMemberFields> MemberCells(const TDefect& d) const {
+    return {std::to_string(d.Nr),
+            d.SourceRow > 0 ? std::to_string(d.SourceRow) : "-",
+            Num(d.Position, 3),
+            ClockText(d.Clock),
+            Num(d.Length, 1) + " × " + Num(d.Width, 1),
+            Num(d.Depth, 2),
+            Surface(d)};
+  }
+
+  // The baseline of the next line of `step`, on a continuation page when
+  // this one is full.
+  double NextLine(double step) {
+    if (y_ > Bottom()) ContinuationPage();
+    const double y = y_;
+    y_ += step;
+    return y;
+  }
+
+  // Opens a continuation page unless `lines` lines of `step` fit here.
+  void KeepTogether(int lines, double step) {
+    if (y_ + (lines - 1) * step > Bottom()) ContinuationPage();
+  }
+
+  double Bottom() const {
+    return layout_.pages.size() == 1 ? kFirstPageBottom : kPageBottom;
+  }
+
+  void ContinuationPage() {
+    layout_.pages.emplace_back();
+    Add(kMargin, kTitleY, {kTitleSize, true}, name_ + " (ciąg dalszy)");
+    y_ = kTitleY + kBelowTitle;
+  }
+
+  void Add(double x, double y, Face face, std::string text,
+           bool right = false) {
+    layout_.pages.back().texts.push_back({x, y, face, right, std::move(text)});
+  }
+
+  // A life of 0 is a repair due at once, as the window shows it.
+  static std::string LifeText(const RemainingLife& life) {
+    if (!life.computed) return "-";
+    if (!life.years) return "bez ograniczeń";
+    if (*life.years == 0) return "0 (natychmiast)";
+    return Num(*life.years, 2);
+  }
+  static std::string Percent(const TDefect& d) {
+    return d.Wall > 0 ? Num(100.0 * d.Depth / d.Wall, 1) : "-";
+  }
+  std::string MarkerText(const std::optional<MarkerDistance>& marker) const {
+    if (!marker) return "-";
+    return Num(marker->distance_m, 3) + " m: " +
+           PlainVendorText(
+               job_.Markers[static_cast<std::size_t>(marker->marker)]
+                   .Description,
+               kMaxTextBytes);
+  }
+  std::string RegionsText(const std::vector<int>& regions) const {
+    if (regions.empty()) return "brak";
+    std::string text;
+    for (const int r : regions) {
+      const TRegion& region = job_.Regions[static_cast<std::size_t>(r)];
+      if (!text.empty()) text += "; ";
+      text += std::string(RegionKindName(region.Kind)) + " " +
+              Num(region.Start, 3) + "–" + Num(region.End, 3) + " m";
+    }
+    return text;
+  }
+
+  const Job& job_;
+  const JobPlan& plan_;
+  Pdf& pdf_;
+  std::string name_;  // "Wykop 3 z 189"
+  SheetLayout layout_;
+  double y_ = 0;  // the next line's baseline
+};
+
+// The drawing step: the list, then each excavation's laid-out pages with
+// the heading every page carries, the joint and the crew's fields.
+class SheetsWriter {
+ public:
+  SheetsWriter(const Job& job, const JobPlan& plan,
+               const DigSheetOptions& options, Pdf& pdf)
+      : job_(job), plan_(plan), options_(options), pdf_(pdf) {}
+
+  // `first_pages[k]`: the page on which excavation k's sheet starts.
+  void List(const std::vector<Excavation>& digs,
+            const std::vector<int>& first_pages) {
+    const int pages = DigListPages(digs.size());
+    for (int page = 0; page < pages; ++page) {
+      Heading(page == 0);
+      pdf_.Text(kMargin, kListTitleY,
+                "Wykaz wykopów (" + std::to_string(digs.size()) + "), strona " +
+                    std::to_string(page + 1) + " z " + std::to_string(pages),
+                {10, true});
+      if (digs.empty()) {
+        pdf_.Text(kMargin, kListFirstRow,
+                  "Żaden wpis planu nie spełnia kryteriów: brak wykopów.",
+                  {10, false});
+        pdf_.EndPage();
+        continue;
+      }
+      ListHeader(kListFirstRow - 12);
+      const std::size_t first =
+          static_cast<std::size_t>(page) * kRowsPerListPage;
+      const std::size_t last = std::min(
+          digs.size(), first + static_cast<std::size_t>(kRowsPerListPage));
+      for (std::size_t k = first; k < last; ++k) {
+        ListRow(kListFirstRow + static_cast<double>(k - first) * kListRowStep,
+                k + 1, digs[k], first_pages[k]);
+      }
+      pdf_.EndPage();
+    }
+  }
+
+  void Sheet(const Excavation& dig, const SheetLayout& layout) {
+    for (std::size_t page = 0; page < layout.pages.size(); ++page) {
+      Heading(false);
+      for (const Placed& text : layout.pages[page].texts) {
+        if (text.right) {
+          pdf_.TextRight(text.x, text.y, text.text, text.face);
+        } else {
+          pdf_.Text(text.x, text.y, text.text, text.face);
+        }
+      }
+      for (const Rule& rule : layout.pages[page].rules) {
+        pdf_.Line(rule.x0, rule.y, rule.x1, rule.y);
+      }
+      if (page == 0) {
+        Drawing(dig, layout.drawing_top);
+        CrewFields();
+      }
+      pdf_.EndPage();
+    }
   }
 
  private:
   void Heading(bool first) {
+    const double width = kTextWidth;
     pdf_.Colour(0, 0, 0);
-    pdf_.Text(kMargin, 36, "Karty wykopów: " + FileName(job_.DataFileName), 13,
-              true, kPageWidth - 2 * kMargin);
+    pdf_.Text(kMargin, kHeadingY[0],
+              "Karty wykopów: " + FileName(job_.DataFileName), {13, true},
+              width);
     std::string line = Utf8(job_.TitleLine1);
     const std::string second = Utf8(job_.TitleLine2);
     if (!second.empty()) line += (line.empty() ? "" : "; ") + second;
-    pdf_.Text(kMargin, 50, PlainVendorText(line, kMaxTextBytes), 9, false,
-              kPageWidth - 2 * kMargin);
-    std::string data =
-        "Data inspekcji: " +
-        (plan_.settings.date ? plan_.settings.date->ToString()
-                             : std::string("nie podano")) +
-        "; podstawa oceny: " +
-        std::string(AssessmentBasisName(plan_.settings.basis)) +
-        "; kryteria: ERF ≥ " + Num(options_.min_erf, 2) +
-        " lub pozostała trwałość ≤ " + Num(options_.max_years, 1) + " lat";
-    pdf_.Text(kMargin, 62, data, 9, false, kPageWidth - 2 * kMargin);
+    pdf_.Text(kMargin, kHeadingY[1], PlainVendorText(line, kMaxTextBytes),
+              {9, false}, width);
+    std::string data = "Data inspekcji: " +
+                       (plan_.settings.date ? plan_.settings.date->ToString()
+                                            : std::string("nie podano")) +
+                       "; podstawa oceny: " +
+                       std::string(AssessmentBasisName(plan_.settings.basis)) +
+                       "; kryteria: ERF ≥ " + Num(options_.min_erf, 2) +
+                       " lub pozostała trwałość ≤ " +
+                       Num(options_.max_years, 1) + " lat";
+    pdf_.Text(kMargin, kHeadingY[2], data, {9, false}, width);
     if (first && !plan_.settings.assumed.empty()) {
       std::string assumed = "Przyjęto, bo raport nie podaje: ";
       for (std::size_t i = 0; i < plan_.settings.assumed.size(); ++i) {
@@ -340,130 +754,101 @@ class SheetsWriter {
                        ? "SMYS " + Num(job_.Smys, 1) + " MPa"
                        : std::string("MAOP równe ciśnieniu projektowemu");
       }
-      pdf_.Text(kMargin + 380, 80, assumed, 9, true, kPageWidth - kMargin - 410);
+      pdf_.Text(kMargin + 380, kListTitleY, assumed, {9, true},
+                kPageWidth - kMargin - (kMargin + 380));
     }
   }
 
   // Column edges of the list: x of a left-aligned text, or the right edge
   // of a number.
-  static constexpr double kLp = 52, kNr = 60, kJoint = 190, kWeld = 300,
-                          kMarker = 310, kMarkerDistance = 585, kDepth = 630,
-                          kErf = 670, kMethod = 680, kDate = 768;
+  static constexpr double kLp = 52, kNr = 58, kJoint = 172, kWeld = 284,
+                          kMarker = 292, kMarkerDistance = 548, kDepth = 590,
+                          kErf = 620, kMethod = 628, kDate = 716,
+                          kPage = kPageWidth - kMargin;
+  static constexpr double kListSize = 8;
+  static constexpr double kListGap = 6;
 
   void ListHeader(double y) {
-    const double s = 8;
-    pdf_.TextRight(kLp, y, "Lp.", s, true);
-    pdf_.Text(kNr, y, "Nr (klaster)", s, true);
-    pdf_.Text(kJoint, y, "Nr rury", s, true);
-    pdf_.TextRight(kWeld, y, "Od spoiny [m]", s, true);
-    pdf_.Text(kMarker, y, "Najbliższy znacznik", s, true);
-    pdf_.TextRight(kMarkerDistance, y, "Odl. [m]", s, true);
-    pdf_.TextRight(kDepth, y, "Głęb. [%]", s, true);
-    pdf_.TextRight(kErf, y, "ERF", s, true);
-    pdf_.Text(kMethod, y, "Metoda", s, true);
-    pdf_.Text(kDate, y, "Naprawa do", s, true);
+    const Face head{kListSize, true};
+    pdf_.TextRight(kLp, y, "Lp.", head);
+    pdf_.Text(kNr, y, "Nr (klaster)", head);
+    pdf_.Text(kJoint, y, "Nr rury", head);
+    pdf_.TextRight(kWeld, y, "Od spoiny [m]", head);
+    pdf_.Text(kMarker, y, "Najbliższy znacznik", head);
+    pdf_.TextRight(kMarkerDistance, y, "Odl. [m]", head);
+    pdf_.TextRight(kDepth, y, "Głęb. [%]", head);
+    pdf_.TextRight(kErf, y, "ERF", head);
+    pdf_.Text(kMethod, y, "Metoda", head);
+    pdf_.Text(kDate, y, "Naprawa do", head);
+    pdf_.TextRight(kPage, y, "Strona", head);
     pdf_.Line(kMargin, y + 3, kPageWidth - kMargin, y + 3);
   }
 
-  void ListRow(double y, std::size_t number, const Excavation& dig) {
-    const double s = 8;
+  // A left-aligned text keeps clear of the number right of it: its room
+  // ends where that number, as wide as it is drawn, begins.
+  void ListRow(double y, std::size_t number, const Excavation& dig,
+               int first_page) {
+    const Face face{kListSize, false};
     const TDefect& lead = job_.Defects[dig.entry.lead_slot];
     const DefectLocation& at =
-        plan_.defects[static_cast<std::size_t>(dig.entry.lead_slot - 1)].location;
-    const std::vector<int>& slots = dig.entry.defect_slots;
-    pdf_.TextRight(kLp, y, std::to_string(number), s);
+        plan_.defects[static_cast<std::size_t>(dig.entry.lead_slot - 1)]
+            .location;
+    std::vector<int> numbers;
+    for (const int slot : dig.entry.defect_slots) {
+      numbers.push_back(job_.Defects[slot].Nr);
+    }
+    pdf_.TextRight(kLp, y, std::to_string(number), face);
     pdf_.Text(kNr, y,
-              dig.item->is_cluster ? "(" + Numbers(slots) + ")" : Numbers(slots),
-              s, false, kJoint - kNr - 6);
-    pdf_.Text(kJoint, y, Utf8(lead.Joint), s, false, kWeld - kJoint - 60);
-    pdf_.TextRight(kWeld, y, Opt(at.to_upstream_weld_m, 3), s);
+              dig.item->is_cluster ? "(" + NumberRanges(numbers) + ")"
+                                   : NumberRanges(numbers),
+              face, kJoint - kNr - kListGap);
+    const std::string weld = Opt(at.to_upstream_weld_m, 3);
+    const double weld_width = pdf_.Width(weld, face);
+    pdf_.Text(kJoint, y, Utf8(lead.Joint), face,
+              kWeld - weld_width - kListGap - kJoint);
+    pdf_.TextRight(kWeld, y, weld, face);
     const std::optional<MarkerDistance> nearest = Nearest(at);
     if (nearest) {
-      pdf_.Text(kMarker, y, Description(*nearest), s, false,
-                kMarkerDistance - kMarker - 45);
-      pdf_.TextRight(kMarkerDistance, y,
-                     Num(nearest->distance_m, 3) +
-                         (at.marker_upstream &&
-                                  nearest->marker == at.marker_upstream->marker
-                              ? " ↑"
-                              : " ↓"),
-                     s);
+      const std::string distance =
+          Num(nearest->distance_m, 3) +
+          (at.marker_upstream && nearest->marker == at.marker_upstream->marker
+               ? " ↑"
+               : " ↓");
+      const double distance_width = pdf_.Width(distance, face);
+      pdf_.Text(kMarker, y,
+                PlainVendorText(
+                    job_.Markers[static_cast<std::size_t>(nearest->marker)]
+                        .Description,
+                    kMaxTextBytes),
+                face, kMarkerDistance - distance_width - kListGap - kMarker);
+      pdf_.TextRight(kMarkerDistance, y, distance, face);
     }
-    pdf_.TextRight(kDepth, y, DepthPercent(dig), s);
-    pdf_.TextRight(kErf, y, Opt(GoverningErf(*dig.entry.methods), 3), s);
+    pdf_.TextRight(kDepth, y, DepthPercent(dig), face);
+    pdf_.TextRight(kErf, y, Opt(GoverningErf(*dig.entry.methods), 3), face);
     const MethodSet& set = *dig.entry.methods;
     pdf_.Text(kMethod, y,
               set.governing                       ? MethodTitle(*set.governing)
               : dig.entry.life->life.years == 0.0 ? "żadna"
                                                   : "-",
-              s, false, kDate - kMethod - 4);
+              face, kDate - kMethod - 4);
+    const std::string page = std::to_string(first_page);
     pdf_.Text(kDate, y,
               dig.entry.life->repair_date
                   ? dig.entry.life->repair_date->ToString()
                   : "-",
-              s);
-  }
-
-  void MethodsTable(double& y, const MethodSet& set) {
-    const double s = 8;
-    const double x = kMargin;
-    const double cols[] = {x + 150, x + 195, x + 240, x + 280, x + 345, x + 410};
-    pdf_.Text(x, y, "Metoda", s, true);
-    const char* heads[] = {"Pf [MPa]", "Ps [MPa]", "ERF", "dop. L [mm]",
-                           "dop. d [mm]"};
-    for (int c = 0; c < 5; ++c) pdf_.TextRight(cols[c + 1] - 2, y, heads[c], s, true);
-    y += 11;
-    for (const Method method : kMethods) {
-      const MethodResult& r = set[method];
-      pdf_.Text(x, y, MethodTitle(method), s);
-      pdf_.TextRight(cols[1] - 2, y, Opt(r.failure_pressure, 3), s);
-      pdf_.TextRight(cols[2] - 2, y, Opt(r.safe_pressure, 3), s);
-      pdf_.TextRight(cols[3] - 2, y, Opt(r.erf, 3), s);
-      pdf_.TextRight(cols[4] - 2, y,
-                     r.allowable_length_unlimited ? "bez ogr."
-                                                  : Opt(r.allowable_length, 1),
-                     s);
-      pdf_.TextRight(cols[5] - 2, y, Opt(r.allowable_depth, 2), s);
-      if (!r.applicable && !r.note.empty()) {
-        pdf_.Text(cols[5] + 4, y, r.note, 7, false, 60);
-      }
-      y += 10;
-    }
-  }
-
-  void Members(double& y, const std::vector<int>& slots) {
-    const double s = 7.5;
-    y += 2;
-    pdf_.Text(kMargin, y, "Wady klastra: nr, wiersz, odległość [m], godz., "
-                          "dł. × szer. [mm], głęb. [mm]", s, true);
-    y += 10;
-    const double bottom = kPageHeight - 120;
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (y > bottom) {
-        pdf_.Text(kMargin, y,
-                  "… i " + std::to_string(slots.size() - k) + " dalszych", s);
-        y += 10;
-        return;
-      }
-      const TDefect& d = job_.Defects[slots[k]];
-      pdf_.Text(kMargin, y,
-                std::to_string(d.Nr) + ", " +
-                    (d.SourceRow > 0 ? std::to_string(d.SourceRow) : "-") +
-                    ", " + Num(d.Position, 3) + ", " + ClockText(d.Clock) +
-                    ", " + Num(d.Length, 1) + " × " + Num(d.Width, 1) + ", " +
-                    Num(d.Depth, 2) + " (" + Surface(d) + ")",
-                s, false, 420);
-      y += 9;
-    }
+              face, kPage - pdf_.Width(page, face) - kListGap - kDate);
+    pdf_.TextRight(kPage, y, page, face);
   }
 
   // The joint unrolled: distance from the upstream weld across, the clock
-  // around (12:00 at the top and the bottom edge).
-  void Drawing(const Excavation& dig) {
-    const double left = 500, right = kPageWidth - kMargin - 10;
-    const double top = 110, bottom = 330;
+  // around (12:00 at the top and the bottom edge). `heading_y` is the
+  // baseline of its heading; the texts under it end kDrawingHeight below.
+  void Drawing(const Excavation& dig, double heading_y) {
+    const double left = kDrawingLeft, right = kDrawingRight;
+    const double top = heading_y + 24, bottom = top + 220;
     const DefectLocation& at =
-        plan_.defects[static_cast<std::size_t>(dig.entry.lead_slot - 1)].location;
+        plan_.defects[static_cast<std::size_t>(dig.entry.lead_slot - 1)]
+            .location;
     const TDefect& lead = job_.Defects[dig.entry.lead_slot];
     double first_end = lead.Position;
     double last_end = lead.Position;
@@ -475,11 +860,11 @@ class SheetsWriter {
     const bool up_weld = at.upstream_weld_m.has_value();
     const bool down_weld = at.to_downstream_weld_m.has_value();
     const double start = up_weld ? *at.upstream_weld_m : first_end - 1.0;
-    double end = down_weld ? lead.Position + *at.to_downstream_weld_m
-                           : last_end + 1.0;
+    double end =
+        down_weld ? lead.Position + *at.to_downstream_weld_m : last_end + 1.0;
     if (!(end > start)) end = start + 1.0;
     const double scale = (right - left) / (end - start);
-    pdf_.Text(left, top - 24, "Rura rozwinięta (widok z zewnątrz)", 9, true);
+    pdf_.Text(left, heading_y, "Rura rozwinięta (widok z zewnątrz)", {9, true});
     pdf_.Colour(0.5, 0.5, 0.5);
     for (int h = 3; h <= 9; h += 3) {
       const double y = top + (bottom - top) * h / 12.0;
@@ -491,7 +876,7 @@ class SheetsWriter {
     pdf_.Box(left, top, right - left, bottom - top, false);
     for (int h = 0; h <= 12; h += 3) {
       pdf_.TextRight(left - 3, top + (bottom - top) * h / 12.0 + 3,
-                     std::to_string(h == 0 ? 12 : h) + ":00", 7);
+                     std::to_string(h == 0 ? 12 : h) + ":00", {7, false});
     }
     // The welds.
     pdf_.Line(left, top - 6, left, bottom + 6, up_weld ? 2.0 : 0.6);
@@ -499,11 +884,11 @@ class SheetsWriter {
     pdf_.Text(left, top - 9,
               up_weld ? "spoina w górę " + Num(*at.upstream_weld_m, 3) + " m"
                       : "brak spoiny w górę",
-              7);
-    pdf_.TextRight(right, top - 9,
-                   down_weld ? "spoina w dół " + Num(end, 3) + " m"
-                             : "brak spoiny w dół",
-                   7);
+              {7, false});
+    pdf_.TextRight(
+        right, top - 9,
+        down_weld ? "spoina w dół " + Num(end, 3) + " m" : "brak spoiny w dół",
+        {7, false});
     // The anomalies, to scale (a box too small to see is drawn 1.5 pt).
     pdf_.Colour(0.8, 0.1, 0.1);
     const double circumference = kPi * job_.Diameter;
@@ -521,7 +906,7 @@ class SheetsWriter {
     pdf_.Line(left, bottom + 18, right, bottom + 18);
     pdf_.Line(right - 6, bottom + 15, right, bottom + 18);
     pdf_.Line(right - 6, bottom + 21, right, bottom + 18);
-    pdf_.Text(left, bottom + 30, "kierunek wzrostu odległości →", 8);
+    pdf_.Text(left, bottom + 30, "kierunek wzrostu odległości →", {8, false});
     const std::optional<MarkerDistance> nearest = Nearest(at);
     if (nearest) {
       const bool upstream =
@@ -530,91 +915,40 @@ class SheetsWriter {
                 std::string(upstream ? "← najbliższy znacznik w górę, "
                                      : "najbliższy znacznik w dół →, ") +
                     Num(nearest->distance_m, 3) + " m od początku wady",
-                8, false, right - left);
-      pdf_.Text(left, bottom + 56, Description(*nearest), 8, false,
-                right - left);
+                {8, false}, right - left);
+      pdf_.Text(left, bottom + 56,
+                PlainVendorText(
+                    job_.Markers[static_cast<std::size_t>(nearest->marker)]
+                        .Description,
+                    kMaxTextBytes),
+                {8, false}, right - left);
     }
   }
 
   void CrewFields() {
-    const double y = kPageHeight - 80;
-    pdf_.Text(kMargin, y, "Pomiary ekipy:", 9, true);
+    const double y = kCrewY;
+    pdf_.Text(kMargin, y, "Pomiary ekipy:", {9, true});
     const char* fields[] = {"zmierzona głębokość [mm]", "długość [mm]",
                             "szerokość [mm]"};
     double x = kMargin + 90;
     for (const char* field : fields) {
-      pdf_.Text(x, y, field, 8);
+      pdf_.Text(x, y, field, {8, false});
       pdf_.Line(x, y + 14, x + 150, y + 14);
       x += 200;
     }
-    pdf_.Text(kMargin, y + 30, "Uwagi:", 9, true);
-    pdf_.Box(kMargin + 90, y + 20, kPageWidth - 2 * kMargin - 90, 36, false);
+    pdf_.Text(kMargin, y + 30, "Uwagi:", {9, true});
+    pdf_.Box(kMargin + 90, y + 20, kTextWidth - 90, 36, false);
   }
 
-  std::string Num(double value, int digits) const {
-    return Cp1250ToUtf8(FormatFixed(
-        value, {.precision = 15, .digits = digits, .decimal = options_.decimal}));
-  }
-  // A life of 0 is a repair due at once, as the window shows it.
-  std::string LifeText(const RemainingLife& life) const {
-    if (!life.computed) return "-";
-    if (!life.years) return "bez ograniczeń";
-    if (*life.years == 0) return "0 (natychmiast)";
-    return Num(*life.years, 2);
-  }
-  std::string Opt(const std::optional<double>& value, int digits) const {
-    return value ? Num(*value, digits) : "-";
-  }
-  std::string Numbers(const std::vector<int>& slots) const {
-    std::string text;
-    for (const int slot : slots) {
-      if (!text.empty()) text += ", ";
-      text += std::to_string(job_.Defects[slot].Nr);
-    }
-    return text;
-  }
-  std::string Percent(const TDefect& d) const {
-    return d.Wall > 0 ? Num(100.0 * d.Depth / d.Wall, 1) : "-";
-  }
   std::string DepthPercent(const Excavation& dig) const {
-    if (!dig.item->is_cluster) return Percent(job_.Defects[dig.entry.lead_slot]);
+    if (!dig.item->is_cluster) {
+      const TDefect& d = job_.Defects[dig.entry.lead_slot];
+      return d.Wall > 0 ? Num(100.0 * d.Depth / d.Wall, 1) : "-";
+    }
     const ClusterShape& shape =
         plan_.clusters[static_cast<std::size_t>(dig.item->index)].shape;
     return shape.wall_mm > 0 ? Num(100.0 * shape.depth_mm / shape.wall_mm, 1)
                              : "-";
-  }
-  static std::string Surface(const TDefect& d) {
-    if (IsInternal(d)) return "wewnętrzna";
-    if (!d.Side.empty() && d.Side.back() == 'z') return "zewnętrzna";
-    return "nie podano";
-  }
-  std::string Description(const MarkerDistance& marker) const {
-    return PlainVendorText(
-        job_.Markers[static_cast<std::size_t>(marker.marker)].Description,
-        kMaxTextBytes);
-  }
-  std::string MarkerText(const std::optional<MarkerDistance>& marker) const {
-    if (!marker) return "-";
-    return Num(marker->distance_m, 3) + " m: " + Description(*marker);
-  }
-  static std::optional<MarkerDistance> Nearest(const DefectLocation& at) {
-    if (at.marker_upstream && at.marker_downstream) {
-      return at.marker_upstream->distance_m <= at.marker_downstream->distance_m
-                 ? at.marker_upstream
-                 : at.marker_downstream;
-    }
-    return at.marker_upstream ? at.marker_upstream : at.marker_downstream;
-  }
-  std::string RegionsText(const std::vector<int>& regions) const {
-    if (regions.empty()) return "brak";
-    std::string text;
-    for (const int r : regions) {
-      const TRegion& region = job_.Regions[static_cast<std::size_t>(r)];
-      if (!text.empty()) text += "; ";
-      text += std::string(RegionKindName(region.Kind)) + " " +
-              Num(region.Start, 3) + "–" + Num(region.End, 3) + " m";
-    }
-    return text;
   }
 
   const Job& job_;
@@ -624,6 +958,24 @@ class SheetsWriter {
 };
 
 }  // namespace
+
+std::string NumberRanges(std::vector<int> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::string text;
+  for (std::size_t k = 0; k < numbers.size();) {
+    std::size_t last = k;
+    while (last + 1 < numbers.size() &&
+           numbers[last + 1] == numbers[last] + 1) {
+      ++last;
+    }
+    if (!text.empty()) text += ", ";
+    text += std::to_string(numbers[k]);
+    if (last > k) text += "–" + std::to_string(numbers[last]);
+    k = last + 1;
+  }
+  return text;
+}
 
 std::vector<std::size_t> DigSheetEntries(const JobPlan& plan,
                                          const DigSheetOptions& options) {
@@ -640,7 +992,8 @@ std::vector<std::size_t> DigSheetEntries(const JobPlan& plan,
             : plan.defects[static_cast<std::size_t>(item.index - 1)].life;
     const std::optional<double> erf = GoverningErf(set);
     const bool by_erf = erf && *erf >= options.min_erf;
-    const bool by_life = life.life.years && *life.life.years <= options.max_years;
+    const bool by_life =
+        life.life.years && *life.life.years <= options.max_years;
     if (by_erf || by_life) entries.push_back(k);
   }
   return entries;
@@ -649,8 +1002,8 @@ std::vector<std::size_t> DigSheetEntries(const JobPlan& plan,
 std::string DigSheetsPath(const std::string& data_file) {
   const auto slash = data_file.find_last_of('/');
   const auto dot = data_file.find_last_of('.');
-  const bool has_extension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const bool has_extension = dot != std::string::npos &&
+                             (slash == std::string::npos || dot > slash + 1);
   const std::string stem = has_extension ? data_file.substr(0, dot) : data_file;
   return stem + "-wykopy.pdf";
 }
@@ -671,25 +1024,39 @@ std::vector<std::size_t> WriteDigSheets(const Job& job, const JobPlan& plan,
     dig.item = &plan.repair_order[k];
     dig.entry = EntryOf(job, plan, *dig.item);
     for (const int slot : dig.entry.defect_slots) {
-      for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
+      for (const int r :
+           plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
         if (std::find(dig.regions.begin(), dig.regions.end(), r) ==
             dig.regions.end()) {
           dig.regions.push_back(r);
         }
       }
     }
-    std::stable_partition(dig.regions.begin(), dig.regions.end(), [&job](int r) {
-      return IsStructuralRegion(job.Regions[static_cast<std::size_t>(r)].Kind);
-    });
+    std::stable_partition(dig.regions.begin(), dig.regions.end(),
+                          [&job](int r) {
+                            return IsStructuralRegion(
+                                job.Regions[static_cast<std::size_t>(r)].Kind);
+                          });
     digs.push_back(std::move(dig));
   }
   TemporaryFile temporary(path, kWhat);
   {
     Pdf pdf(path, temporary.path());
-    SheetsWriter writer(job, plan, options, pdf);
-    writer.List(digs);
+    SheetComposer composer(job, plan, pdf);
+    // The list comes first and names each sheet's first page: the sheets
+    // are laid out once to count their pages, and again as they are drawn,
+    // so no more than one sheet's layout is held at a time.
+    std::vector<int> first_pages(digs.size());
+    int page = DigListPages(digs.size()) + 1;
     for (std::size_t k = 0; k < digs.size(); ++k) {
-      writer.Sheet(k + 1, digs.size(), digs[k]);
+      first_pages[k] = page;
+      page += static_cast<int>(
+          composer.Lay(k + 1, digs.size(), digs[k]).pages.size());
+    }
+    SheetsWriter writer(job, plan, options, pdf);
+    writer.List(digs, first_pages);
+    for (std::size_t k = 0; k < digs.size(); ++k) {
+      writer.Sheet(digs[k], composer.Lay(k + 1, digs.size(), digs[k]));
     }
     pdf.Finish();
   }

@@ -1003,7 +1003,6 @@ bool PlanPage::WriteDigSheetsFile() {
     return false;
   }
   DigSheetOptions options;
-  options.decimal = decimal_;
   // The sheets are drawn on a thread of their own from copies of the job
   // and the plan shown: a page for every excavation of a large job takes a
   // while, the window stays responsive meanwhile, and a plan made again in
