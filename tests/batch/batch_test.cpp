@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -908,6 +911,44 @@ class BatchDigSheets : public BatchCommand {
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
   }
+  // A word of the text and its box (points, y down from the page's top).
+  struct Word {
+    double x_min, y_min, x_max, y_max;
+    std::string text;
+  };
+  // Every page's words as pdftotext -bbox boxes them.
+  std::vector<std::vector<Word>> PdfWords(const fs::path& pdf) {
+    const RunResult r = RunCommand("pdftotext -bbox " + pdf.string() + " -");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<Word>> pages;
+    const auto attribute = [](const std::string& tag, const std::string& name) {
+      const size_t at = tag.find(name + "=\"");
+      return std::stod(tag.substr(at + name.size() + 2));
+    };
+    for (size_t at = 0; (at = r.out.find('<', at)) != std::string::npos;) {
+      const size_t end = r.out.find('>', at);
+      const std::string tag = r.out.substr(at, end - at + 1);
+      at = end;
+      if (tag.rfind("<page ", 0) == 0) pages.emplace_back();
+      if (tag.rfind("<word ", 0) != 0) continue;
+      const size_t close = r.out.find("</word>", end);
+      pages.back().push_back({attribute(tag, "xMin"), attribute(tag, "yMin"),
+                              attribute(tag, "xMax"), attribute(tag, "yMax"),
+                              r.out.substr(end + 1, close - end - 1)});
+    }
+    return pages;
+  }
+  static std::vector<std::string> Pages(const std::string& text) {
+    // Pages end with a form feed.
+    std::vector<std::string> pages;
+    for (size_t begin = 0; begin < text.size();) {
+      const size_t end = text.find('\f', begin);
+      pages.push_back(text.substr(begin, end - begin));
+      if (end == std::string::npos) break;
+      begin = end + 1;
+    }
+    return pages;
+  }
   int PdfPages(const fs::path& pdf) {
     const RunResult r = RunCommand("pdfinfo " + pdf.string());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -934,14 +975,8 @@ TEST_F(BatchDigSheets, ListEveryExcavationThenOnePageEach) {
   // One list page and one page per excavation.
   EXPECT_EQ(PdfPages(pdf), 1 + static_cast<int>(entries.size()));
   const std::string text = PdfText(pdf);
-  // Pages end with a form feed; page 1 is the list.
-  std::vector<std::string> pages;
-  for (size_t begin = 0; begin < text.size();) {
-    const size_t end = text.find('\f', begin);
-    pages.push_back(text.substr(begin, end - begin));
-    if (end == std::string::npos) break;
-    begin = end + 1;
-  }
+  // Page 1 is the list.
+  const std::vector<std::string> pages = Pages(text);
   ASSERT_GE(pages.size(), 1 + entries.size());
   for (size_t k = 0; k < entries.size(); ++k) {
     SCOPED_TRACE("excavation " + std::to_string(k + 1));
@@ -953,10 +988,14 @@ TEST_F(BatchDigSheets, ListEveryExcavationThenOnePageEach) {
     distance = distance.substr(0, distance.find('.') + 4);
     std::replace(distance.begin(), distance.end(), '.', ',');
     const std::string& page = pages[k + 1];
+    // The cluster numbered as in the workbook's sheet "klastry" (from 1).
     const std::string title =
-        line["cluster"].is_null()
-            ? "wada nr " + std::to_string(lead["number"].get<int>())
-            : "klaster wad nr " + std::to_string(line["defects"][0].get<int>());
+        "Wykop " + std::to_string(k + 1) + " z " +
+        std::to_string(entries.size()) +
+        (line["cluster"].is_null()
+             ? ": wada " + std::to_string(lead["number"].get<int>())
+             : ": klaster " + std::to_string(line["cluster"].get<int>() + 1) +
+                   ", wady " + std::to_string(line["defects"][0].get<int>()));
     EXPECT_NE(page.find(title), std::string::npos) << page;
     EXPECT_NE(page.find(distance), std::string::npos) << distance << page;
     EXPECT_NE(pages[0].find(distance), std::string::npos) << distance;
@@ -1000,6 +1039,185 @@ TEST_F(BatchDigSheets, DrawVendorTextPlainAndCut) {
   EXPECT_NE(text.find("AGM: <b>AGM</b> xxx"), std::string::npos) << text;
   EXPECT_EQ(text.find(std::string(1000, 'x')), std::string::npos);
   EXPECT_EQ(text.find('\x07'), std::string::npos);
+}
+
+// A tally whose second joint, numbered "70.01" as some vendors do, holds
+// 40 anomalies 30 mm apart at 3:00 and, after every second of them, one at
+// 9:00: two interleaved clusters, of defects 1–2, 4–5, …, 58–59 (member k,
+// from 0, is defect k + k / 2 + 1 on row k + k / 2 + 5) and of 3, 6, …, 60,
+// so the first title needs two lines. Defect 61 lies alone by a marker
+// whose description is too long for the list's column.
+std::string FortyMemberTally() {
+  std::string csv =
+      "Joint Number,Log Dist. [m],Event Description,WT [mm],Depth [%],"
+      "Length [mm],Width [mm],O'clock [hh:mm],ID/OD,Pipe Diameter (O.D.) "
+      "[mm],SMYS [MPa],MAOP [bar],Comments\n"
+      "10,0.000,Girth Weld,8.0,,,,,,508,360,70,\n"
+      ",5.000,AGM,,,,,,,,,,AGM 1 - ROAD CROSSING\n"
+      "70.01,12.000,Girth Weld,8.0,,,,,,,,,\n";
+  for (int k = 0; k < 40; ++k) {
+    char row[96];
+    const int mm = 30 * k;
+    std::snprintf(row, sizeof row,
+                  ",%d.%03d,Metal Loss,,%d,20,30,3:%02d,External,,,,\n",
+                  14 + mm / 1000, mm % 1000, 40 + k % 20, k % 10);
+    csv += row;
+    if (k % 2 == 1) {
+      std::snprintf(row, sizeof row,
+                    ",%d.%03d,Metal Loss,,30,10,30,9:00,Internal,,,,\n",
+                    14 + (mm + 15) / 1000, (mm + 15) % 1000);
+      csv += row;
+    }
+  }
+  csv +=
+      "30,24.000,Girth Weld,8.0,,,,,,,,,\n"
+      ",30.000,Above Ground Marker,,,,,,,,,,AGM 2 - LINE MARKER SEVEN FEET "
+      "DOWNSTREAM OF THE FENCE BY THE FOREST ROAD AT ŻABIA ŁĄKA FARM\n"
+      ",31.250,Metal Loss,,60,120,40,5:02,External,,,,\n"
+      "40,36.000,Girth Weld,8.0,,,,,,,,,\n";
+  return csv;
+}
+
+// The cluster's every member stands on its sheet's pages with its report
+// row and distance; its title wraps above the drawing; the list names the
+// page each sheet starts on; no word of any page overlaps another or enters
+// the 30 pt margin; every number has the decimal comma in the C locale
+// too, the joint "70.01" as the vendor wrote it.
+TEST_F(BatchDigSheets, AClusterOfFortyListsEveryMemberWithinTheMargins) {
+  const fs::path data = WriteFile("pole.csv", FortyMemberTally());
+  const RunResult r = Run("--json --dig-sheets --dig-erf 0 --date 2026-05-01 " +
+                          data.string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path pdf = dir_ / "pole-wykopy.pdf";
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "pole.json"));
+  const nlohmann::json& entries = doc["dig_sheets"]["entries"];
+  ASSERT_EQ(entries.size(), 3u);
+  const std::vector<std::string> pages = Pages(PdfText(pdf));
+  const std::vector<std::vector<Word>> words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), static_cast<size_t>(PdfPages(pdf)));
+  ASSERT_GE(pages.size(), words.size());
+
+  // Where each sheet starts: its title, "Wykop k z 3: …".
+  std::vector<size_t> first_pages;
+  for (size_t k = 1; k <= entries.size(); ++k) {
+    const std::string title = "Wykop " + std::to_string(k) + " z 3: ";
+    for (size_t p = 1; p < words.size(); ++p) {
+      if (pages[p].find(title) != std::string::npos) first_pages.push_back(p);
+    }
+  }
+  ASSERT_EQ(first_pages.size(), entries.size());
+  // The list's last column, right-aligned at the margin, under "Strona".
+  std::vector<std::string> listed;
+  for (const Word& w : words[0]) {
+    if (w.x_max > 800 && w.text != "Strona") listed.push_back(w.text);
+  }
+  ASSERT_EQ(listed.size(), entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    EXPECT_EQ(listed[k], std::to_string(first_pages[k] + 1)) << k;
+  }
+
+  size_t cluster = entries.size();
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const nlohmann::json& line = doc["plan"][entries[k].get<size_t>()];
+    if (line["defects"].size() == 40) cluster = k;
+  }
+  ASSERT_LT(cluster, entries.size());
+  const size_t first = first_pages[cluster];
+  const size_t end = cluster + 1 < entries.size() ? first_pages[cluster + 1]
+                                                  : words.size();
+  const int number =
+      doc["plan"][entries[cluster].get<size_t>()]["cluster"].get<int>() + 1;
+  EXPECT_NE(pages[first].find("Wykop " + std::to_string(cluster + 1) +
+                              " z 3: klaster " + std::to_string(number) +
+                              ", wady 1–2, 4–5, 7–8,"),
+            std::string::npos)
+      << pages[first];
+  EXPECT_NE(pages[first].find("5–6, 8–9, 11–12,"), std::string::npos);
+  // The title's last range and the last row stand on the first page, the
+  // title above the drawing's heading.
+  double drawing_top = 0;
+  const Word* last_range = nullptr;
+  for (const Word& w : words[first]) {
+    if (w.text == "Rura") drawing_top = w.y_min;
+    if (w.text == "58–59" && last_range == nullptr) last_range = &w;
+  }
+  ASSERT_NE(last_range, nullptr);
+  EXPECT_LT(last_range->y_max, drawing_top);
+  EXPECT_NE(pages[first].find("62–63"), std::string::npos);
+  ASSERT_GE(end - first, 2u) << "continuation pages";
+  for (size_t p = first + 1; p < end; ++p) {
+    EXPECT_NE(pages[p].find("Wykop " + std::to_string(cluster + 1) +
+                            " z 3 (ciąg dalszy)"),
+              std::string::npos)
+        << pages[p];
+  }
+  // Each member's number, then its row and its distance on the same line.
+  const auto right_of = [](const Word& a, const Word& b) {
+    return std::abs(a.y_max - b.y_max) < 0.5 && b.x_min > a.x_max &&
+           b.x_min - a.x_max < 60;
+  };
+  for (int k = 0; k < 40; ++k) {
+    const std::string nr = std::to_string(k + k / 2 + 1);
+    const std::string row = std::to_string(k + k / 2 + 5);
+    char distance[16];
+    std::snprintf(distance, sizeof distance, "%d,%03d", 14 + 30 * k / 1000,
+                  30 * k % 1000);
+    SCOPED_TRACE("member " + nr);
+    bool found = false;
+    for (size_t p = first; p < end && !found; ++p) {
+      for (const Word& a : words[p]) {
+        if (a.text != nr) continue;
+        for (const Word& b : words[p]) {
+          if (b.text != row || !right_of(a, b)) continue;
+          for (const Word& c : words[p]) {
+            found = found || (c.text == distance && right_of(b, c));
+          }
+        }
+      }
+    }
+    EXPECT_TRUE(found);
+  }
+
+  for (size_t p = 0; p < words.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const std::vector<Word>& page = words[p];
+    for (size_t i = 0; i < page.size(); ++i) {
+      const Word& a = page[i];
+      // pdftotext writes six decimals: 30 may come back as 29.999999.
+      EXPECT_TRUE(a.x_min > 29.99 && a.y_min > 29.99 &&
+                  a.x_max < 841.89 - 29.99 && a.y_max < 595.28 - 29.99)
+          << a.text << " " << a.x_min << " " << a.y_min << " " << a.x_max
+          << " " << a.y_max;
+      for (size_t j = i + 1; j < page.size(); ++j) {
+        const Word& b = page[j];
+        const bool overlap = a.x_min < b.x_max - 0.01 &&
+                             b.x_min < a.x_max - 0.01 &&
+                             a.y_min < b.y_max - 0.01 &&
+                             b.y_min < a.y_max - 0.01;
+        EXPECT_FALSE(overlap) << "„" << a.text << "” and „" << b.text << "” at "
+                              << a.x_min << ", " << a.y_min;
+      }
+    }
+  }
+
+  // The marker's description, cut with "…" in its column of the list.
+  EXPECT_NE(pages[0].find("AGM 2 - LINE MARKER"), std::string::npos);
+  EXPECT_EQ(pages[0].find("ŁĄKA FARM"), std::string::npos);
+  EXPECT_NE(pages[0].find("…"), std::string::npos);
+  // No number with a decimal point: the vendor's joint number only.
+  std::string all;
+  for (const std::string& page : pages) all += page;
+  EXPECT_NE(all.find("70.01"), std::string::npos);
+  const auto digit = [&all](size_t at) {
+    return at < all.size() && std::isdigit(static_cast<unsigned char>(all[at]));
+  };
+  for (size_t at = all.find('.'); at != std::string::npos;
+       at = all.find('.', at + 1)) {
+    if (at < 2 || !digit(at - 1) || !digit(at + 1)) continue;
+    EXPECT_EQ(all.compare(at - 2, 5, "70.01"), 0)
+        << all.substr(at < 20 ? 0 : at - 20, 40);
+  }
+  EXPECT_NE(all.find("5:02"), std::string::npos);
 }
 
 TEST_F(BatchDigSheets, ASheetThatCannotBeWrittenLeavesTheOtherOutputs) {
