@@ -199,10 +199,14 @@ void BM_PlanJob(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanJob)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The excavation sheets of 100 excavations: the list and one page each,
-// cairo loaded by the first. Target: under 0.5 s.
+// The excavation sheets of 100 excavations: the list and a sheet each,
+// cairo loaded by the first. An excavation is one defect, or a cluster of
+// 40 members 30 mm apart whose table runs onto a continuation page. Target:
+// under 0.5 s for 100 single defects; per excavation no more for the 100th
+// than for the first.
 void BM_WriteDigSheets(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const int members = static_cast<int>(state.range(1));
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
       ("tubalis-bench-sheets-" + std::to_string(::getpid()));
@@ -215,24 +219,28 @@ void BM_WriteDigSheets(benchmark::State& state) {
   job.DesignPressure = 8.1;
   job.Maop = 7;
   job.DataLoaded = true;
-  job.Defects.Grow(count);
-  job.DefectCount = count;
-  for (int slot = 1; slot <= count; ++slot) {
-    TDefect& d = job.Defects[slot];
-    d.Nr = slot;
-    d.SourceRow = slot + 1;
-    d.Position = 12.0 * slot + 3.5;  // one per joint, far apart
-    d.Clock = 4.5;
-    d.Length = 150;
-    d.Width = 60;
-    d.Depth = 4.5;  // ERF above 1 at MAOP 7
-    d.Wall = 8;
-    d.Side = " z";
-    d.Joint = std::to_string(10 * slot);
-    job.Welds.push_back({12.0 * slot, d.Joint});
+  job.Defects.Grow(count * members);
+  job.DefectCount = count * members;
+  for (int joint = 1; joint <= count; ++joint) {
+    for (int m = 0; m < members; ++m) {
+      const int slot = (joint - 1) * members + m + 1;
+      TDefect& d = job.Defects[slot];
+      d.Nr = slot;
+      d.SourceRow = slot + 1;
+      // One excavation per joint, far apart.
+      d.Position = 12.0 * joint + 3.5 + 0.03 * m;
+      d.Clock = 4.5;
+      d.Length = members > 1 ? 20 : 150;
+      d.Width = 60;
+      d.Depth = 4.5;  // ERF above 1 at MAOP 7
+      d.Wall = 8;
+      d.Side = " z";
+      d.Joint = std::to_string(10 * joint);
+    }
+    job.Welds.push_back({12.0 * joint, std::to_string(10 * joint)});
     job.Markers.push_back(
-        {12.0 * slot + 6, "AGM " + std::to_string(slot) +
-                              ": AT LINE MARKER 7' DOWNSTREAM OF ROAD"});
+        {12.0 * joint + 6, "AGM " + std::to_string(joint) +
+                               ": AT LINE MARKER 7' DOWNSTREAM OF ROAD"});
   }
   const JobPlan plan =
       PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
@@ -243,7 +251,10 @@ void BM_WriteDigSheets(benchmark::State& state) {
   state.counters["excavations"] = static_cast<double>(written);
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_WriteDigSheets)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDigSheets)
+    ->Args({100, 1})
+    ->Args({100, 40})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tubalis
