@@ -517,76 +517,95 @@ class SheetComposer {
   // the page's width holds, read down each column; the rest on
   // continuation pages, each under the table's heading again.
   void Members(const std::vector<int>& slots) {
-    const Face face{kMemberSize, false};
-    const Face head{kMemberSize, true};
-    std::vector<std::array<std::string, kMemberFields>> cells;
-    cells.reserve(slots.size());
-    std::array<double, kMemberFields> widths{};
-    for (int c = 0; c < kMemberFields; ++c) {
-      widths[c] = pdf_.Width(kMemberColumns[c].heading, head);
-    }
-    for (const int slot : slots) {
-      cells.push_back(MemberCells(job_.Defects[slot]));
-      for (int c = 0; c < kMemberFields; ++c) {
-        widths[c] = std::max(widths[c], pdf_.Width(cells.back()[c], face));
-      }
-    }
-    double cell_width = 0;
-    std::array<double, kMemberFields> edges{};  // left edge of each field
-    for (int c = 0; c < kMemberFields; ++c) {
-      edges[c] = cell_width;
-      cell_width += widths[c] + (c + 1 < kMemberFields ? kCellGap : 0);
-    }
-    const int columns = std::clamp(
-        static_cast<int>((kTextWidth + kColumnGap) / (cell_width + kColumnGap)),
-        1, kMaxMemberColumns);
+    const MemberTable table = MeasureMembers(slots);
     // Under the joint's drawing on the first page.
     if (layout_.pages.size() == 1) {
       y_ = std::max(y_, layout_.drawing_top + kDrawingHeight + 6);
     }
     y_ += 2;
     KeepTogether(3, kMemberStep);
-    Add(kMargin, NextLine(kMemberStep + 1), head,
+    Add(kMargin, NextLine(kMemberStep + 1), {kMemberSize, true},
         "Wady klastra (" + std::to_string(slots.size()) +
             ") z wierszami raportu: odległość (odometr) [m], położenie "
             "godzinowe, długość × szerokość i głębokość [mm], powierzchnia");
-    std::size_t next = 0;
-    while (next < cells.size()) {
-      KeepTogether(2, kMemberStep);
-      const double header_y = NextLine(kMemberStep + 1);
-      const std::size_t rows = static_cast<std::size_t>(
-          std::floor((Bottom() - y_) / kMemberStep) + 1);
-      const std::size_t here = std::min(
-          cells.size() - next, rows * static_cast<std::size_t>(columns));
-      const std::size_t used_rows = (here + columns - 1) / columns;
-      const int used_columns =
-          static_cast<int>((here + used_rows - 1) / used_rows);
-      for (int col = 0; col < used_columns; ++col) {
-        const double x = kMargin + col * (cell_width + kColumnGap);
-        for (int c = 0; c < kMemberFields; ++c) {
-          Add(FieldX(x, edges[c], widths[c], c), header_y, head,
-              kMemberColumns[c].heading, kMemberColumns[c].right);
-        }
-        layout_.pages.back().rules.push_back({x, x + cell_width, header_y + 3});
-      }
-      for (std::size_t k = 0; k < here; ++k) {
-        const std::size_t col = k / used_rows;
-        const double x =
-            kMargin + static_cast<double>(col) * (cell_width + kColumnGap);
-        const double y = y_ + static_cast<double>(k % used_rows) * kMemberStep;
-        for (int c = 0; c < kMemberFields; ++c) {
-          Add(FieldX(x, edges[c], widths[c], c), y, face, cells[next + k][c],
-              kMemberColumns[c].right);
-        }
-      }
-      y_ += static_cast<double>(used_rows) * kMemberStep;
-      next += here;
-      if (next < cells.size()) ContinuationPage();
+    for (std::size_t next = 0; next < table.cells.size();) {
+      if (next > 0) ContinuationPage();
+      next += PlaceMembers(table, next);
     }
   }
 
-  static double FieldX(double cell_x, double edge, double width, int c) {
-    return cell_x + edge + (kMemberColumns[c].right ? width : 0);
+  // The member table's texts and where their fields stand in a cell.
+  struct MemberTable {
+    std::vector<std::array<std::string, kMemberFields>> cells;
+    // From the cell's left edge: where a text starts, or where a number
+    // ends.
+    std::array<double, kMemberFields> field_x{};
+    double cell_width = 0;
+    int columns = 1;  // as many cells side by side as the width holds
+  };
+
+  MemberTable MeasureMembers(const std::vector<int>& slots) {
+    const Face face{kMemberSize, false};
+    MemberTable table;
+    std::array<double, kMemberFields> widths{};
+    for (int c = 0; c < kMemberFields; ++c) {
+      widths[c] = pdf_.Width(kMemberColumns[c].heading, {kMemberSize, true});
+    }
+    table.cells.reserve(slots.size());
+    for (const int slot : slots) {
+      table.cells.push_back(MemberCells(job_.Defects[slot]));
+      for (int c = 0; c < kMemberFields; ++c) {
+        widths[c] =
+            std::max(widths[c], pdf_.Width(table.cells.back()[c], face));
+      }
+    }
+    for (int c = 0; c < kMemberFields; ++c) {
+      if (c > 0) table.cell_width += kCellGap;
+      table.field_x[c] =
+          table.cell_width + (kMemberColumns[c].right ? widths[c] : 0);
+      table.cell_width += widths[c];
+    }
+    table.columns =
+        std::clamp(static_cast<int>((kTextWidth + kColumnGap) /
+                                    (table.cell_width + kColumnGap)),
+                   1, kMaxMemberColumns);
+    return table;
+  }
+
+  // Places the members from `first` on, under the columns' headings, on as
+  // many rows as this page holds, read down each column; returns how many.
+  std::size_t PlaceMembers(const MemberTable& table, std::size_t first) {
+    KeepTogether(2, kMemberStep);
+    const double header_y = NextLine(kMemberStep + 1);
+    const auto rows_here =
+        static_cast<std::size_t>(std::floor((Bottom() - y_) / kMemberStep) + 1);
+    const auto columns = static_cast<std::size_t>(table.columns);
+    const std::size_t here =
+        std::min(table.cells.size() - first, rows_here * columns);
+    const std::size_t rows = (here + columns - 1) / columns;
+    for (std::size_t k = 0; k < here; ++k) {
+      const double x = kMargin + static_cast<double>(k / rows) *
+                                     (table.cell_width + kColumnGap);
+      if (k % rows == 0) {
+        MemberRow(table, x, header_y, {kMemberSize, true}, nullptr);
+        layout_.pages.back().rules.push_back(
+            {x, x + table.cell_width, header_y + 3});
+      }
+      MemberRow(table, x, y_ + static_cast<double>(k % rows) * kMemberStep,
+                {kMemberSize, false}, &table.cells[first + k]);
+    }
+    y_ += static_cast<double>(rows) * kMemberStep;
+    return here;
+  }
+
+  // One member's cell at x, or the headings without one.
+  void MemberRow(const MemberTable& table, double x, double y, Face face,
+                 const std::array<std::string, kMemberFields>* cells) {
+    for (int c = 0; c < kMemberFields; ++c) {
+      Add(x + table.field_x[c], y, face,
+          cells != nullptr ? (*cells)[c] : kMemberColumns[c].heading,
+          kMemberColumns[c].right);
+    }
   }
 
   std::array<std::string, kMemberFields> MemberCells(const TDefect& d) const {
