@@ -379,12 +379,8 @@ class SheetComposer {
         Wrap(pdf_, Title(dig), kTextWidth, {kTitleSize, true});
     double y = kTitleY;
     for (std::size_t k = 0; k < title.size() && k < kMaxTitleLines; ++k) {
-      std::string line = title[k];
-      if (k + 1 == kMaxTitleLines && title.size() > kMaxTitleLines) {
-        // Every member is in the table below.
-        line = pdf_.Fit(line + " …", kTextWidth, {kTitleSize, true});
-      }
-      Add(kMargin, y, {kTitleSize, true}, line);
+      const bool last = k + 1 == kMaxTitleLines && title.size() > k + 1;
+      Add(kMargin, y, {kTitleSize, true}, last ? Closed(title[k]) : title[k]);
       y += kTitleStep;
     }
     y_ = y - kTitleStep + kBelowTitle;
@@ -395,6 +391,19 @@ class SheetComposer {
   }
 
  private:
+  // The last line of a title too long for the room above the drawing:
+  // whole ranges and "…", never a number cut short; every member is in the
+  // table below.
+  std::string Closed(std::string line) {
+    const Face face{kTitleSize, true};
+    while (pdf_.Width(line + " …", face) > kTextWidth) {
+      const std::size_t blank = line.find_last_of(' ');
+      if (blank == std::string::npos) return pdf_.Fit(line, kTextWidth, face);
+      line.resize(blank);
+    }
+    return line + " …";
+  }
+
   // "Wykop 3 z 189: klaster 12, wady 2055–2092, 2094", "Wykop 5 z 189:
   // wada 1899"; the cluster numbered as in the workbook's sheet "klastry".
   std::string Title(const Excavation& dig) const {
@@ -407,6 +416,7 @@ class SheetComposer {
            ", wady " + NumberRanges(numbers);
   }
 
+  // Where the crew digs and what it finds, then the assessment.
   void Data(const Excavation& dig) {
     const std::vector<int>& slots = dig.entry.defect_slots;
     const TDefect& lead = job_.Defects[dig.entry.lead_slot];
@@ -429,6 +439,13 @@ class SheetComposer {
     Row("Położenie godzinowe",
         ClockText(lead.Clock) + " (godziny tarczy zegara, jak w raporcie)");
     Row("Powierzchnia", Surface(lead));
+    Assessment(dig);
+  }
+
+  // The anomaly's size and material, each method's results, the governing
+  // method and the life.
+  void Assessment(const Excavation& dig) {
+    const TDefect& lead = job_.Defects[dig.entry.lead_slot];
     double wall = lead.Wall;
     if (!dig.item->is_cluster) {
       Row("Długość, szerokość [mm]",
