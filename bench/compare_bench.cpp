@@ -152,6 +152,44 @@ void BM_AlignPeriodicRun(benchmark::State& state) {
 }
 BENCHMARK(BM_AlignPeriodicRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// A long line against an identical copy of itself, its joints repeating a
+// stretch of 1,605 (a 17 km tally copied along the line): 13,000 and
+// 61,000 welds, about 1.65 anomalies a joint. Every weld and anomaly must
+// pair; the time per weld must not grow with the line. Target: 61,000
+// welds (about 100,000 anomalies) under 3 s.
+void BM_CompareCopyOfLongLine(benchmark::State& state) {
+  RepeatingLineOptions options;
+  options.welds = static_cast<int>(state.range(0));
+  const InspectionRun run = MakeRepeatingLine(options);
+  Comparison comparison;
+  for (auto _ : state) {
+    try {
+      comparison = CompareRuns(run, run);
+    } catch (const CompareError& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    benchmark::DoNotOptimize(comparison.result.matches.data());
+  }
+  size_t taking_part = 0;
+  for (const RunAnomaly& a : run.anomalies) taking_part += !a.vendor_cluster;
+  size_t same = 0;
+  for (const AnomalyMatch& m : comparison.result.matches) {
+    same += m.previous == m.current;
+  }
+  state.counters["anomalies"] = static_cast<double>(taking_part);
+  state.counters["welds_paired"] =
+      static_cast<double>(comparison.welds.size()) / run.welds.size();
+  state.counters["anomalies_paired"] =
+      static_cast<double>(same) / static_cast<double>(taking_part);
+}
+BENCHMARK(BM_CompareCopyOfLongLine)
+    ->ArgName("welds")
+    ->Arg(13000)
+    ->Arg(61000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 // Three runs of one line through their files, as the batch command takes
 // them: 2007 and 2015 (the pair drawn from real noise, tallies of about
 // 5,000 rows) and 2022 (the 2015 run re-read 0.35 mm deeper), the current

@@ -344,6 +344,52 @@ struct Seed {
   int i, j;  // the joints (their first welds) in the sorted runs
 };
 
+// A joint whose neighbourhood recurs along the other run (a stretch of
+// the line laid, or a tally copied, again and again) tells where it lies
+// only as far as the odometers do: of its places, the kSeedPlaces nearest
+// the same odometer reading become seeds. A line of n joints recurring r
+// times then gives at most kSeedPlaces * n seeds, each found after checking
+// about as many neighbourhoods, rather than r * n: the seed search and the
+// seed chain would otherwise grow with the square of the line's length.
+constexpr size_t kSeedPlaces = 3;
+
+// Of the candidate places (current joints), the kSeedPlaces nearest `at`
+// whose neighbourhoods agree, in increasing order. The nearest few are
+// checked first: where a stretch recurs, they agree and the others' ten
+// neighbours are never compared.
+template <typename Agrees>
+std::vector<int> NearestAgreeing(double at, const std::vector<double>& c,
+                                 std::vector<int>& places,
+                                 const Agrees& agrees) {
+  auto nearer = [&](int x, int y) {
+    const double dx = std::abs(c[x] - at), dy = std::abs(c[y] - at);
+    return dx != dy ? dx < dy : x < y;
+  };
+  std::vector<int> kept;
+  const size_t head = std::min(places.size(), kSeedPlaces);
+  if (places.size() > kSeedPlaces) {
+    std::nth_element(places.begin(), places.begin() + head, places.end(),
+                     nearer);
+  }
+  for (size_t k = 0; k < head; ++k) {
+    if (agrees(places[k])) kept.push_back(places[k]);
+  }
+  if (kept.size() == kSeedPlaces) {
+    std::sort(kept.begin(), kept.end());
+    return kept;
+  }
+  for (size_t k = head; k < places.size(); ++k) {
+    if (agrees(places[k])) kept.push_back(places[k]);
+  }
+  if (kept.size() > kSeedPlaces) {
+    std::nth_element(kept.begin(), kept.begin() + kSeedPlaces, kept.end(),
+                     nearer);
+    kept.resize(kSeedPlaces);
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
+
 std::vector<Seed> FindSeeds(const std::vector<double>& p,
                             const std::vector<double>& c) {
   std::vector<Seed> seeds;
@@ -360,11 +406,13 @@ std::vector<Seed> FindSeeds(const std::vector<double>& p,
     if (a > 100 || b > 100) continue;
     grid[key(cell(a), cell(b))].push_back(j);
   }
+  std::vector<int> places;
   for (int i = kSeedReach; i + kSeedReach < np; ++i) {
     const double a = p[i + 1] - p[i], b = p[i + 2] - p[i + 1];
     if (a > 100 || b > 100 || a < 0.3 || b < 0.3) continue;
     const double ta = kSeedCell + kSeedRelative * a;
     const double tb = kSeedCell + kSeedRelative * b;
+    places.clear();
     for (int64_t x = cell(a - ta); x <= cell(a + ta); ++x) {
       for (int64_t y = cell(b - tb); y <= cell(b + tb); ++y) {
         auto found = grid.find(key(x, y));
@@ -376,16 +424,22 @@ std::vector<Seed> FindSeeds(const std::vector<double>& p,
               std::abs(c[j + 2] - c[j + 1] - b) > tb) {
             continue;
           }
-          int agree = 0;
-          for (int d = -kSeedReach; d <= kSeedReach; ++d) {
-            if (d == 0 || d == 1) continue;
-            const double lp = p[i + d + 1] - p[i + d];
-            const double lc = c[j + d + 1] - c[j + d];
-            agree += std::abs(lc - lp) <= kSeedTolerance + kSeedRelative * lp;
-          }
-          if (agree >= kSeedAgree) seeds.push_back({i, j});
+          places.push_back(j);
         }
       }
+    }
+    auto agrees = [&](int j) {
+      int agree = 0;
+      for (int d = -kSeedReach; d <= kSeedReach; ++d) {
+        if (d == 0 || d == 1) continue;
+        const double lp = p[i + d + 1] - p[i + d];
+        const double lc = c[j + d + 1] - c[j + d];
+        agree += std::abs(lc - lp) <= kSeedTolerance + kSeedRelative * lp;
+      }
+      return agree >= kSeedAgree;
+    };
+    for (int j : NearestAgreeing(p[i], c, places, agrees)) {
+      seeds.push_back({i, j});
     }
   }
   return seeds;

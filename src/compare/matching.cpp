@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -77,32 +78,46 @@ double ClockOffsetAt(const MatchModel& model, double current_m) {
   return a.second + t * (b.second - a.second);
 }
 
-double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
-                const OdometerMap& map, const MatchModel& model) {
-  const double inf = std::numeric_limits<double>::infinity();
-  double cost = 0;
-  if (previous.internal != current.internal) {
-    if (model.surface_veto) return inf;
-    cost += model.surface_cost;
-  }
+namespace {
+
+// The clock difference against the offset expected at the current
+// anomaly, h: signed (current - previous - offset) around the circle, or
+// the short way's length when no offset is known.
+double ClockAgainstOffset(const RunAnomaly& previous, const RunAnomaly& current,
+                          const MatchModel& model) {
   const double offset = ClockOffsetAt(model, current.distance_m);
-  const double clock =
-      offset == 0 ? ClockGap(previous.clock_h, current.clock_h)
-                  : ClockDifference(previous.clock_h + offset, current.clock_h);
+  return offset == 0
+             ? ClockGap(previous.clock_h, current.clock_h)
+             : ClockDifference(previous.clock_h + offset, current.clock_h);
+}
+
+// The place term of a pair (see MixtureTerm), -1 past the gate.
+double PlaceTerm(const RunAnomaly& previous, const RunAnomaly& current,
+                 const OdometerMap& map, const MatchModel& model) {
   const double uncertainty = map.Uncertainty(previous.distance_m);
-  const double gated[] = {
-      MixtureTerm(current.distance_m - map.ToCurrent(previous.distance_m) -
-                      model.distance_mean_m,
-                  model.distance_core_sigma_m > 0
-                      ? std::hypot(model.distance_core_sigma_m, uncertainty)
-                      : 0,
-                  std::hypot(model.distance_sigma_m, uncertainty)),
-      MixtureTerm(clock, model.clock_core_sigma_h, model.clock_sigma_h),
-  };
-  for (double t : gated) {
-    if (t < 0) return inf;
-    cost += t;
-  }
+  return MixtureTerm(
+      current.distance_m - map.ToCurrent(previous.distance_m) -
+          model.distance_mean_m,
+      model.distance_core_sigma_m > 0
+          ? std::hypot(model.distance_core_sigma_m, uncertainty)
+          : 0,
+      std::hypot(model.distance_sigma_m, uncertainty));
+}
+
+// Adds the surface's cost to `cost`; false when the surfaces rule the pair
+// out.
+bool AddSurfaceTerm(const RunAnomaly& previous, const RunAnomaly& current,
+                    const MatchModel& model, double& cost) {
+  if (previous.internal == current.internal) return true;
+  if (model.surface_veto) return false;
+  cost += model.surface_cost;
+  return true;
+}
+
+// Adds depth, length and width to `cost`, one after another; false when a
+// size gate rules the pair out.
+bool AddSizeTerms(const RunAnomaly& previous, const RunAnomaly& current,
+                  const MatchModel& model, double& cost) {
   const double depth =
       current.depth_mm - previous.depth_mm - model.depth_mean_mm;
   const double length =
@@ -114,7 +129,7 @@ double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
                             Term(length, model.length_sigma_mm),
                             Term(width, model.width_sigma_mm)};
     for (double t : terms) {
-      if (t < 0) return inf;
+      if (t < 0) return false;
       cost += t;
     }
   } else {
@@ -122,6 +137,42 @@ double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
             model.size_weight * (HeavyTerm(length, model.length_sigma_mm) +
                                  HeavyTerm(width, model.width_sigma_mm));
   }
+  return true;
+}
+
+}  // namespace
+
+double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
+                const OdometerMap& map, const MatchModel& model) {
+  const double inf = std::numeric_limits<double>::infinity();
+  double cost = 0;
+  if (!AddSurfaceTerm(previous, current, model, cost)) return inf;
+  const double gated[] = {
+      PlaceTerm(previous, current, map, model),
+      MixtureTerm(ClockAgainstOffset(previous, current, model),
+                  model.clock_core_sigma_h, model.clock_sigma_h),
+  };
+  for (double t : gated) {
+    if (t < 0) return inf;
+    cost += t;
+  }
+  if (!AddSizeTerms(previous, current, model, cost)) return inf;
+  return cost < model.unpaired_cost ? cost : inf;
+}
+
+double LonePairCost(const RunAnomaly& previous, const RunAnomaly& current,
+                    const OdometerMap& map, const MatchModel& model) {
+  const double inf = std::numeric_limits<double>::infinity();
+  if (std::abs(ClockAgainstOffset(previous, current, model)) > kLoneClock) {
+    return inf;
+  }
+  double cost = 0;
+  if (!AddSurfaceTerm(previous, current, model, cost)) return inf;
+  const double place = PlaceTerm(previous, current, map, model);
+  if (place < 0) return inf;
+  cost += place;
+  cost += kLoneClockCost;
+  if (!AddSizeTerms(previous, current, model, cost)) return inf;
   return cost < model.unpaired_cost ? cost : inf;
 }
 
@@ -161,6 +212,9 @@ class Matcher {
   }
 
   MatchResult Solve() {
+    near_count_prev_.assign(prev_.size(), 0);
+    near_count_cur_.assign(cur_.size(), 0);
+    near_of_prev_.assign(prev_.size(), -1);
     FindCandidates();
     local_.assign(prev_.size() + cur_.size(), -1);
     std::vector<std::vector<int>> groups = Groups();
@@ -191,12 +245,45 @@ class Matcher {
       for (auto it = first; it != cur_.end(); ++it) {
         const RunAnomaly& b = current_.anomalies[*it];
         if (b.distance_m > mapped_[p] + reach) break;
+        const int c = static_cast<int>(it - cur_.begin());
+        NoteNear(p, c, a, b);
         const double cost = PairCost(a, b, map_, model_);
-        if (std::isfinite(cost)) {
-          candidates_.push_back({p, static_cast<int>(it - cur_.begin()), cost});
-        }
+        if (std::isfinite(cost)) candidates_.push_back({p, c, cost});
       }
     }
+  }
+
+  // Counts (up to 2) the anomalies of the other run each one has within
+  // the place gate and kLoneClock, paired or not, and remembers the last.
+  void NoteNear(int p, int c, const RunAnomaly& a, const RunAnomaly& b) {
+    if (std::abs(ClockAgainstOffset(a, b, model_)) > kLoneClock) return;
+    if (PlaceTerm(a, b, map_, model_) < 0) return;
+    if (near_count_prev_[p] < 2) ++near_count_prev_[p];
+    if (near_count_cur_[c] < 2) ++near_count_cur_[c];
+    near_of_prev_[p] = c;
+  }
+
+  // Two anomalies left alone, each the other's only near one: with nothing
+  // else to explain either, the alternative to the pair is both alone.
+  void AddLonePairs(std::vector<char>& prev_paired,
+                    std::vector<char>& cur_paired, MatchResult& result) const {
+    for (int p = 0; p < static_cast<int>(prev_.size()); ++p) {
+      if (near_count_prev_[p] != 1) continue;
+      const int c = near_of_prev_[p];
+      const int i = prev_[p], j = cur_[c];
+      if (near_count_cur_[c] != 1 || prev_paired[i] || cur_paired[j]) continue;
+      const double cost = LonePairCost(previous_.anomalies[i],
+                                       current_.anomalies[j], map_, model_);
+      if (!std::isfinite(cost)) continue;
+      const double confidence = ConfidenceFromGap(model_.unpaired_cost - cost);
+      if (confidence < model_.min_confidence) continue;
+      result.matches.push_back({i, j, cost, confidence});
+      prev_paired[i] = 1;
+      cur_paired[j] = 1;
+    }
+    std::erase_if(result.declined, [&](const AnomalyMatch& m) {
+      return prev_paired[m.previous] || cur_paired[m.current];
+    });
   }
 
   // Nodes: previous 0..np-1, current np..np+nc-1; groups are the connected
@@ -306,6 +393,7 @@ class Matcher {
       prev_paired[m.previous] = 1;
       cur_paired[m.current] = 1;
     }
+    AddLonePairs(prev_paired, cur_paired, result);
     auto by_current = [](const AnomalyMatch& a, const AnomalyMatch& b) {
       return a.current < b.current;
     };
@@ -332,6 +420,9 @@ class Matcher {
   std::vector<double> mapped_;  // prev_'s distances on the current odometer
   std::vector<Candidate> candidates_;  // grouped by previous, increasing
   std::vector<int> local_;  // a node's index within the piece assigned
+  std::vector<uint8_t> near_count_prev_;  // see NoteNear, by prev_ position
+  std::vector<uint8_t> near_count_cur_;   // by cur_ position
+  std::vector<int> near_of_prev_;         // a cur_ position, -1 for none
 };
 
 }  // namespace

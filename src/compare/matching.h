@@ -83,6 +83,22 @@ double ClockOffsetAt(const MatchModel& model, double current_m);
 double PairCost(const RunAnomaly& previous, const RunAnomaly& current,
                 const OdometerMap& map, const MatchModel& model);
 
+// Two anomalies that are each other's only anomaly of the other run within
+// the place gate and kLoneClock of clock are the same one even when their
+// clocks lie in the tail: a reading of one anomaly differs by up to about an
+// hour between real runs, on top of the drift of the learnt offset.
+constexpr double kLoneClock = 1.5;     // h, after the learnt offset
+constexpr double kLoneClockCost = 4;   // squared standard deviations
+
+// The cost of such a lone pair: as PairCost, with the clock counted as
+// kLoneClockCost whatever its difference within kLoneClock (beyond it, or
+// past the place gate, or costing unpaired_cost or more: +infinity).
+//   distance and clock sigma 0.25, depth sigma 1, means 0, identity map;
+//   previous at 100 m, 3 h, depth 2 mm; current at 100.25 m, 3:44, depth
+//   3 mm -> 1 + 4 + 1 = 6; the same at 4:31 (91 minutes) -> +inf
+double LonePairCost(const RunAnomaly& previous, const RunAnomaly& current,
+                    const OdometerMap& map, const MatchModel& model);
+
 // 1 - exp(-gap / 2): 0 when the best alternative is as good, 1 when it is
 // far worse. With the costs as squared standard deviations, exp(-gap / 2)
 // is how likely the best alternative explanation of the same anomalies is
@@ -110,7 +126,11 @@ struct MatchResult {
 // linked by candidate pairs (a corroded joint, usually); each pair's
 // confidence comes from the cost of the best assignment without it. Pairs
 // below min_confidence are declined and their anomalies listed as new and
-// not found again. Vendor clusters take no part and are listed nowhere.
+// not found again. Then two anomalies left unpaired that are each other's
+// only anomaly of the other run (paired or not) within the place gate and
+// kLoneClock are paired at LonePairCost when its confidence, from the gap
+// to leaving both alone (unpaired_cost - cost), reaches min_confidence.
+// Vendor clusters take no part and are listed nowhere.
 //   previous: one anomaly; current: two anomalies equally near it
 //     -> no match, one declined, both current new, the previous not found
 //   previous: two anomalies at 3 h and 9 h; current: the same re-measured

@@ -90,5 +90,44 @@ TEST(CompareRuns, LearnsTheGrowthAndTheSpreadsFromTheRuns) {
   EXPECT_NEAR(comparison.model.length_sigma_mm, 10, 1.5);
 }
 
+
+// A line whose joints repeat one stretch end to end (a tally of one stretch
+// copied along a longer line) against an identical copy of itself: every
+// stretch matches every other, and only the odometers tell which is which.
+// Every weld and anomaly pairs with itself, however many times the stretch
+// recurs (up to 150 here: more than a joint's neighbourhood could ever
+// tell apart).
+struct RepeatingCase {
+  std::string name;
+  int welds;
+  int period;
+};
+
+const RepeatingCase kRepeatingCases[] = {
+    {"TwentyStretches", 3000, 150},
+    {"SeventyFiveStretches", 3000, 40},
+    {"HundredFiftyStretches", 3000, 20},
+};
+
+class RepeatingLineTest : public ::testing::TestWithParam<RepeatingCase> {};
+
+TEST_P(RepeatingLineTest, IdenticalCopyPairsEveryWeldAndAnomaly) {
+  RepeatingLineOptions options;
+  options.welds = GetParam().welds;
+  options.period = GetParam().period;
+  const InspectionRun run = MakeRepeatingLine(options);
+  const Comparison comparison = CompareRuns(run, run);
+  ASSERT_EQ(comparison.welds.size(), run.welds.size());
+  for (const WeldPair& p : comparison.welds) ASSERT_EQ(p.previous, p.current);
+  ASSERT_EQ(comparison.result.matches.size(), run.anomalies.size());
+  for (const AnomalyMatch& m : comparison.result.matches) {
+    ASSERT_EQ(m.previous, m.current);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepeatingLineTest,
+                         ::testing::ValuesIn(kRepeatingCases),
+                         test_support::RowName<RepeatingCase>);
+
 }  // namespace
 }  // namespace tubalis

@@ -229,5 +229,148 @@ TEST(MatchAnomalies, LooksForPartnersWiderWhereTheMapIsUncertain) {
                   .matches.empty());
 }
 
+// Two readings of one anomaly seven years apart as real runs give them:
+// 3.5 cm apart after alignment, the later one reported five times longer,
+// their clocks `minutes` apart after the learnt offset of 15 minutes. The
+// earlier run has no other anomaly within a metre; the later run none
+// within half a metre and two hours. The judging is as learnt on real
+// runs: clocks within 15 minutes (core 7), places within 8 cm (core 2).
+MatchModel LearntOnRealRuns() {
+  MatchModel model;
+  model.distance_sigma_m = 0.08;
+  model.distance_core_sigma_m = 0.02;
+  model.clock_sigma_h = 0.25;
+  model.clock_core_sigma_h = 0.12;
+  model.clock_mean_h = 0.25;
+  model.depth_mean_mm = 0.5;
+  model.depth_sigma_mm = 0.35;
+  model.surface_veto = false;
+  model.size_gate = false;
+  return model;
+}
+
+RunAnomaly Reading(double distance, double clock, double depth,
+                   double length) {
+  RunAnomaly a = At(distance, clock, depth);
+  a.length_mm = length;
+  return a;
+}
+
+struct LoneRuns {
+  InspectionRun previous;
+  InspectionRun current;
+};
+
+LoneRuns LoneAnomaly(double minutes) {
+  LoneRuns runs;
+  runs.previous = RunOf({Reading(100, 3, 2, 40), Reading(101.05, 3, 2, 40)});
+  runs.current = RunOf({Reading(100.035, 3.25 + minutes / 60, 2.5, 200),
+                        Reading(100.55, 3.25, 2.5, 40),
+                        Reading(100.2, 3.25 + 2.1, 2.5, 40)});
+  return runs;
+}
+
+struct LoneCase {
+  std::string name;
+  double minutes;
+  bool paired;
+};
+
+// Place (0.035 / 0.02)^2, clock 4, length 0.5 * 3 ln(1 + (160 / 30)^2 / 3):
+// 10.5869 in all, confidence 1 - exp(-(20 - 10.5869) / 2) = 0.99096; at 44
+// minutes the clock's own term (0.7333 / 0.25)^2 + 4 would make it 19.19,
+// too close to leaving both alone, and at 60 it is at the gate.
+const LoneCase kLoneCases[] = {
+    {"FortyFourMinutes", 44, true},
+    {"SixtyMinutes", 60, true},
+    {"EightyNineMinutes", 89, true},
+    {"NinetyOneMinutes", 91, false},
+};
+
+class LonePairTest : public ::testing::TestWithParam<LoneCase> {};
+
+TEST_P(LonePairTest, PairsTwoLoneAnomaliesWithinNinetyMinutes) {
+  const LoneRuns runs = LoneAnomaly(GetParam().minutes);
+  const MatchResult result = MatchAnomalies(runs.previous, runs.current,
+                                            OdometerMap(), LearntOnRealRuns());
+  if (!GetParam().paired) {
+    EXPECT_TRUE(result.matches.empty());
+    EXPECT_EQ(result.not_found_again, (std::vector<int>{0, 1}));
+    return;
+  }
+  ASSERT_EQ(result.matches.size(), 1u);
+  EXPECT_EQ(result.matches[0].previous, 0);
+  EXPECT_EQ(result.matches[0].current, 0);
+  EXPECT_NEAR(result.matches[0].cost, 10.586915047458364, 1e-12);
+  EXPECT_NEAR(result.matches[0].confidence, 0.9909640342996371, 1e-12);
+  EXPECT_TRUE(result.declined.empty());
+  EXPECT_EQ(result.not_found_again, std::vector<int>{1});
+  EXPECT_EQ(result.new_anomalies, (std::vector<int>{1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LonePairTest, ::testing::ValuesIn(kLoneCases),
+                         test_support::RowName<LoneCase>);
+
+// Another anomaly of either run within the place gate and 90 minutes of
+// clock, paired or not, may be the one: no lone pair is made.
+struct NeighbourCase {
+  std::string name;
+  std::vector<RunAnomaly> previous_more;
+  std::vector<RunAnomaly> current_more;
+  size_t matches;  // of the neighbours among themselves
+};
+
+const NeighbourCase kNeighbourCases[] = {
+    {"LaterAnomalyEightyMinutesOff", {}, {Reading(100.2, 3.25 + 80.0 / 60, 2.5, 40)}, 0},
+    {"EarlierAnomalySeventyFourMinutesOff", {Reading(99.8, 2.5, 2, 40)}, {}, 0},
+    {"NeighboursPairedWithEachOther",
+     {Reading(100.25, 4.35, 2, 40)},
+     {Reading(100.25, 4.6, 2.5, 40)},
+     1},
+};
+
+class LoneNeighbourTest : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(LoneNeighbourTest, KeepsTheAnomaliesApart) {
+  LoneRuns runs = LoneAnomaly(44);
+  for (const RunAnomaly& a : GetParam().previous_more) {
+    runs.previous.anomalies.push_back(a);
+  }
+  for (const RunAnomaly& a : GetParam().current_more) {
+    runs.current.anomalies.push_back(a);
+  }
+  const MatchResult result = MatchAnomalies(runs.previous, runs.current,
+                                            OdometerMap(), LearntOnRealRuns());
+  ASSERT_EQ(result.matches.size(), GetParam().matches);
+  for (const AnomalyMatch& m : result.matches) {
+    EXPECT_NE(m.previous, 0);
+    EXPECT_NE(m.current, 0);
+  }
+  EXPECT_EQ(result.not_found_again.front(), 0);
+  EXPECT_EQ(result.new_anomalies.front(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoneNeighbourTest,
+                         ::testing::ValuesIn(kNeighbourCases),
+                         test_support::RowName<NeighbourCase>);
+
+TEST(LonePairCost, CountsTheClockAsFourWithinNinetyMinutes) {
+  // As PairCost's worked example, the clock 44 minutes off: 1 + 4 + 1.
+  EXPECT_EQ(LonePairCost(At(100, 3), At(100.25, 3 + 44.0 / 60, 3),
+                         OdometerMap(), QuarterModel()),
+            6);
+  EXPECT_EQ(LonePairCost(At(100, 3), At(100.25, 3 + 91.0 / 60, 3),
+                         OdometerMap(), QuarterModel()),
+            kInf);
+  // Place and surface rule as in PairCost.
+  EXPECT_EQ(LonePairCost(At(100, 3), At(101, 3.5, 3), OdometerMap(),
+                         QuarterModel()),
+            kInf);
+  RunAnomaly internal = At(100.25, 3.5, 3);
+  internal.internal = true;
+  EXPECT_EQ(LonePairCost(At(100, 3), internal, OdometerMap(), QuarterModel()),
+            kInf);
+}
+
 }  // namespace
 }  // namespace tubalis

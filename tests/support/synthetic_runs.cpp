@@ -586,6 +586,67 @@ SyntheticPair MakeRealNoisePair(const RealNoiseOptions& o) {
   return pair;
 }
 
+InspectionRun MakeRepeatingLine(const RepeatingLineOptions& o) {
+  Draw draw(o.seed);
+  // The stretch: joint lengths to the millimetre, as vendors write them,
+  // and its anomalies measured from the joint's upstream weld.
+  struct Anomaly {
+    int joint;
+    RunAnomaly a;
+  };
+  const int period = std::max(1, o.period);
+  std::vector<double> length(period);
+  std::vector<Anomaly> stretch;
+  for (int k = 0; k < period; ++k) {
+    length[k] = std::round(draw.Uniform(12, 18) * 1000) / 1000;
+    const double wall = kWalls[draw.Index(std::size(kWalls))];
+    auto add = [&](double from_weld, double clock) {
+      RunAnomaly a;
+      a.distance_m = from_weld;
+      a.clock_h = WrapClock(clock);
+      a.internal = draw.Chance(0.1);
+      a.wall_mm = wall;
+      a.depth_mm = wall * std::min(0.6, 0.05 + draw.Exponential(0.08));
+      a.length_mm = std::clamp(draw.LogNormal(25, 0.6), 5.0, 500.0);
+      a.width_mm = std::clamp(draw.LogNormal(30, 0.6), 5.0, 500.0);
+      stretch.push_back({k, a});
+    };
+    if (draw.Chance(0.007)) {
+      const double span = draw.Uniform(0.5, 3);
+      const double start = draw.Uniform(0.3, length[k] - 0.3 - span);
+      const double clock = draw.Uniform(0, 12);
+      const int count = 10 + draw.Index(31);
+      for (int q = 0; q < count; ++q) {
+        add(start + draw.Uniform(0, span), clock + draw.Gaussian(0.7));
+      }
+    }
+    const int isolated = draw.Chance(0.25) ? 0 : 1 + draw.Index(3);
+    for (int q = 0; q < isolated; ++q) {
+      add(draw.Uniform(0.1, length[k] - 0.1), draw.Uniform(0, 12));
+    }
+  }
+  std::vector<Feature> features;
+  double at = 10;
+  size_t next = 0;
+  for (int k = 0; k < o.welds; ++k) {
+    const int in_stretch = k % period;
+    if (in_stretch == 0) next = 0;
+    features.push_back(
+        {true, {0, at, std::to_string(10 * (k + 1)), 0}, {}, -1});
+    if (k + 1 == o.welds) break;
+    for (; next < stretch.size() && stretch[next].joint == in_stretch; ++next) {
+      RunAnomaly a = stretch[next].a;
+      a.distance_m += at;
+      features.push_back({false, {}, a, -1});
+    }
+    at += length[in_stretch];
+  }
+  std::vector<int> no_truth;
+  InspectionRun run = Numbered(features, true, no_truth);
+  run.name = "linia.csv";
+  return run;
+}
+
 WeldQuality ScoreWelds(const SyntheticPair& pair,
                        const std::vector<WeldPair>& pairs) {
   WeldQuality q;

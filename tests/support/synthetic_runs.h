@@ -107,6 +107,20 @@ struct RealNoiseOptions {
 
 SyntheticPair MakeRealNoisePair(const RealNoiseOptions& options);
 
+// One run of a long line whose joints repeat a stretch end to end, as a
+// real tally of one stretch copied along a longer line: joints of 12 to
+// 18 m, each with 1 to 3 anomalies but for some clean ones, a corroded
+// patch of 10 to 40 anomalies now and then; every stretch holds the same
+// joint lengths and anomalies as the first, moved along by its length.
+// About 1.6 anomalies a joint; rows numbered as a tally numbers them.
+struct RepeatingLineOptions {
+  uint64_t seed = 1;
+  int welds = 61000;
+  int period = 1605;  // joints of the stretch repeated
+};
+
+InspectionRun MakeRepeatingLine(const RepeatingLineOptions& options);
+
 // Welds paired against the truth of their joint names.
 struct WeldQuality {
   int common = 0;   // welds in both runs
