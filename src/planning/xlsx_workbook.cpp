@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -91,22 +92,32 @@ int Decimals(const SheetColumn& column) {
   return std::clamp(column.decimals, 0, kMaxDecimals);
 }
 
-double NumberWidth(double value, const SheetColumn& column) {
+// The characters of `value` in `format` with `precision`, as printf's
+// "%.*f" ("%.*g" for general) gives them: std::to_chars with a precision
+// is printf's exact rounding without its cost, paid on every number of a
+// sheet.
+double PrintedWidth(double value, std::chars_format format, int precision) {
   char text[400];
+  const std::to_chars_result printed =
+      std::to_chars(text, text + sizeof text, value, format, precision);
+  return static_cast<double>(printed.ptr - text);
+}
+
+double NumberWidth(double value, const SheetColumn& column) {
   switch (column.format) {
     case SheetColumn::Format::kInteger:
-      return std::snprintf(text, sizeof text, "%.0f", value);
+      return PrintedWidth(value, std::chars_format::fixed, 0);
     case SheetColumn::Format::kLife:
       if (value == 0) return TextWidth(kLifeZero);
       [[fallthrough]];
     case SheetColumn::Format::kFixed:
-      return std::snprintf(text, sizeof text, "%.*f", Decimals(column), value);
+      return PrintedWidth(value, std::chars_format::fixed, Decimals(column));
     case SheetColumn::Format::kText:
     case SheetColumn::Format::kDate:
       break;
   }
   // Excel's General form shows at most 11 characters in a wide column.
-  return std::min(11, std::snprintf(text, sizeof text, "%.10g", value));
+  return std::min(11.0, PrintedWidth(value, std::chars_format::general, 10));
 }
 
 // The day a date column's text names, when Excel can hold it as a date.
