@@ -22,7 +22,9 @@ class Draw {
  public:
   explicit Draw(std::uint64_t seed) : bits_(seed) {}
   double Unit() { return static_cast<double>(bits_() >> 11) * 0x1p-53; }
-  double Between(double low, double high) { return low + (high - low) * Unit(); }
+  double Between(double low, double high) {
+    return low + (high - low) * Unit();
+  }
   int Whole(int low, int high) {  // low .. high inclusive
     return low + static_cast<int>(Unit() * (high - low + 1));
   }
@@ -50,8 +52,8 @@ struct Joint {
   double wall_mm = 0;
   std::vector<Anomaly> anomalies;
   // A marker or a repair region in the joint: 0 none.
-  int marker = 0;   // 1 above ground marker, 2 valve
-  int repair = 0;   // 1 composite wrap, 2 sleeve
+  int marker = 0;  // 1 above ground marker, 2 valve
+  int repair = 0;  // 1 composite wrap, 2 sleeve
 };
 
 // Mostly shallow with a long tail, as tallies are: a fifth of a percent
@@ -85,9 +87,9 @@ void DrawPatch(Draw& draw, Joint& joint, int count) {
   const int clock = draw.Whole(0, 11) * 60;
   for (int k = 0; k < count; ++k) {
     const int spread = draw.Whole(-45, 45);
-    joint.anomalies.push_back(DrawAnomaly(
-        draw, begin + draw.Unit() * span, joint.wall_mm,
-        (clock + spread + 720) % 720, 120));
+    joint.anomalies.push_back(DrawAnomaly(draw, begin + draw.Unit() * span,
+                                          joint.wall_mm,
+                                          (clock + spread + 720) % 720, 120));
   }
   std::sort(joint.anomalies.begin(), joint.anomalies.end(),
             [](const Anomaly& a, const Anomaly& b) {
@@ -123,8 +125,8 @@ std::vector<Joint> DrawLine(const LongLineOptions& options) {
       count = std::min(left, u < 0.35 ? 0 : u < 0.6 ? 1 : u < 0.8 ? 2 : 3);
       for (int k = 0; k < count; ++k) {
         joint.anomalies.push_back(DrawAnomaly(
-            draw, joint.start_m + draw.Between(0.3, joint.length_m - 0.3),
-            wall, draw.Whole(0, 719), 400));
+            draw, joint.start_m + draw.Between(0.3, joint.length_m - 0.3), wall,
+            draw.Whole(0, 719), 400));
       }
       std::sort(joint.anomalies.begin(), joint.anomalies.end(),
                 [](const Anomaly& a, const Anomaly& b) {

@@ -241,9 +241,9 @@ bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
   std::optional<std::string> workbook_failure;
   const auto write_workbook = [&] {
     try {
-      WritePlanWorkbook(job, plan,
-                        {outputs.comparison.get(),
-                         options.min_growth_mm_per_year});
+      WritePlanWorkbook(
+          job, plan,
+          {outputs.comparison.get(), options.min_growth_mm_per_year});
     } catch (const Error& e) {
       workbook_failure = e.what();
     }

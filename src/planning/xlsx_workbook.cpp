@@ -391,9 +391,8 @@ void WriteSheets(const std::string& path, std::size_t count,
   // Texts are then written in their cells rather than in a shared table.
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  WorkbookPtr workbook(
-      lxw.workbook_new_opt(temporary.path().c_str(), &options),
-      WorkbookFree{lxw.lxw_workbook_free});
+  WorkbookPtr workbook(lxw.workbook_new_opt(temporary.path().c_str(), &options),
+                       WorkbookFree{lxw.lxw_workbook_free});
   if (workbook == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));
   Formats formats(lxw, workbook.get());
   for (std::size_t k = 0; k < count; ++k) {
@@ -416,10 +415,9 @@ void WriteSheets(const std::string& path, std::size_t count,
 }  // namespace
 
 void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
-  WriteSheets(path, sheets.size(),
-              [sheets](std::size_t k, Sheet&) -> const Sheet& {
-                return sheets[k];
-              });
+  WriteSheets(
+      path, sheets.size(),
+      [sheets](std::size_t k, Sheet&) -> const Sheet& { return sheets[k]; });
 }
 
 void WriteWorkbook(const std::string& path, std::size_t count,

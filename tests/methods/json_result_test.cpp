@@ -149,9 +149,8 @@ TEST(JobResultJson, ArrayAdditionsFillEachElementInChainOrder) {
                               line["methods"]["b31g_at_tolerance"] = 2.0 * i;
                               line["last"] = i == 2;
                             }};
-  second.arrays["absent"] = {2, [](size_t, nlohmann::ordered_json& e) {
-                               e = 1;
-                             }};
+  second.arrays["absent"] = {2,
+                             [](size_t, nlohmann::ordered_json& e) { e = 1; }};
   const JsonAdditions chained =
       ChainJsonAdditions(std::move(first), std::move(second));
   const nlohmann::ordered_json document =

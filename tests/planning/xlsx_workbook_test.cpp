@@ -341,13 +341,12 @@ TEST(WriteWorkbook, StreamedRowsPrecedeTheHeldRows) {
   ScratchFolder folder;
   const fs::path workbook = folder.path() / "plan.xlsx";
   const std::vector<Sheet> sheets = SampleSheets();
-  WriteWorkbook(workbook.string(), 2, [&](std::size_t k) {
-    return k == 0 ? sheet : sheets[0];
-  });
+  WriteWorkbook(workbook.string(), 2,
+                [&](std::size_t k) { return k == 0 ? sheet : sheets[0]; });
   const std::string cells = ReadPart(workbook, "xl/worksheets/sheet1.xml");
   const std::vector<std::string> in_order = {
-      "<c r=\"A2\"", "<v>1</v>",      "<c r=\"B3\"", "<v>0.5</v>",
-      "<c r=\"A4\"", "<v>3</v>",      "<c r=\"A6\"", "pod naprawą",
+      "<c r=\"A2\"", "<v>1</v>",   "<c r=\"B3\"", "<v>0.5</v>",
+      "<c r=\"A4\"", "<v>3</v>",   "<c r=\"A6\"", "pod naprawą",
       "<c r=\"B6\"", "<v>7.25</v>"};
   std::size_t at = 0;
   for (const std::string& piece : in_order) {
