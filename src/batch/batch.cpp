@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -225,6 +226,51 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   return outputs;
 }
 
+// The workbook and the excavation sheets, the last outputs, each on its
+// own: when one cannot be written the other outputs stay. The workbook's
+// failure is reported here (false), the sheets' is thrown as the file's.
+// Both only read the job and the plan, so with both asked for the workbook
+// is written on a second thread beside the sheets: on a long line each
+// takes seconds. The workbook's message comes first, as when one followed
+// the other.
+bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
+                            const FileOutputs& outputs,
+                            const BatchOptions& options,
+                            const std::string& path, std::ostream& err) {
+  std::optional<std::string> workbook_failure;
+  const auto write_workbook = [&] {
+    try {
+      WritePlanWorkbook(
+          job, plan,
+          {outputs.comparison.get(), options.min_growth_mm_per_year});
+    } catch (const Error& e) {
+      workbook_failure = e.what();
+    }
+  };
+  std::exception_ptr sheets_failure;
+  {
+    std::optional<SecondThread> workbook;
+    if (options.xlsx && options.dig_sheets) {
+      workbook.emplace(write_workbook);
+    } else if (options.xlsx) {
+      write_workbook();
+    }
+    if (options.dig_sheets) {
+      try {
+        WriteDigSheets(job, plan, DigOptions(options));
+      } catch (...) {
+        sheets_failure = std::current_exception();
+      }
+    }
+    if (workbook) workbook->Wait();
+  }
+  if (workbook_failure) {
+    err << "tubalis-batch: " << path << ": " << *workbook_failure << '\n';
+  }
+  if (sheets_failure) std::rethrow_exception(sheets_failure);
+  return !workbook_failure;
+}
+
 // The comparison's line under the file's summary:
 //   "  porównanie z stary.csv (lat 3.00): spoin sparowanych 120, rozrzut
 //    0.042 m; wad sparowanych 950, nowych 40, nieodnalezionych 31"
@@ -365,20 +411,9 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
         }
       }
       out << trail;
-      // The workbook comes last and on its own: when it cannot be written
-      // the other outputs stay, and the fault is reported for this file.
-      if (options.xlsx) {
-        try {
-          WritePlanWorkbook(*job, *plan,
-                            {outputs.comparison.get(),
-                             options.min_growth_mm_per_year});
-        } catch (const Error& e) {
-          err << "tubalis-batch: " << path << ": " << e.what() << '\n';
-          status = 1;
-        }
+      if (!WriteWorkbookAndSheets(*job, *plan, outputs, options, path, err)) {
+        status = 1;
       }
-      // The sheets likewise: their failure leaves the other outputs.
-      if (options.dig_sheets) WriteDigSheets(*job, *plan, DigOptions(options));
     } catch (const Error& e) {
       err << "tubalis-batch: " << path << ": " << e.what() << '\n';
       status = 1;

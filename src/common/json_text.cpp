@@ -251,33 +251,82 @@ std::string JsonText(const nlohmann::ordered_json& value) {
   return out;
 }
 
+namespace {
+
+// The text of one streamed array, as the member's value at depth 1.
+void AppendStreamedArray(const JsonStreamedArray& array,
+                         const std::function<void(std::string_view)>& emit,
+                         std::string& out) {
+  if (array.count == 0) {
+    out += "[]";
+    return;
+  }
+  std::string_view separator = "[";
+  for (size_t i = 0; i < array.count; ++i) {
+    AppendSeparator(separator, 2, out);
+    separator = ",";
+    AppendValue(array.element(i), 2, out);
+    if (out.size() >= kJsonPieceBytes) {
+      emit(out);
+      out.clear();
+    }
+  }
+  AppendClose(']', 1, out);
+}
+
+const JsonStreamedArray* StreamedArrayOf(
+    const std::vector<JsonStreamedArray>& arrays, const std::string& key) {
+  for (const JsonStreamedArray& array : arrays) {
+    if (array.key == key) return &array;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void EmitJsonTextWithArray(
     const nlohmann::ordered_json& head, const std::string& key, size_t count,
     const std::function<const nlohmann::ordered_json&(size_t)>& element,
     const std::function<void(std::string_view)>& emit) {
+  EmitJsonTextStreamed(head, {JsonStreamedArray{key, count, element}}, emit);
+}
+
+void EmitJsonTextStreamed(const nlohmann::ordered_json& head,
+                          const std::vector<JsonStreamedArray>& arrays,
+                          const std::function<void(std::string_view)>& emit) {
   std::string out;
   out.reserve(2 * kJsonPieceBytes);
   std::string_view separator = "{";
-  AppendMembers(head.get_ref<const Json::object_t&>(), 0, separator, out);
-  AppendSeparator(separator, 1, out);
-  AppendString(key, out);
-  out += ": ";
-  if (count == 0) {
-    out += "[]";
-  } else {
-    std::string_view element_separator = "[";
-    for (size_t i = 0; i < count; ++i) {
-      AppendSeparator(element_separator, 2, out);
-      element_separator = ",";
-      AppendValue(element(i), 2, out);
-      if (out.size() >= kJsonPieceBytes) {
-        emit(out);
-        out.clear();
-      }
+  const auto member = [&](const std::string& key) {
+    AppendSeparator(separator, 1, out);
+    separator = ",";
+    AppendString(key, out);
+    out += ": ";
+  };
+  const Json::object_t& members = head.get_ref<const Json::object_t&>();
+  for (const auto& [key, value] : members) {
+    member(key);
+    const JsonStreamedArray* streamed = StreamedArrayOf(arrays, key);
+    if (streamed != nullptr && value.is_array() && value.empty()) {
+      AppendStreamedArray(*streamed, emit, out);
+    } else {
+      AppendValue(value, 1, out);
     }
-    AppendClose(']', 1, out);
+    if (out.size() >= kJsonPieceBytes) {
+      emit(out);
+      out.clear();
+    }
   }
-  AppendClose('}', 0, out);
+  for (const JsonStreamedArray& array : arrays) {
+    if (members.find(array.key) != members.end()) continue;
+    member(array.key);
+    AppendStreamedArray(array, emit, out);
+  }
+  if (separator == "{") {
+    out += "{}";
+  } else {
+    AppendClose('}', 0, out);
+  }
   out += '\n';
   emit(out);
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tubalis {
 
@@ -46,6 +47,28 @@ void EmitJsonTextWithArray(
     const nlohmann::ordered_json& head, const std::string& key, size_t count,
     const std::function<const nlohmann::ordered_json&(size_t)>& element,
     const std::function<void(std::string_view)>& emit);
+
+// An array member of a top object whose elements are made one at a time
+// as its text is written: element(0) .. element(count - 1), each of which
+// may return the same object, refilled.
+struct JsonStreamedArray {
+  std::string key;
+  size_t count = 0;
+  std::function<const nlohmann::ordered_json&(size_t)> element;
+};
+
+// The text of JsonText for `head` in which the member of each streamed
+// array's key (an empty array in `head`, holding the member's place among
+// the others) has the streamed array's elements, and the streamed arrays
+// `head` does not name follow its members, in their order. In pieces as
+// EmitJsonTextWithArray: a document of many large arrays is held neither
+// as objects nor as text.
+//   head {"a": [], "b": 1}, streamed "a" with 2.5 and "c" with null ->
+//   the pieces of "{\n  \"a\": [\n    2.5\n  ],\n  \"b\": 1,\n"
+//   "  \"c\": [\n    null\n  ]\n}\n"
+void EmitJsonTextStreamed(const nlohmann::ordered_json& head,
+                          const std::vector<JsonStreamedArray>& arrays,
+                          const std::function<void(std::string_view)>& emit);
 
 }  // namespace tubalis
 

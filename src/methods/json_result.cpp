@@ -218,6 +218,19 @@ JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second) {
       if (b) b(slot, defect);
     };
   }
+  chained.arrays = std::move(first.arrays);
+  for (auto& [key, added] : second.arrays) {
+    JsonArrayAddition& array = chained.arrays[key];
+    if (!array.fill) {
+      array = std::move(added);
+      continue;
+    }
+    array.fill = [a = std::move(array.fill), b = std::move(added.fill)](
+                     size_t index, Json& element) {
+      a(index, element);
+      b(index, element);
+    };
+  }
   return chained;
 }
 
@@ -245,6 +258,15 @@ Json JobResultJson(const Job& job, const std::vector<MethodSet>& sets,
                    const JsonAdditions& additions) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
   Json out = TopJson(job, user_smts, additions);
+  for (const auto& [key, array] : additions.arrays) {
+    if (!out.contains(key)) continue;
+    Json& elements = out[key];
+    for (size_t i = 0; i < array.count; ++i) {
+      Json element;
+      array.fill(i, element);
+      elements.push_back(std::move(element));
+    }
+  }
   Json& defects = out["defects"] = Json::array();
   defects.get_ref<Json::array_t&>().reserve(sets.size());
   const JointValues joints(job);
@@ -268,16 +290,28 @@ void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
                        const JsonAdditions& additions,
                        const std::function<void(std::string_view)>& emit) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
+  const Json top = TopJson(job, user_smts, additions);
+  // One element object for all of the streamed arrays, made anew for each
+  // element: their elements differ in their keys.
+  Json element;
+  std::vector<JsonStreamedArray> arrays;
+  for (const auto& [key, array] : additions.arrays) {
+    if (!top.contains(key)) continue;
+    arrays.push_back(
+        {key, array.count, [&element, &array](size_t i) -> const Json& {
+           element = nullptr;
+           array.fill(i, element);
+           return element;
+         }});
+  }
   Json defect = Object(20);
   const JointValues joints(job);
-  EmitJsonTextWithArray(
-      TopJson(job, user_smts, additions), "defects", sets.size(),
-      [&](size_t i) -> const Json& {
-        FillDefect(job, static_cast<int>(i) + 1, sets[i], joints, additions,
-                   defect);
-        return defect;
-      },
-      emit);
+  arrays.push_back({"defects", sets.size(), [&](size_t i) -> const Json& {
+                      FillDefect(job, static_cast<int>(i) + 1, sets[i], joints,
+                                 additions, defect);
+                      return defect;
+                    }});
+  EmitJsonTextStreamed(top, arrays, emit);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #ifndef TUBALIS_METHODS_JSON_RESULT_H_
 #define TUBALIS_METHODS_JSON_RESULT_H_
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,12 +21,26 @@ namespace tubalis {
 // "defects"), `defect` sets members of each defect after its own, by
 // the defect's slot (1-based). A defect hook must set the same keys in the
 // same order for every defect: one object is refilled for each.
+// An array of the top object made element by element as the file is
+// written (the plan's lines, the clusters: one per defect of a long line),
+// so that the document never holds it whole: `job` sets the member to an
+// empty array where it stands among the others, and `fill` sets the
+// members of element `index` (0-based) of `count`, on an object that is
+// null at the first hook of the chain.
+struct JsonArrayAddition {
+  size_t count = 0;
+  std::function<void(size_t index, nlohmann::ordered_json& element)> fill;
+};
+
 struct JsonAdditions {
   std::function<void(nlohmann::ordered_json& top)> job;
   std::function<void(int slot, nlohmann::ordered_json& defect)> defect;
+  // By the member's key; a key the top object does not hold adds nothing.
+  std::map<std::string, JsonArrayAddition> arrays;
 };
 
-// `first`'s members, then `second`'s, in both places.
+// `first`'s members, then `second`'s, in every place (an array's count is
+// `first`'s when both give the array).
 JsonAdditions ChainJsonAdditions(JsonAdditions first, JsonAdditions second);
 
 // The highest SMYS, SMTS and MAOP applied to a defect, beside the lowest

@@ -395,57 +395,12 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
   additions.job = [&job, &plan](nlohmann::ordered_json& top) {
     top["interaction"] = std::string(InteractionRuleName(plan.settings.rule));
     top["growth_mm_per_year"] = plan.settings.growth_mm_per_year;
-    nlohmann::ordered_json clusters = nlohmann::ordered_json::array();
-    for (const ClusterPlan& cluster : plan.clusters) {
-      nlohmann::ordered_json c;
-      nlohmann::ordered_json members = nlohmann::ordered_json::array();
-      for (const int slot : cluster.member_slots) members.push_back(job.Defects[slot].Nr);
-      c["members"] = std::move(members);
-      c["position_m"] = cluster.shape.position_m;
-      c["length_mm"] = cluster.shape.length_mm;
-      c["depth_mm"] = cluster.shape.depth_mm;
-      c["wall_mm"] = cluster.shape.wall_mm;
-      c["dnv_span_mm"] = cluster.dnv_span_mm;
-      c["dnv_depth_mm"] = cluster.dnv_depth_mm;
-      nlohmann::ordered_json methods;
-      for (const Method method : kMethods) {
-        methods[std::string(MethodKey(method))] =
-            MethodResultJson(cluster.methods[method]);
-      }
-      c["methods"] = std::move(methods);
-      c["governing"] = cluster.methods.governing
-                           ? nlohmann::ordered_json(std::string(
-                                 MethodKey(*cluster.methods.governing)))
-                           : nlohmann::ordered_json();
-      c["used_growth_mm_per_year"] = cluster.life.rate_mm_per_year;
-      c["remaining_life_years"] = OptionalNumber(cluster.life.life.years);
-      c["next_inspection_years"] =
-          OptionalNumber(cluster.life.life.next_inspection_years);
-      c["basis_applied"] = cluster.basis_applied;
-      clusters.push_back(std::move(c));
-    }
-    top["clusters"] = std::move(clusters);
+    // One element per cluster and per line of the plan: written as the
+    // file is, below.
+    top["clusters"] = nlohmann::ordered_json::array();
     top["basis"] = std::string(AssessmentBasisKey(plan.settings.basis));
     top["region_margin_m"] = plan.settings.region_margin_m;
-    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
-    for (const RepairItem& item : plan.repair_order) {
-      const PlanEntry entry = EntryOf(job, plan, item);
-      nlohmann::ordered_json line;
-      nlohmann::ordered_json numbers = nlohmann::ordered_json::array();
-      for (const int slot : entry.defect_slots) numbers.push_back(job.Defects[slot].Nr);
-      line["defects"] = std::move(numbers);
-      line["cluster"] = item.is_cluster ? nlohmann::ordered_json(item.index)
-                                        : nlohmann::ordered_json();
-      line["governing"] = GoverningJson(*entry.methods);
-      line["erf"] = OptionalNumber(GoverningErf(*entry.methods));
-      line["remaining_life_years"] = OptionalNumber(entry.life->life.years);
-      line["repair_by"] = entry.life->repair_date
-                              ? nlohmann::ordered_json(entry.life->repair_date->ToString())
-                              : nlohmann::ordered_json();
-      line["years_to_target_poe"] = OptionalNumber(YearsToTargetPoe(plan, item));
-      lines.push_back(std::move(line));
-    }
-    top["plan"] = std::move(lines);
+    top["plan"] = nlohmann::ordered_json::array();
     nlohmann::ordered_json repaired = nlohmann::ordered_json::array();
     for (const int slot : plan.repaired) repaired.push_back(job.Defects[slot].Nr);
     top["repaired"] = std::move(repaired);
@@ -453,6 +408,53 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
     for (const std::string& key : plan.settings.assumed) assumed.push_back(key);
     top["assumed"] = std::move(assumed);
   };
+  additions.arrays["clusters"] = {
+      plan.clusters.size(),
+      [&job, &plan](std::size_t index, nlohmann::ordered_json& c) {
+        const ClusterPlan& cluster = plan.clusters[index];
+        nlohmann::ordered_json members = nlohmann::ordered_json::array();
+        for (const int slot : cluster.member_slots) members.push_back(job.Defects[slot].Nr);
+        c["members"] = std::move(members);
+        c["position_m"] = cluster.shape.position_m;
+        c["length_mm"] = cluster.shape.length_mm;
+        c["depth_mm"] = cluster.shape.depth_mm;
+        c["wall_mm"] = cluster.shape.wall_mm;
+        c["dnv_span_mm"] = cluster.dnv_span_mm;
+        c["dnv_depth_mm"] = cluster.dnv_depth_mm;
+        nlohmann::ordered_json methods;
+        for (const Method method : kMethods) {
+          methods[std::string(MethodKey(method))] =
+              MethodResultJson(cluster.methods[method]);
+        }
+        c["methods"] = std::move(methods);
+        c["governing"] = cluster.methods.governing
+                             ? nlohmann::ordered_json(std::string(
+                                   MethodKey(*cluster.methods.governing)))
+                             : nlohmann::ordered_json();
+        c["used_growth_mm_per_year"] = cluster.life.rate_mm_per_year;
+        c["remaining_life_years"] = OptionalNumber(cluster.life.life.years);
+        c["next_inspection_years"] =
+            OptionalNumber(cluster.life.life.next_inspection_years);
+        c["basis_applied"] = cluster.basis_applied;
+      }};
+  additions.arrays["plan"] = {
+      plan.repair_order.size(),
+      [&job, &plan](std::size_t index, nlohmann::ordered_json& line) {
+        const RepairItem& item = plan.repair_order[index];
+        const PlanEntry entry = EntryOf(job, plan, item);
+        nlohmann::ordered_json numbers = nlohmann::ordered_json::array();
+        for (const int slot : entry.defect_slots) numbers.push_back(job.Defects[slot].Nr);
+        line["defects"] = std::move(numbers);
+        line["cluster"] = item.is_cluster ? nlohmann::ordered_json(item.index)
+                                          : nlohmann::ordered_json();
+        line["governing"] = GoverningJson(*entry.methods);
+        line["erf"] = OptionalNumber(GoverningErf(*entry.methods));
+        line["remaining_life_years"] = OptionalNumber(entry.life->life.years);
+        line["repair_by"] = entry.life->repair_date
+                                ? nlohmann::ordered_json(entry.life->repair_date->ToString())
+                                : nlohmann::ordered_json();
+        line["years_to_target_poe"] = OptionalNumber(YearsToTargetPoe(plan, item));
+      }};
   additions.defect = [&job, &plan](int slot, nlohmann::ordered_json& defect) {
     const DefectPlan& d = plan.defects[static_cast<std::size_t>(slot - 1)];
     defect["cluster"] =

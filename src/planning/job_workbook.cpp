@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "assessment/assess.h"
@@ -188,6 +189,44 @@ void AddFieldCells(std::vector<Cell>& row, const Job& job, const JobPlan& plan,
   AppendText(row, basis_applied ? "tak" : "nie");
 }
 
+// The row of the defect in `slot`.
+std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot) {
+  const TDefect& d = job.Defects[slot];
+  const WrittenResults written = ResultsWrittenFor(job, slot);
+  const MethodSet& set = plan.sets[static_cast<std::size_t>(slot - 1)];
+  const DefectPlan& dp = plan.defects[static_cast<std::size_t>(slot - 1)];
+  std::vector<Cell> row = {Whole(d.Nr),
+                           d.Position,
+                           Text(Utf8(d.Side)),
+                           d.Clock,
+                           d.Length,
+                           d.Width,
+                           d.Depth,
+                           d.Wall,
+                           Text(d.IsShort ? "tak" : "nie"),
+                           d.Reduction,
+                           written.lmax ? Cell(d.LMax) : Cell(),
+                           written.lstar ? Cell(d.LStar) : Cell(),
+                           written.long_reduction ? Cell(d.LongReduction)
+                                                  : Cell()};
+  for (const Method method : kMethods) {
+    const MethodResult& r = set[method];
+    AppendNumber(row, r.failure_pressure);
+    AppendNumber(row, r.safe_pressure);
+    AppendNumber(row, r.erf);
+    row.push_back(r.allowable_length_unlimited ? Text("bez ograniczeń")
+                                               : Number(r.allowable_length));
+    AppendNumber(row, r.allowable_depth);
+  }
+  AppendText(row, Governing(set, dp.life));
+  row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
+  AddLifeCells(row, dp.life);
+  AddToleranceCells(row, plan.defect_tolerance[static_cast<std::size_t>(slot - 1)]);
+  AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
+                dp.basis_applied);
+  return row;
+}
+
 Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "wyniki";
@@ -219,42 +258,11 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   AddLifeColumns(sheet.columns);
   AddToleranceColumns(sheet.columns);
   AddFieldColumns(sheet.columns);
-  for (int slot = 1; slot <= job.DefectCount; ++slot) {
-    const TDefect& d = job.Defects[slot];
-    const WrittenResults written = ResultsWrittenFor(job, slot);
-    const MethodSet& set = plan.sets[static_cast<std::size_t>(slot - 1)];
-    const DefectPlan& dp = plan.defects[static_cast<std::size_t>(slot - 1)];
-    std::vector<Cell> row = {Whole(d.Nr),
-                             d.Position,
-                             Text(Utf8(d.Side)),
-                             d.Clock,
-                             d.Length,
-                             d.Width,
-                             d.Depth,
-                             d.Wall,
-                             Text(d.IsShort ? "tak" : "nie"),
-                             d.Reduction,
-                             written.lmax ? Cell(d.LMax) : Cell(),
-                             written.lstar ? Cell(d.LStar) : Cell(),
-                             written.long_reduction ? Cell(d.LongReduction)
-                                                    : Cell()};
-    for (const Method method : kMethods) {
-      const MethodResult& r = set[method];
-      AppendNumber(row, r.failure_pressure);
-      AppendNumber(row, r.safe_pressure);
-      AppendNumber(row, r.erf);
-      row.push_back(r.allowable_length_unlimited ? Text("bez ograniczeń")
-                                                 : Number(r.allowable_length));
-      AppendNumber(row, r.allowable_depth);
-    }
-    AppendText(row, Governing(set, dp.life));
-    row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
-    AddLifeCells(row, dp.life);
-    AddToleranceCells(row, plan.defect_tolerance[static_cast<std::size_t>(slot - 1)]);
-    AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
-                  dp.basis_applied);
-    sheet.rows.push_back(std::move(row));
-  }
+  // A row per defect, made as it is written.
+  sheet.streamed_rows = static_cast<std::size_t>(job.DefectCount);
+  sheet.streamed_row = [&job, &plan](std::size_t r) {
+    return ResultsRow(job, plan, static_cast<int>(r) + 1);
+  };
   return sheet;
 }
 
@@ -302,6 +310,57 @@ Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
   return sheet;
 }
 
+// The plan's line `rank` (1-based), `item`.
+std::vector<Cell> RepairRow(const Job& job, const JobPlan& plan,
+                            const RepairItem& item, long long rank) {
+  std::vector<Cell> row = {Whole(rank)};
+  if (item.is_cluster) {
+    const ClusterPlan& cluster =
+        plan.clusters[static_cast<std::size_t>(item.index)];
+    const TDefect& first = job.Defects[cluster.member_slots.front()];
+    AppendText(row, MembersText(job, cluster));
+    AppendText(row, Utf8(first.Joint));
+    row.push_back(cluster.shape.position_m);
+    row.push_back(cluster.shape.depth_mm);
+    row.push_back(cluster.shape.length_mm);
+    AppendNumber(row, GoverningErf(cluster.methods));
+    AppendText(row, Governing(cluster.methods, cluster.life));
+    AddLifeCells(row, cluster.life);
+    AppendNumber(row, YearsToTargetPoe(plan, item));
+    // A cluster is dug from its most upstream member; it lies under every
+    // region one of its members lies under.
+    const PlanEntry entry = EntryOf(job, plan, item);
+    std::vector<int> regions;
+    for (const int slot : cluster.member_slots) {
+      for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
+        if (std::find(regions.begin(), regions.end(), r) == regions.end())
+          regions.push_back(r);
+      }
+    }
+    std::stable_partition(regions.begin(), regions.end(), [&job](int r) {
+      return IsStructuralRegion(job.Regions[static_cast<std::size_t>(r)].Kind);
+    });
+    AddFieldCells(row, job, plan, entry.lead_slot, regions, false,
+                  cluster.basis_applied);
+  } else {
+    const TDefect& d = job.Defects[item.index];
+    const std::size_t i = static_cast<std::size_t>(item.index - 1);
+    row.push_back(Text(std::to_string(d.Nr) +
+                       (d.VendorCluster ? " (klaster dostawcy)" : "")));
+    AppendText(row, Utf8(d.Joint));
+    row.push_back(d.Position);
+    row.push_back(d.Depth);
+    row.push_back(d.Length);
+    AppendNumber(row, GoverningErf(plan.sets[i]));
+    AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
+    AddLifeCells(row, plan.defects[i].life);
+    AppendNumber(row, YearsToTargetPoe(plan, item));
+    AddFieldCells(row, job, plan, item.index, plan.defects[i].regions, false,
+                  plan.defects[i].basis_applied);
+  }
+  return row;
+}
+
 Sheet RepairSheet(const Job& job, const JobPlan& plan) {
   Sheet sheet;
   sheet.name = "plan napraw";
@@ -316,55 +375,12 @@ Sheet RepairSheet(const Job& job, const JobPlan& plan) {
   AddLifeColumns(sheet.columns);
   sheet.columns.push_back({"Lata do docelowego PoE", Format::kFixed, 2});
   AddFieldColumns(sheet.columns);
-  long long rank = 0;
-  for (const RepairItem& item : plan.repair_order) {
-    std::vector<Cell> row = {Whole(++rank)};
-    if (item.is_cluster) {
-      const ClusterPlan& cluster =
-          plan.clusters[static_cast<std::size_t>(item.index)];
-      const TDefect& first = job.Defects[cluster.member_slots.front()];
-      AppendText(row, MembersText(job, cluster));
-      AppendText(row, Utf8(first.Joint));
-      row.push_back(cluster.shape.position_m);
-      row.push_back(cluster.shape.depth_mm);
-      row.push_back(cluster.shape.length_mm);
-      AppendNumber(row, GoverningErf(cluster.methods));
-      AppendText(row, Governing(cluster.methods, cluster.life));
-      AddLifeCells(row, cluster.life);
-      AppendNumber(row, YearsToTargetPoe(plan, item));
-      // A cluster is dug from its most upstream member; it lies under every
-      // region one of its members lies under.
-      const PlanEntry entry = EntryOf(job, plan, item);
-      std::vector<int> regions;
-      for (const int slot : cluster.member_slots) {
-        for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {
-          if (std::find(regions.begin(), regions.end(), r) == regions.end())
-            regions.push_back(r);
-        }
-      }
-      std::stable_partition(regions.begin(), regions.end(), [&job](int r) {
-        return IsStructuralRegion(job.Regions[static_cast<std::size_t>(r)].Kind);
-      });
-      AddFieldCells(row, job, plan, entry.lead_slot, regions, false,
-                    cluster.basis_applied);
-    } else {
-      const TDefect& d = job.Defects[item.index];
-      const std::size_t i = static_cast<std::size_t>(item.index - 1);
-      row.push_back(Text(std::to_string(d.Nr) +
-                         (d.VendorCluster ? " (klaster dostawcy)" : "")));
-      AppendText(row, Utf8(d.Joint));
-      row.push_back(d.Position);
-      row.push_back(d.Depth);
-      row.push_back(d.Length);
-      AppendNumber(row, GoverningErf(plan.sets[i]));
-      AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
-      AddLifeCells(row, plan.defects[i].life);
-      AppendNumber(row, YearsToTargetPoe(plan, item));
-      AddFieldCells(row, job, plan, item.index, plan.defects[i].regions, false,
-                    plan.defects[i].basis_applied);
-    }
-    sheet.rows.push_back(std::move(row));
-  }
+  // A row per line of the plan, made as it is written.
+  sheet.streamed_rows = plan.repair_order.size();
+  sheet.streamed_row = [&job, &plan](std::size_t r) {
+    return RepairRow(job, plan, plan.repair_order[r],
+                     static_cast<long long>(r) + 1);
+  };
   // The defects under a structural repair, after the plan and apart from it.
   if (!plan.repaired.empty()) {
     sheet.rows.emplace_back();
@@ -518,6 +534,57 @@ Sheet DataSheet(const Job& job, const JobPlan& plan) {
   return sheet;
 }
 
+// "dane" with the comparison's rows and the values assumed.
+Sheet FullDataSheet(const Job& job, const JobPlan& plan,
+                    const WorkbookComparison& comparison) {
+  Sheet sheet = DataSheet(job, plan);
+  std::vector<std::vector<Cell>>& data = sheet.rows;
+  if (comparison.comparison) {
+    const JobComparison& c = *comparison.comparison;
+    data.push_back({Text("Poprzedni przebieg"), Text(c.previous_file)});
+    data.push_back({Text("Lat między przebiegami"), c.years});
+    data.push_back({Text("Najmniejsze tempo wzrostu [mm/rok]"),
+                    comparison.min_growth});
+    if (!c.error) {
+      data.push_back({Text("Spoiny sparowane"), Whole(c.welds_matched)});
+      data.push_back({Text("Rozrzut położeń po dopasowaniu [m]"),
+                      c.residual_rms_m});
+    }
+  }
+  // Values neither the data nor the user gave, said aloud.
+  for (const std::string& key : plan.settings.assumed) {
+    if (key == "smys_mpa") {
+      data.push_back({Text("Przyjęto (raport nie podaje)"),
+                      Text("SMYS (wiersz „SMYS [MPa]”)")});
+    } else if (key == "maop_mpa") {
+      data.push_back({Text("Przyjęto (raport nie podaje)"),
+                      Text("MAOP równe ciśnieniu projektowemu")});
+    }
+  }
+  return sheet;
+}
+
+// The sheets in order, each made only when called: the workbook is written
+// one sheet at a time, a long line's sheets of 100,000 rows never all held
+// at once.
+std::vector<std::function<Sheet()>> PlanSheetMakers(
+    const Job& job, const JobPlan& plan, const WorkbookComparison& comparison) {
+  std::vector<std::function<Sheet()>> makers = {
+      [&job, &plan] { return ResultsSheet(job, plan); },
+      [&job, &plan] { return ClustersSheet(job, plan); },
+      [&job, &plan] { return RepairSheet(job, plan); },
+      [&job, &plan, &comparison] {
+        return FullDataSheet(job, plan, comparison);
+      }};
+  if (comparison.comparison) {
+    makers.push_back([&job, &plan, &comparison] {
+      return ComparisonSheet(job, plan, *comparison.comparison,
+                             comparison.min_growth);
+    });
+  }
+  return makers;
+}
+
 }  // namespace
 
 std::string WorkbookPath(const std::string& data_file) {
@@ -531,40 +598,20 @@ std::string WorkbookPath(const std::string& data_file) {
 
 std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan,
                                       const WorkbookComparison& comparison) {
-  std::vector<Sheet> sheets = {ResultsSheet(job, plan), ClustersSheet(job, plan),
-                               RepairSheet(job, plan), DataSheet(job, plan)};
-  if (comparison.comparison) {
-    const JobComparison& c = *comparison.comparison;
-    std::vector<std::vector<Cell>>& data = sheets.back().rows;
-    data.push_back({Text("Poprzedni przebieg"), Text(c.previous_file)});
-    data.push_back({Text("Lat między przebiegami"), c.years});
-    data.push_back({Text("Najmniejsze tempo wzrostu [mm/rok]"),
-                    comparison.min_growth});
-    if (!c.error) {
-      data.push_back({Text("Spoiny sparowane"), Whole(c.welds_matched)});
-      data.push_back({Text("Rozrzut położeń po dopasowaniu [m]"),
-                      c.residual_rms_m});
-    }
-    sheets.push_back(ComparisonSheet(job, plan, c, comparison.min_growth));
-  }
-  // Values neither the data nor the user gave, said aloud.
-  std::vector<std::vector<Cell>>& data = sheets[3].rows;
-  for (const std::string& key : plan.settings.assumed) {
-    if (key == "smys_mpa") {
-      data.push_back({Text("Przyjęto (raport nie podaje)"),
-                      Text("SMYS (wiersz „SMYS [MPa]”)")});
-    } else if (key == "maop_mpa") {
-      data.push_back({Text("Przyjęto (raport nie podaje)"),
-                      Text("MAOP równe ciśnieniu projektowemu")});
-    }
+  std::vector<Sheet> sheets;
+  for (const std::function<Sheet()>& make :
+       PlanSheetMakers(job, plan, comparison)) {
+    sheets.push_back(WholeSheet(make()));
   }
   return sheets;
 }
 
 void WritePlanWorkbook(const Job& job, const JobPlan& plan,
                        const WorkbookComparison& comparison) {
-  const std::vector<Sheet> sheets = PlanWorkbookSheets(job, plan, comparison);
-  WriteWorkbook(WorkbookPath(job.DataFileName), sheets);
+  const std::vector<std::function<Sheet()>> makers =
+      PlanSheetMakers(job, plan, comparison);
+  WriteWorkbook(WorkbookPath(job.DataFileName), makers.size(),
+                [&makers](std::size_t k) { return makers[k](); });
 }
 
 }  // namespace tubalis

@@ -351,13 +351,14 @@ JsonAdditions ToleranceJsonAdditions(const JobPlan& plan) {
     top["certainty"] = t.certainty;
     top["target_poe"] = t.target_poe;
     top["growth_sd_mm_per_year"] = OrNull(t.growth_sd);
-    Json& clusters = top["clusters"];
-    if (!clusters.is_array()) return;
-    for (std::size_t c = 0;
-         c < clusters.size() && c < plan.cluster_tolerance.size(); ++c) {
-      FillTolerance(plan.cluster_tolerance[c], clusters[c]);
-    }
   };
+  // Into the plan's clusters, each as it is written.
+  additions.arrays["clusters"] = {
+      plan.cluster_tolerance.size(), [&plan](std::size_t c, Json& cluster) {
+        if (c < plan.cluster_tolerance.size()) {
+          FillTolerance(plan.cluster_tolerance[c], cluster);
+        }
+      }};
   additions.defect = [&plan](int slot, Json& defect) {
     FillTolerance(plan.defect_tolerance[static_cast<std::size_t>(slot - 1)],
                   defect);

@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <system_error>
@@ -90,22 +92,32 @@ int Decimals(const SheetColumn& column) {
   return std::clamp(column.decimals, 0, kMaxDecimals);
 }
 
-double NumberWidth(double value, const SheetColumn& column) {
+// The characters of `value` in `format` with `precision`, as printf's
+// "%.*f" ("%.*g" for general) gives them: std::to_chars with a precision
+// is printf's exact rounding without its cost, paid on every number of a
+// sheet.
+double PrintedWidth(double value, std::chars_format format, int precision) {
   char text[400];
+  const std::to_chars_result printed =
+      std::to_chars(text, text + sizeof text, value, format, precision);
+  return static_cast<double>(printed.ptr - text);
+}
+
+double NumberWidth(double value, const SheetColumn& column) {
   switch (column.format) {
     case SheetColumn::Format::kInteger:
-      return std::snprintf(text, sizeof text, "%.0f", value);
+      return PrintedWidth(value, std::chars_format::fixed, 0);
     case SheetColumn::Format::kLife:
       if (value == 0) return TextWidth(kLifeZero);
       [[fallthrough]];
     case SheetColumn::Format::kFixed:
-      return std::snprintf(text, sizeof text, "%.*f", Decimals(column), value);
+      return PrintedWidth(value, std::chars_format::fixed, Decimals(column));
     case SheetColumn::Format::kText:
     case SheetColumn::Format::kDate:
       break;
   }
   // Excel's General form shows at most 11 characters in a wide column.
-  return std::min(11, std::snprintf(text, sizeof text, "%.10g", value));
+  return std::min(11.0, PrintedWidth(value, std::chars_format::general, 10));
 }
 
 // The day a date column's text names, when Excel can hold it as a date.
@@ -205,7 +217,12 @@ class SheetWriter {
 
   void Write() {
     WriteTitles();
-    for (std::size_t r = 0; r < sheet_.rows.size(); ++r) WriteRow(r);
+    for (std::size_t r = 0; r < sheet_.streamed_rows; ++r) {
+      WriteRow(r, sheet_.streamed_row(r));
+    }
+    for (std::size_t r = 0; r < sheet_.rows.size(); ++r) {
+      WriteRow(sheet_.streamed_rows + r, sheet_.rows[r]);
+    }
     SetLayout();
   }
 
@@ -230,8 +247,7 @@ class SheetWriter {
     }
   }
 
-  void WriteRow(std::size_t r) {
-    const std::vector<Cell>& row = sheet_.rows[r];
+  void WriteRow(std::size_t r, const std::vector<Cell>& row) {
     if (row.size() > sheet_.columns.size()) {
       ThrowWorkbookError(path_, "arkusz „" + sheet_.name + "”, wiersz " +
                                     std::to_string(r + 2) +
@@ -299,9 +315,10 @@ class SheetWriter {
     if (sheet_.columns.empty()) return;
     lxw_.worksheet_freeze_panes(worksheet_, 1, 0);
     const auto last_column = static_cast<lxw_col_t>(sheet_.columns.size() - 1);
-    Check(lxw_.worksheet_autofilter(worksheet_, 0, 0,
-                               static_cast<lxw_row_t>(sheet_.rows.size()),
-                               last_column));
+    Check(lxw_.worksheet_autofilter(
+        worksheet_, 0, 0,
+        static_cast<lxw_row_t>(sheet_.streamed_rows + sheet_.rows.size()),
+        last_column));
     for (std::size_t c = 0; c < widths_.size(); ++c) {
       Check(lxw_.worksheet_set_column(
           worksheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
@@ -341,18 +358,48 @@ lxw_worksheet* AddSheet(const XlsxWriterFunctions& lxw, const std::string& path,
 
 }  // namespace
 
-void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
-  if (sheets.empty()) ThrowWorkbookError(path, "skoroszyt nie ma arkuszy");
+Sheet WholeSheet(Sheet sheet) {
+  std::vector<std::vector<Cell>> rows;
+  rows.reserve(sheet.streamed_rows + sheet.rows.size());
+  for (std::size_t r = 0; r < sheet.streamed_rows; ++r) {
+    rows.push_back(sheet.streamed_row(r));
+  }
+  for (std::vector<Cell>& row : sheet.rows) rows.push_back(std::move(row));
+  sheet.rows = std::move(rows);
+  sheet.streamed_rows = 0;
+  sheet.streamed_row = nullptr;
+  return sheet;
+}
+
+namespace {
+
+// Sheet k of `count`, as given or made into `made`.
+using SheetAt = std::function<const Sheet&(std::size_t k, Sheet& made)>;
+
+void WriteSheets(const std::string& path, std::size_t count,
+                 const SheetAt& sheet_at) {
+  if (count == 0) ThrowWorkbookError(path, "skoroszyt nie ma arkuszy");
   const XlsxWriterLibrary& library = TheXlsxWriterLibrary();
   if (!library.failure.empty()) ThrowWorkbookError(path, library.failure);
   const XlsxWriterFunctions& lxw = library.functions;
   const CNumbersInThisThread c_numbers;
   TemporaryFile temporary(path, "skoroszytu");
-  WorkbookPtr workbook(lxw.workbook_new(temporary.path().c_str()),
+  // Each row goes to the sheet's temporary file as the next is begun, so
+  // that a long line's 100,000 rows are never held as cells: the rows of a
+  // sheet are written top down, its titles first, and everything else of a
+  // sheet (widths, filter, panes, print setup) is kept apart from its rows.
+  // Texts are then written in their cells rather than in a shared table.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  WorkbookPtr workbook(lxw.workbook_new_opt(temporary.path().c_str(), &options),
                        WorkbookFree{lxw.lxw_workbook_free});
   if (workbook == nullptr) ThrowWorkbookError(path, SystemReason(ENOMEM));
   Formats formats(lxw, workbook.get());
-  for (const Sheet& sheet : sheets) {
+  for (std::size_t k = 0; k < count; ++k) {
+    // A sheet made when its turn comes is gone once written: a workbook
+    // holds one sheet's cells at a time.
+    Sheet made;
+    const Sheet& sheet = sheet_at(k, made);
     SheetWriter(lxw, path, sheet, formats,
                 AddSheet(lxw, path, workbook.get(), sheet))
         .Write();
@@ -363,6 +410,23 @@ void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
     ThrowWorkbookError(path, lxw.lxw_strerror(closed));
   }
   temporary.RenameTo(path);
+}
+
+}  // namespace
+
+void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets) {
+  WriteSheets(
+      path, sheets.size(),
+      [sheets](std::size_t k, Sheet&) -> const Sheet& { return sheets[k]; });
+}
+
+void WriteWorkbook(const std::string& path, std::size_t count,
+                   const std::function<Sheet(std::size_t)>& sheet_at) {
+  WriteSheets(path, count,
+              [&sheet_at](std::size_t k, Sheet& made) -> const Sheet& {
+                made = sheet_at(k);
+                return made;
+              });
 }
 
 }  // namespace tubalis

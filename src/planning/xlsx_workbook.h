@@ -3,7 +3,9 @@
 #ifndef TUBALIS_PLANNING_XLSX_WORKBOOK_H_
 #define TUBALIS_PLANNING_XLSX_WORKBOOK_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <variant>
@@ -37,7 +39,16 @@ struct Sheet {
   std::string name;
   std::vector<SheetColumn> columns;
   std::vector<std::vector<Cell>> rows;  // at most columns.size() cells each
+  // Rows made one at a time as they are written, before `rows`:
+  // streamed_row(0) .. streamed_row(streamed_rows - 1). A sheet of one row
+  // per defect of a long line is never held whole.
+  std::size_t streamed_rows = 0;
+  std::function<std::vector<Cell>(std::size_t)> streamed_row;
 };
+
+// `sheet` with its streamed rows made and put before its rows.
+//   {rows {{1.0}}, streamed 2: r -> {r}} -> rows {{0}, {1}, {1.0}}
+Sheet WholeSheet(Sheet sheet);
 
 // Writes `sheets` (at least one) in order to the XLSX file `path`. Each
 // sheet gets its titles in a bold first row that stays in view when
@@ -58,6 +69,12 @@ struct Sheet {
 // 16 384 columns, 32 767 characters in a cell); ArithmeticError naming the
 // sheet, row and column for a number that is inf or NaN.
 void WriteWorkbook(const std::string& path, std::span<const Sheet> sheets);
+
+// The same with the sheets made one at a time, sheet_at(0) ..
+// sheet_at(count - 1), each written before the next is made: a workbook of
+// a long line never holds more than one sheet's cells.
+void WriteWorkbook(const std::string& path, std::size_t count,
+                   const std::function<Sheet(std::size_t)>& sheet_at);
 
 }  // namespace tubalis
 

@@ -12,6 +12,7 @@ XlsxWriterLibrary LoadXlsxWriterLibrary(const std::string& soname) {
   // never be bound to another's slot.
 #define TUBALIS_BIND(name) library.Bind(f.name, #name)
   TUBALIS_BIND(workbook_new);
+  TUBALIS_BIND(workbook_new_opt);
   TUBALIS_BIND(workbook_add_worksheet);
   TUBALIS_BIND(workbook_add_format);
   TUBALIS_BIND(workbook_validate_sheet_name);

@@ -14,6 +14,7 @@ namespace tubalis {
 // header.
 struct XlsxWriterFunctions {
   decltype(&::workbook_new) workbook_new;
+  decltype(&::workbook_new_opt) workbook_new_opt;
   decltype(&::workbook_add_worksheet) workbook_add_worksheet;
   decltype(&::workbook_add_format) workbook_add_format;
   decltype(&::workbook_validate_sheet_name) workbook_validate_sheet_name;

@@ -97,6 +97,52 @@ TEST(EmitJsonTextWithArray, CutsALongArrayIntoPieces) {
   EXPECT_EQ(joined, JsonText(whole));
 }
 
+// Streamed arrays stand where the head holds their empty placeholder, the
+// others follow the head's members; the text is JsonText's of the whole.
+TEST(EmitJsonTextStreamed, PutsEachArrayInItsPlaceAndTheRestLast) {
+  using Json = nlohmann::ordered_json;
+  Json head = Json::object();
+  head["a"] = Json::array();
+  head["n"] = 1;
+  head["e"] = Json::array();  // streamed with no elements
+  head["k"] = Json::array();  // not streamed: stays empty
+  const std::vector<Json> a = {2.5, Json::object({{"x", nullptr}})};
+  const std::vector<Json> c(400, std::string(500, 'z'));
+  Json refilled;
+  const std::vector<JsonStreamedArray> arrays = {
+      {"a", a.size(), [&](size_t i) -> const Json& { return a[i]; }},
+      {"e", 0, [&](size_t i) -> const Json& { return a[i]; }},
+      {"c", c.size(),
+       [&](size_t i) -> const Json& { return refilled = c[i]; }}};
+  std::vector<std::string> pieces;
+  EmitJsonTextStreamed(head, arrays, [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+  });
+  Json whole = head;
+  whole["a"] = a;
+  whole["c"] = c;
+  std::string joined;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i + 1 < pieces.size()) {
+      EXPECT_GE(pieces[i].size(), kJsonPieceBytes);
+    }
+    joined += pieces[i];
+  }
+  EXPECT_GE(pieces.size(), 3u);
+  EXPECT_EQ(joined, JsonText(whole));
+  EXPECT_THAT(joined,
+              testing::StartsWith("{\n  \"a\": [\n    2.5,\n"
+                                  "    {\"x\": null}\n  ],\n  \"n\": 1,"));
+}
+
+TEST(EmitJsonTextStreamed, EmptyHeadAndNoArraysIsAnEmptyObject) {
+  std::string text;
+  EmitJsonTextStreamed(nlohmann::ordered_json::object(), {},
+                       [&](std::string_view piece) { text += piece; });
+  EXPECT_EQ(text, "{}\n");
+  EXPECT_EQ(text, JsonText(nlohmann::ordered_json::object()));
+}
+
 TEST(JsonText, BreaksLinesDownToTheSecondLevelAndKeepsKeyOrder) {
   nlohmann::ordered_json inner = nlohmann::ordered_json::object();
   inner["y"] = nlohmann::ordered_json::array({true, nullptr});

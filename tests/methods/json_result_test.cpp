@@ -129,6 +129,43 @@ TEST(JobResultJson, AdditionsFollowTheirOwnersMembers) {
             JsonText(document));
 }
 
+// A top array made element by element: two chained additions fill each
+// element in turn, in the document and in the streamed text alike; a key
+// the top object does not hold adds nothing.
+TEST(JobResultJson, ArrayAdditionsFillEachElementInChainOrder) {
+  const Job job = GoldenJob();
+  const auto sets = AssessJobMethods(job, std::nullopt);
+  JsonAdditions first;
+  first.job = [](nlohmann::ordered_json& top) {
+    top["lines"] = nlohmann::ordered_json::array();
+    top["after"] = true;
+  };
+  first.arrays["lines"] = {3, [](size_t i, nlohmann::ordered_json& line) {
+                             line["index"] = i;
+                             line["methods"]["b31g"] = 1.5 * i;
+                           }};
+  JsonAdditions second;
+  second.arrays["lines"] = {7, [](size_t i, nlohmann::ordered_json& line) {
+                              line["methods"]["b31g_at_tolerance"] = 2.0 * i;
+                              line["last"] = i == 2;
+                            }};
+  second.arrays["absent"] = {2,
+                             [](size_t, nlohmann::ordered_json& e) { e = 1; }};
+  const JsonAdditions chained =
+      ChainJsonAdditions(std::move(first), std::move(second));
+  const nlohmann::ordered_json document =
+      JobResultJson(job, sets, std::nullopt, chained);
+  EXPECT_FALSE(document.contains("absent"));
+  ASSERT_EQ(document["lines"].size(), 3u);
+  EXPECT_EQ(document["lines"][2],
+            nlohmann::ordered_json::parse(
+                R"({"index": 2, "methods": {"b31g": 3.0,)"
+                R"( "b31g_at_tolerance": 4.0}, "last": true})"));
+  EXPECT_EQ(document["lines"][0]["last"], false);
+  EXPECT_EQ(JobResultText(job, sets, std::nullopt, chained),
+            JsonText(document));
+}
+
 TEST(JobResultJson, UnknownSmtsLeavesDnvNotComputed) {
   Job job = GoldenJob();
   job.Smys = 300;  // no grade within 1 %

@@ -319,6 +319,61 @@ TEST(WriteWorkbook, NumberThatIsNotFiniteKeepsTheEarlierWorkbook) {
   EXPECT_THAT(folder.Names(), ElementsAre("rura-wyniki.xlsx"));
 }
 
+// Rows made as they are written come first, the held rows after them, in
+// the file and in the whole sheet alike; the filter covers both, and the
+// sheets made one at a time keep their order. A streamed row that is not
+// finite fails with its row as a held one does, and leaves no workbook.
+TEST(WriteWorkbook, StreamedRowsPrecedeTheHeldRows) {
+  Sheet sheet;
+  sheet.name = "plan napraw";
+  sheet.columns = {{"Lp.", Format::kInteger}, {"ERF", Format::kFixed, 3}};
+  sheet.streamed_rows = 3;
+  sheet.streamed_row = [](std::size_t r) {
+    return std::vector<Cell>{static_cast<std::int64_t>(r + 1), 0.5 * r};
+  };
+  sheet.rows = {{}, {std::string("pod naprawą"), 7.25}};
+  const Sheet whole = WholeSheet(sheet);
+  EXPECT_EQ(whole.streamed_rows, 0u);
+  ASSERT_EQ(whole.rows.size(), 5u);
+  EXPECT_EQ(whole.rows[2], (std::vector<Cell>{std::int64_t{3}, 1.0}));
+  EXPECT_EQ(whole.rows[4], sheet.rows[1]);
+
+  ScratchFolder folder;
+  const fs::path workbook = folder.path() / "plan.xlsx";
+  const std::vector<Sheet> sheets = SampleSheets();
+  WriteWorkbook(workbook.string(), 2,
+                [&](std::size_t k) { return k == 0 ? sheet : sheets[0]; });
+  const std::string cells = ReadPart(workbook, "xl/worksheets/sheet1.xml");
+  const std::vector<std::string> in_order = {
+      "<c r=\"A2\"", "<v>1</v>",   "<c r=\"B3\"", "<v>0.5</v>",
+      "<c r=\"A4\"", "<v>3</v>",   "<c r=\"A6\"", "pod naprawą",
+      "<c r=\"B6\"", "<v>7.25</v>"};
+  std::size_t at = 0;
+  for (const std::string& piece : in_order) {
+    SCOPED_TRACE(piece);
+    const std::size_t found = cells.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << cells;
+    at = found;
+  }
+  EXPECT_THAT(cells, HasSubstr("<autoFilter ref=\"A1:B6\"/>"));
+  EXPECT_THAT(ReadPart(workbook, "xl/workbook.xml"),
+              HasSubstr("<sheet name=\"plan napraw\" sheetId=\"1\""));
+
+  Sheet broken = sheet;
+  broken.streamed_row = [](std::size_t r) {
+    return std::vector<Cell>{static_cast<std::int64_t>(r + 1),
+                             r == 1 ? NAN : 0.0};
+  };
+  const fs::path other = folder.path() / "zepsuty.xlsx";
+  try {
+    WriteWorkbook(other.string(), std::vector<Sheet>{broken});
+    FAIL() << "NaN written";
+  } catch (const ArithmeticError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("wiersz 3, kolumna „ERF”"));
+  }
+  EXPECT_FALSE(fs::exists(other));
+}
+
 TEST(WriteWorkbook, RefusesSheetsTheFormatCannotHold) {
   ScratchFolder folder;
   const std::string path = (folder.path() / "rura-wyniki.xlsx").string();
