@@ -231,7 +231,8 @@ TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
   ASSERT_EQ(sheets.size(), 5u);
   EXPECT_EQ(sheets[3].name, "dane");
   const Sheet& dane = sheets[3];
-  ASSERT_EQ(dane.rows.size(), 9u + 5u);
+  // The job's 9, the comparison's 5, DNV-RP-F101 Part A's 5.
+  ASSERT_EQ(dane.rows.size(), 9u + 5u + 5u);
   EXPECT_EQ(dane.rows[9][1], Cell(std::string("stary.txt")));
   EXPECT_EQ(dane.rows[10][1], Cell(4.0));
   EXPECT_EQ(dane.rows[11][1], Cell(0.1));
