@@ -601,17 +601,7 @@ std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan,
     }
     sheets.push_back(ComparisonSheet(job, plan, c, comparison.min_growth));
   }
-  // Values neither the data nor the user gave, said aloud.
   std::vector<std::vector<Cell>>& data = sheets[3].rows;
-  for (const std::string& key : plan.settings.assumed) {
-    if (key == "smys_mpa") {
-      data.push_back({Text("Przyjęto (raport nie podaje)"),
-                      Text("SMYS (wiersz „SMYS [MPa]”)")});
-    } else if (key == "maop_mpa") {
-      data.push_back({Text("Przyjęto (raport nie podaje)"),
-                      Text("MAOP równe ciśnieniu projektowemu")});
-    }
-  }
   // DNV-RP-F101 Part A's settings.
   const PartASettings& a = plan.part_a.settings;
   data.push_back({Text("Klasa bezpieczeństwa (DNV-RP-F101 cz. A)"),
@@ -624,6 +614,16 @@ std::vector<Sheet> PlanWorkbookSheets(const Job& job, const JobPlan& plan,
                   Cell(),
                   a.temperature_c ? Cell() : Text("nie powyżej 50 °C")});
   data.push_back({Text("γinc (DNV-RP-F101 cz. A)"), a.incidental_ratio});
+  // Values neither the data nor the user gave, said aloud, last.
+  for (const std::string& key : plan.settings.assumed) {
+    if (key == "smys_mpa") {
+      data.push_back({Text("Przyjęto (raport nie podaje)"),
+                      Text("SMYS (wiersz „SMYS [MPa]”)")});
+    } else if (key == "maop_mpa") {
+      data.push_back({Text("Przyjęto (raport nie podaje)"),
+                      Text("MAOP równe ciśnieniu projektowemu")});
+    }
+  }
   return sheets;
 }
 

@@ -258,9 +258,9 @@ TEST(PartAAllowables, ErfIsOneAtTheEdgeAndTheNextDoubleFails) {
   const Row rows[] = {
       {"HighRelative", Input(508, 8, 3, 150, 460, 7), 0.5, SafetyClass::kHigh,
        DepthSizing::kRelative},
-      {"LowAbsolute", Input(508, 8, 2, 300, 460, 6), 0.3, SafetyClass::kLow,
+      {"LowAbsolute", Input(508, 8, 4, 300, 460, 6), 0.3, SafetyClass::kLow,
        DepthSizing::kAbsolute},
-      {"VeryHighExact", Input(812.8, 19.1, 6, 200, 530.9, 9), 0.0,
+      {"VeryHighExact", Input(812.8, 19.1, 6, 200, 530.9, 14), 0.0,
        SafetyClass::kVeryHigh, DepthSizing::kRelative},
   };
   for (const Row& row : rows) {
