@@ -357,7 +357,9 @@ class PartATrailWriter {
     Line("γd = " + F(t.gamma_d) + " (tablice 3-7, 3-8)");
     Line("εd = " + F(t.epsilon_d) +
          (t.std_dt <= 0.04 ? " (StD[d/t] ≤ 0,04)"
-                           : " = −1,33 + 37,5 · StD − 104,2 · StD²"));
+                           : " = −" + n_.General(1.33) + " + " +
+                                 n_.General(37.5) + " · StD − " +
+                                 n_.General(104.2) + " · StD²"));
     Line("d/t = " + Mm(in.depth) + " / " + Mm(in.wall) + " = " +
          n_.Fixed(t.depth_ratio, kRatioDigits));
     Line("(d/t)* = d/t + εd · StD[d/t] = " +
@@ -386,7 +388,7 @@ class PartATrailWriter {
       Line("Ps = p_corr / γinc = " + n_.Fixed(*t.capacity, kPressureDigits) +
            " / " + n_.Fixed(t.incidental_ratio, 2) + " = " +
            n_.Fixed(*t.safe_pressure, kPressureDigits) +
-           " MPa (nośność z współczynnikami częściowymi, nie ciśnienie "
+           " MPa (nośność ze współczynnikami częściowymi, nie ciśnienie "
            "niszczące)");
     }
     const MethodResult& r = p.result;

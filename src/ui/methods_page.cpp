@@ -90,7 +90,7 @@ QStringList Titles() {
 // Part A columns' tooltip.
 QString PartATip() {
   return QString::fromUtf8(
-      "DNV-RP-F101 cz. A: Ps = p_corr / γinc, ERF = MAOP / Ps (nośność z "
+      "DNV-RP-F101 cz. A: Ps = p_corr / γinc, ERF = MAOP / Ps (nośność ze "
       "współczynnikami częściowymi, nie ciśnienie niszczące); α_U = 0,96, "
       "temperatura nie powyżej 50 °C, γinc = 1,10; odchylenie standardowe "
       "głębokości z tolerancji (pola strony „plan napraw”)");
