@@ -330,6 +330,21 @@ void BM_StagePlan(benchmark::State& state) {
 }
 BENCHMARK(BM_StagePlan)->Unit(benchmark::kMicrosecond);
 
+// DNV-RP-F101 Part A of every defect and cluster alone, on a plan already
+// made: one formula and the two searches for the allowables per defect,
+// the lowest run of every cluster. Target: the methods stage with Part A
+// (BM_StageMethods + this) at most a third above BM_StageMethods.
+void BM_StagePartA(benchmark::State& state) {
+  const Job& job = TheJob();
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), PlanSettings{});
+  for (auto _ : state) {
+    PlanPartA part_a = AssessPlanPartA(job, plan, PartASettings{});
+    benchmark::DoNotOptimize(part_a.defects.data());
+  }
+}
+BENCHMARK(BM_StagePartA)->Unit(benchmark::kMicrosecond);
+
 // The plan's tolerance part alone, on a plan already made: every method at
 // the depth with tolerance, the PoE and the years to the target PoE of
 // every defect and cluster (the default tolerance, a rate spread of 0.05

@@ -89,6 +89,13 @@ struct RawOptions {
   bool dig_sheets = false;
   std::string dig_erf = "1.0";
   std::string dig_years = "5";
+  // DNV-RP-F101 Part A.
+  std::string safety_class = "high";
+  std::string sizing = "relative";
+  std::string alpha_u = "0.96";
+  std::string temperature;
+  std::string incidental_ratio = "1.10";
+  bool temperature_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -133,8 +140,8 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
   // The plan for the field.
   value("--basis", raw.basis, "METODA",
         "podstawa oceny: lowest (najniższe ciśnienie bezpieczne z metod, "
-        "które mają zastosowanie), b31g, modified_b31g lub dnv_rp_f101 "
-        "(domyślnie lowest)");
+        "które mają zastosowanie), b31g, modified_b31g, dnv_rp_f101 lub "
+        "dnv_rp_f101_a (domyślnie lowest)");
   value("--region-margin", raw.region_margin, "M",
         "margines w m na każdym końcu tulei lub opaski kompozytowej z "
         "raportu, w którym wada leży pod naprawą (domyślnie 0.15)");
@@ -183,6 +190,22 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
   value("--plan-order", raw.plan_order, "KOLEJNOŚĆ",
         "kolejność planu napraw: life (trwałość, domyślnie) lub poe "
         "(lata do docelowego prawdopodobieństwa przekroczenia)");
+  // DNV-RP-F101 Part A.
+  value("--safety-class", raw.safety_class, "KLASA",
+        "klasa bezpieczeństwa DNV-RP-F101 cz. A: low, medium, high lub "
+        "very_high (domyślnie high)");
+  value("--sizing", raw.sizing, "POMIAR",
+        "pomiar głębokości dla DNV-RP-F101 cz. A: relative (względny, MFL) "
+        "lub absolute (bezwzględny, UT) (domyślnie relative)");
+  value("--alpha-u", raw.alpha_u, "ALFA",
+        "współczynnik α_U: 0.96 lub 1.00 przy spełnionym wymaganiu "
+        "dodatkowym U (domyślnie 0.96)");
+  value("--temperature", raw.temperature, "C",
+        "temperatura pracy w °C od -50 do 200 dla DNV-RP-F101 cz. A "
+        "(domyślnie nie powyżej 50)");
+  value("--incidental-ratio", raw.incidental_ratio, "GAMMA",
+        "stosunek ciśnienia incydentalnego do projektowego γinc dla "
+        "DNV-RP-F101 cz. A, nie mniejszy niż 1 (domyślnie 1.10)");
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
                  "(*.csv, *.xlsx)")
@@ -428,6 +451,56 @@ std::optional<ParsedArguments> CheckedTolerance(const RawOptions& raw,
   return std::nullopt;
 }
 
+// A temperature in degC as typed, a minus sign allowed: "-10" -> -10,
+// "75,5" -> 75.5.
+std::optional<double> ParseCelsius(std::string_view text) {
+  if (!text.empty() && text.front() == '-') {
+    const std::optional<double> value = ParseMpa(text.substr(1));
+    if (!value) return std::nullopt;
+    return -*value;
+  }
+  return ParseMpa(text);
+}
+
+// The settings of DNV-RP-F101 Part A.
+std::optional<ParsedArguments> CheckedPartA(const RawOptions& raw,
+                                            BatchOptions& options) {
+  PartASettings& a = options.part_a;
+  try {
+    a.safety_class = ParseSafetyClass(raw.safety_class);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --safety-class: '" + raw.safety_class +
+                   "' (dozwolone: low, medium, high, very_high)");
+  }
+  try {
+    a.sizing = ParseDepthSizing(raw.sizing);
+  } catch (const InputError&) {
+    return Refusal("niepoprawna wartość --sizing: '" + raw.sizing +
+                   "' (dozwolone: relative, absolute)");
+  }
+  const std::optional<double> alpha = ParseMpa(raw.alpha_u);
+  if (!alpha || (*alpha != kDefaultAlphaU && *alpha != kAlphaUWithRequirementU)) {
+    return Refusal("niepoprawna wartość --alpha-u: '" + raw.alpha_u +
+                   "' (dozwolone: 0.96, 1.00)");
+  }
+  a.alpha_u = *alpha;
+  if (raw.temperature_given) {
+    a.temperature_c = ParseCelsius(raw.temperature);
+    if (!a.temperature_c || !(*a.temperature_c >= kLowestTemperatureC &&
+                              *a.temperature_c <= kHighestTemperatureC)) {
+      return Refusal("niepoprawna wartość --temperature: '" + raw.temperature +
+                     "' (stopnie Celsjusza od -50 do 200)");
+    }
+  }
+  const std::optional<double> ratio = ParseMpa(raw.incidental_ratio);
+  if (!ratio || !(*ratio >= 1.0)) {
+    return Refusal("niepoprawna wartość --incidental-ratio: '" +
+                   raw.incidental_ratio + "' (liczba nie mniejsza niż 1)");
+  }
+  a.incidental_ratio = *ratio;
+  return std::nullopt;
+}
+
 // The typed values checked one by one, in the order of the help.
 ParsedArguments Checked(const RawOptions& raw) {
   BatchOptions options;
@@ -495,7 +568,8 @@ ParsedArguments Checked(const RawOptions& raw) {
     options.basis = ParseAssessmentBasis(raw.basis);
   } catch (const InputError&) {
     return Refusal("niepoprawna wartość --basis: '" + raw.basis +
-                   "' (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)");
+                   "' (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101, "
+                   "dnv_rp_f101_a)");
   }
   const std::optional<double> margin = ParseMpa(raw.region_margin);
   if (!margin) {
@@ -518,6 +592,15 @@ ParsedArguments Checked(const RawOptions& raw) {
   options.dig_years = *dig_years;
   if (auto refused = CheckedComparison(raw, options)) return *refused;
   if (auto refused = CheckedTolerance(raw, options)) return *refused;
+  if (auto refused = CheckedPartA(raw, options)) return *refused;
+  // Part A holds the sizing accuracy in its factors: no PoE to order by.
+  if (options.basis == AssessmentBasis::kDnvRpF101A &&
+      options.plan_order == PlanOrder::kPoe) {
+    return Refusal(
+        "--plan-order poe nie łączy się z --basis dnv_rp_f101_a: "
+        "DNV-RP-F101 cz. A zawiera tolerancję pomiaru w swoich "
+        "współczynnikach i nie ma prawdopodobieństwa przekroczenia");
+  }
   if (raw.files.empty()) {
     return Refusal("nie podano pliku danych (zob. --help)");
   }
@@ -599,6 +682,7 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
   raw.tolerance_given = app.count("--tolerance") > 0;
   raw.tolerance_mm_given = app.count("--tolerance-mm") > 0;
   raw.growth_sd_given = app.count("--growth-sd") > 0;
+  raw.temperature_given = app.count("--temperature") > 0;
   ParsedArguments checked = Checked(raw);
   if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
   return checked;

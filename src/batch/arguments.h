@@ -11,6 +11,7 @@
 
 #include "compare/history.h"
 #include "planning/calendar_date.h"
+#include "methods/dnv_part_a.h"
 #include "methods/methods.h"
 #include "planning/field_location.h"
 #include "planning/interaction.h"
@@ -60,6 +61,9 @@ struct BatchOptions {
   bool dig_sheets = false;
   double dig_erf = 1.0;
   double dig_years = 5.0;
+  // DNV-RP-F101 Part A, reported beside the three methods (--safety-class,
+  // --sizing, --alpha-u, --temperature, --incidental-ratio).
+  PartASettings part_a;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -126,6 +130,10 @@ std::optional<double> ParseMpa(std::string_view text);
 //     1e-4, growth sd 0.05}, plan order poe
 //   --tolerance 100, --tolerance 5 --tolerance-mm 1, --certainty 100,
 //   --target-poe 1, --growth-sd -1, --plan-order x -> status 2
+//   --safety-class medium --sizing absolute --alpha-u 1 --temperature=-10
+//   --incidental-ratio 1,2 a.txt -> part_a {medium, absolute, 1.0, -10, 1.2}
+//   --safety-class x, --sizing ut, --alpha-u 0.98, --temperature 201,
+//   --temperature=-51, --incidental-ratio 0.99 -> status 2
 // A probability as typed: a point or a comma, an exponent allowed.
 //   "0.001", "0,001", "1e-3", "1E-3" -> 0.001; "abc", "", "inf" -> nullopt
 std::optional<double> ParseProbability(std::string_view text);

@@ -123,6 +123,7 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
   settings.order = options.plan_order;
   settings.basis = options.basis;
   settings.region_margin_m = options.region_margin_m;
+  settings.part_a = options.part_a;
   settings.assumed =
       AssumedValues(job, options.smys_given, options.maop.has_value());
   if (comparison) {
@@ -215,6 +216,10 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
                 std::move(additions),
                 HistoryJsonAdditions(*outputs.comparison));
           }
+          // Part A's members last: every member before them stays where
+          // a run without Part A wrote it.
+          additions = ChainJsonAdditions(
+              std::move(additions), PartAJsonAdditions(*outputs.plan));
           WriteJsonResult(job, outputs.plan->sets, options.smts, additions);
         }
       });
@@ -377,6 +382,8 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
                   TrailToleranceOf(*job, *plan, *options.explain)) {
             trail += ExplainTolerance(*tolerance, options.decimal);
           }
+          trail += ExplainPartA(*job, *plan, plan->part_a, *options.explain,
+                                options.decimal);
         }
       }
       for (const std::string& warning : job->LoadWarnings) {

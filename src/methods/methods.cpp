@@ -441,6 +441,11 @@ bool AppliesAtDepthRatio(Method method, double depth_ratio) {
   return depth_ratio <= DepthLimitRatio(method);
 }
 
+std::optional<std::string_view> InputRejection(Method method,
+                                               const MethodInput& input) {
+  return FormulaRejection(method, input);
+}
+
 std::optional<MethodTerms> ComputeTerms(Method method,
                                         const MethodInput& input) {
   if (FormulaRejection(method, input)) return std::nullopt;
@@ -591,11 +596,13 @@ bool GoverningErfReachesOne(const MethodSet& set) {
 AssessmentBasis ParseAssessmentBasis(std::string_view text) {
   for (const AssessmentBasis basis :
        {AssessmentBasis::kLowest, AssessmentBasis::kB31g,
-        AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101}) {
+        AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101,
+        AssessmentBasis::kDnvRpF101A}) {
     if (text == AssessmentBasisKey(basis)) return basis;
   }
   throw InputError("Nieznana podstawa oceny „" + std::string(text) +
-                   "” (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101).");
+                   "” (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101, "
+                   "dnv_rp_f101_a).");
 }
 
 std::string_view AssessmentBasisKey(AssessmentBasis basis) {
@@ -608,6 +615,8 @@ std::string_view AssessmentBasisKey(AssessmentBasis basis) {
       return "modified_b31g";
     case AssessmentBasis::kDnvRpF101:
       return "dnv_rp_f101";
+    case AssessmentBasis::kDnvRpF101A:
+      return "dnv_rp_f101_a";
   }
   return "lowest";
 }
@@ -622,6 +631,8 @@ std::string_view AssessmentBasisName(AssessmentBasis basis) {
       return "zmodyfikowana B31G";
     case AssessmentBasis::kDnvRpF101:
       return "DNV-RP-F101";
+    case AssessmentBasis::kDnvRpF101A:
+      return "DNV-RP-F101 cz. A";
   }
   return "";
 }
@@ -636,12 +647,17 @@ std::optional<Method> BasisMethod(AssessmentBasis basis) {
       return Method::kModifiedB31g;
     case AssessmentBasis::kDnvRpF101:
       return Method::kDnvRpF101;
+    case AssessmentBasis::kDnvRpF101A:
+      break;
   }
   return std::nullopt;
 }
 
 BasisGoverning GoverningUnderBasis(const MethodSet& set,
                                    AssessmentBasis basis) {
+  if (basis == AssessmentBasis::kDnvRpF101A) {
+    return {GoverningMethod(set), false};
+  }
   const std::optional<Method> named = BasisMethod(basis);
   if (!named) return {GoverningMethod(set), true};
   const MethodResult& result = set[*named];

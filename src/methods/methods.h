@@ -93,6 +93,14 @@ struct MethodTerms {
 std::optional<MethodTerms> ComputeTerms(Method method,
                                         const MethodInput& input);
 
+// Why the formula of `method` cannot take `input` (the first of
+// ComputeTerms' reasons, as AssessByMethod's note writes it); absent when
+// it can take it. Another method on the same defect (DNV-RP-F101's Part A)
+// refuses an input for the same reasons in the same words.
+//   kDnvRpF101 without SMTS -> "nie obliczono: nieznane SMTS"
+std::optional<std::string_view> InputRejection(Method method,
+                                               const MethodInput& input);
+
 // Pf and Ps alone, from ComputeTerms (absent where it is). For searches over
 // a depth or a length: copy the input, replace `depth` or `length`, call.
 std::optional<double> FailurePressureAt(Method method,
@@ -204,18 +212,31 @@ bool GoverningErfReachesOne(const MethodSet& set);
 // The assessment basis: which method governs a defect. kLowest is the
 // lowest Ps over the methods that apply (GoverningMethod); a named method
 // governs wherever it applies, the lowest applicable one elsewhere.
-enum class AssessmentBasis { kLowest, kB31g, kModifiedB31g, kDnvRpF101 };
+// kDnvRpF101A names DNV-RP-F101 Part A, which is none of the three (see
+// dnv_part_a.h): the plan lets it govern where it applies; among the three
+// it is a basis that never applies.
+enum class AssessmentBasis {
+  kLowest,
+  kB31g,
+  kModifiedB31g,
+  kDnvRpF101,
+  kDnvRpF101A
+};
 
 // The basis as the batch command and JSON write it:
-//   "lowest" -> kLowest, "b31g", "modified_b31g", "dnv_rp_f101";
+//   "lowest" -> kLowest, "b31g", "modified_b31g", "dnv_rp_f101",
+//   "dnv_rp_f101_a";
 //   anything else (case counts) throws InputError "Nieznana podstawa oceny
-//   „B31G” (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)."
+//   „B31G” (dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101,
+//   dnv_rp_f101_a)."
 AssessmentBasis ParseAssessmentBasis(std::string_view text);
 std::string_view AssessmentBasisKey(AssessmentBasis basis);
 // The basis as the window names it (UTF-8): "najniższe ciśnienie
-// bezpieczne", "B31G", "zmodyfikowana B31G", "DNV-RP-F101".
+// bezpieczne", "B31G", "zmodyfikowana B31G", "DNV-RP-F101",
+// "DNV-RP-F101 cz. A".
 std::string_view AssessmentBasisName(AssessmentBasis basis);
-// The method a basis names; absent for kLowest.
+// The method of the three a basis names; absent for kLowest and
+// kDnvRpF101A.
 std::optional<Method> BasisMethod(AssessmentBasis basis);
 
 // The governing method of a defect or cluster under a basis, and whether
@@ -223,6 +244,8 @@ std::optional<Method> BasisMethod(AssessmentBasis basis);
 //   kLowest -> GoverningMethod(set), true
 //   kModifiedB31g where it applies -> modified_b31g, true
 //   kDnvRpF101 with SMTS unknown -> GoverningMethod(set), false
+//   kDnvRpF101A -> GoverningMethod(set), false: the lowest of the three,
+//     where Part A does not govern
 //   kB31g at d/t 0.05 (acceptable without calculation) -> b31g, true: as a
 //     basis B31G governs in its shallow band too, with its computed numbers
 struct BasisGoverning {

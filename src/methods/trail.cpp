@@ -297,7 +297,12 @@ class TrailWriter {
     }
     const MethodResult& result = set_[*set_.governing];
     std::string why = "najniższe Ps spośród metod, które mają zastosowanie";
-    if (basis_ != AssessmentBasis::kLowest) {
+    if (basis_ == AssessmentBasis::kDnvRpF101A) {
+      // Part A is none of the three: its own part of the trail says
+      // whether it governs.
+      why += " (spośród trzech metod; podstawa oceny DNV-RP-F101 cz. A: zob. "
+             "jej część)";
+    } else if (basis_ != AssessmentBasis::kLowest) {
       const std::string named(AssessmentBasisName(basis_));
       why = basis_applied_
                 ? "podstawa oceny: " + named

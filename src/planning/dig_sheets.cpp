@@ -469,7 +469,9 @@ class SheetComposer {
     MethodsTable(*dig.entry.methods);
     const MethodSet& set = *dig.entry.methods;
     std::string governing =
-        set.governing ? MethodTitle(*set.governing) : "żadna metoda";
+        dig.entry.part_a_governs ? std::string(kPartAName)
+        : set.governing          ? MethodTitle(*set.governing)
+                                 : "żadna metoda";
     const std::string basis(AssessmentBasisName(plan_.settings.basis));
     governing += dig.entry.basis_applied
                      ? " (podstawa oceny: " + basis + ")"
@@ -480,6 +482,9 @@ class SheetComposer {
     Row("Tempo wzrostu [mm/rok]", Num(life.rate_mm_per_year, 3));
     Row("Pozostała trwałość [lata]", LifeText(life.life));
     Row("Naprawa do", life.repair_date ? life.repair_date->ToString() : "-");
+    if (PartAFlaggedItem(plan_, plan_.part_a, *dig.item)) {
+      Row("Uwaga", std::string(kPartAErfFlag));
+    }
   }
 
   // A label and its value, the value wrapped to as many lines as it needs.
@@ -860,10 +865,11 @@ class SheetsWriter {
       pdf_.TextRight(kMarkerDistance, y, distance, face);
     }
     pdf_.TextRight(kDepth, y, DepthPercent(dig), face);
-    pdf_.TextRight(kErf, y, Opt(GoverningErf(*dig.entry.methods), 3), face);
+    pdf_.TextRight(kErf, y, Opt(EntryErf(dig.entry), 3), face);
     const MethodSet& set = *dig.entry.methods;
     pdf_.Text(kMethod, y,
-              set.governing                       ? MethodTitle(*set.governing)
+              dig.entry.part_a_governs            ? std::string(kPartAName)
+              : set.governing                     ? MethodTitle(*set.governing)
               : dig.entry.life->life.years == 0.0 ? "żadna"
                                                   : "-",
               face, kDate - kMethod - 4);
@@ -1026,7 +1032,15 @@ std::vector<std::size_t> DigSheetEntries(const JobPlan& plan,
         item.is_cluster
             ? plan.clusters[static_cast<std::size_t>(item.index)].life
             : plan.defects[static_cast<std::size_t>(item.index - 1)].life;
-    const std::optional<double> erf = GoverningErf(set);
+    // Where DNV-RP-F101 Part A governs (its basis), its own ERF.
+    const std::size_t i = static_cast<std::size_t>(
+        item.is_cluster ? item.index : item.index - 1);
+    const bool part_a = item.is_cluster ? plan.clusters[i].part_a_governs
+                                        : plan.defects[i].part_a_governs;
+    const std::optional<double> erf =
+        !part_a             ? GoverningErf(set)
+        : item.is_cluster   ? plan.part_a.clusters[i].part_a.result.erf
+                            : plan.part_a.defects[i].result.erf;
     const bool by_erf = erf && *erf >= options.min_erf;
     const bool by_life =
         life.life.years && *life.life.years <= options.max_years;

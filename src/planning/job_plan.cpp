@@ -9,6 +9,7 @@
 
 #include "common/error.h"
 #include "methods/defect_input.h"
+#include "methods/names.h"
 #include "planning/repair_plan.h"
 
 namespace tubalis {
@@ -165,6 +166,12 @@ std::optional<double> GoverningErf(const MethodSet& set) {
 JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
                 const PlanSettings& settings) {
   CheckGrowthRate(settings.growth_mm_per_year);
+  const bool part_a_basis = settings.basis == AssessmentBasis::kDnvRpF101A;
+  if (part_a_basis && settings.order == PlanOrder::kPoe) {
+    throw InputError(
+        "Kolejność według PoE nie łączy się z podstawą oceny DNV-RP-F101 "
+        "cz. A: metoda zawiera tolerancję pomiaru w swoich współczynnikach.");
+  }
   JobPlan plan;
   plan.settings = settings;
   // Taken over rather than copied: a large job's sets are hundreds of
@@ -205,6 +212,20 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
     set.governing = governing.method;
     d.basis_applied = governing.basis_applied;
   }
+  // DNV-RP-F101 Part A of every defect, at its depth sd from the tolerance.
+  CheckPartASettings(settings.part_a);
+  plan.part_a.settings = settings.part_a;
+  plan.part_a.defect_sd_mm = DefectDepthSds(job, settings.tolerance);
+  plan.part_a.defects.reserve(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+    plan.part_a.defects.push_back(AssessPartA(
+        inputs[i], plan.part_a.defect_sd_mm[i], settings.part_a));
+    if (part_a_basis) {
+      DefectPlan& d = plan.defects[i];
+      d.part_a_governs = MayGovern(plan.part_a.defects[i].result);
+      d.basis_applied = d.part_a_governs;
+    }
+  }
   std::vector<double> welds;
   for (const TWeld& weld : job.Welds) welds.push_back(weld.Position);
   const Clustering clustering =
@@ -219,14 +240,19 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
         SafePressureByDepth(Method::kB31g, input),
         SafePressureByDepth(Method::kModifiedB31g, input),
         SafePressureByDepth(Method::kDnvRpF101, input)};
-    const RemainingLife life = LifeOf(
-        sets[i], input.depth, input.wall, rate, input.maop,
-        [&grown](Method method, double depth) {
-          return OrThrow(grown[MethodIndex(method)](depth), method, depth);
-        },
-        /*hinted=*/true,
-        LifeMethodOf(settings.basis, plan.defects[i].basis_applied,
-                     sets[i].governing));
+    const RemainingLife life =
+        plan.defects[i].part_a_governs
+            ? PartADefectLife(input, plan.part_a.defect_sd_mm[i],
+                              settings.part_a, plan.part_a.defects[i], rate)
+            : LifeOf(
+                  sets[i], input.depth, input.wall, rate, input.maop,
+                  [&grown](Method method, double depth) {
+                    return OrThrow(grown[MethodIndex(method)](depth), method,
+                                   depth);
+                  },
+                  /*hinted=*/true,
+                  LifeMethodOf(settings.basis, plan.defects[i].basis_applied,
+                               sets[i].governing));
     plan.defects[i].cluster = clustering.cluster_of[i];
     plan.defects[i].life = Dated(rate, life, settings.date);
   }
@@ -262,16 +288,28 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
     cluster.methods.governing = governing.method;
     cluster.basis_applied = governing.basis_applied;
     cluster.maop_mpa = common.maop;
+    plan.part_a.clusters.push_back(AssessClusterPartA(
+        job, cluster, plan, settings.part_a, plan.part_a.defect_sd_mm));
+    if (part_a_basis) {
+      cluster.part_a_governs =
+          MayGovern(plan.part_a.clusters.back().part_a.result);
+      cluster.basis_applied = cluster.part_a_governs;
+    }
     const double today = cluster.shape.depth_mm;
-    const RemainingLife life = LifeOf(
-        cluster.methods, today, cluster.shape.wall_mm, rate, common.maop,
-        [&](Method method, double depth) {
-          return ClusterSafePressure(method, members, common, cluster.shape,
-                                     depth - today);
-        },
-        /*hinted=*/false,
-        LifeMethodOf(settings.basis, cluster.basis_applied,
-                     cluster.methods.governing));
+    const RemainingLife life =
+        cluster.part_a_governs
+            ? PartAClusterLife(job, cluster, settings.part_a,
+                               plan.part_a.clusters.back().sd_mm, rate)
+            : LifeOf(
+                  cluster.methods, today, cluster.shape.wall_mm, rate,
+                  common.maop,
+                  [&](Method method, double depth) {
+                    return ClusterSafePressure(method, members, common,
+                                               cluster.shape, depth - today);
+                  },
+                  /*hinted=*/false,
+                  LifeMethodOf(settings.basis, cluster.basis_applied,
+                               cluster.methods.governing));
     cluster.life = Dated(rate, life, settings.date);
     plan.clusters.push_back(std::move(cluster));
   }
@@ -282,7 +320,9 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
     plan.repair_order.push_back({true, static_cast<int>(c)});
     lines.push_back({plan.clusters[c].life.life,
-                     GoverningErf(plan.clusters[c].methods)});
+                     plan.clusters[c].part_a_governs
+                         ? plan.part_a.clusters[c].part_a.result.erf
+                         : GoverningErf(plan.clusters[c].methods)});
   }
   for (int slot = 1; slot <= count; ++slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
@@ -292,13 +332,28 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
       continue;
     }
     plan.repair_order.push_back({false, slot});
-    lines.push_back({plan.defects[i].life.life, GoverningErf(sets[i])});
+    lines.push_back({plan.defects[i].life.life,
+                     plan.defects[i].part_a_governs
+                         ? plan.part_a.defects[i].result.erf
+                         : GoverningErf(sets[i])});
   }
   const std::vector<std::size_t> order = RepairOrder(lines);
   std::vector<RepairItem> ordered;
   for (const std::size_t k : order) ordered.push_back(plan.repair_order[k]);
   plan.repair_order = std::move(ordered);
   AddTolerance(job, plan);
+  // Part A holds the sizing accuracy in its factors: where it governs,
+  // there is no probability of exceedance to reach.
+  for (std::size_t i = 0; i < plan.defects.size(); ++i) {
+    if (plan.defects[i].part_a_governs) {
+      plan.defect_tolerance[i].years_to_target_poe.reset();
+    }
+  }
+  for (std::size_t c = 0; c < plan.clusters.size(); ++c) {
+    if (plan.clusters[c].part_a_governs) {
+      plan.cluster_tolerance[c].years_to_target_poe.reset();
+    }
+  }
   if (settings.order == PlanOrder::kPoe) OrderByPoe(plan);
   return plan;
 }
@@ -350,12 +405,19 @@ PlanEntry EntryOf(const Job& job, const JobPlan& plan, const RepairItem& item) {
     entry.methods = &cluster.methods;
     entry.life = &cluster.life;
     entry.basis_applied = cluster.basis_applied;
+    const std::size_t c = static_cast<std::size_t>(item.index);
+    if (c < plan.part_a.clusters.size()) {
+      entry.part_a = &plan.part_a.clusters[c].part_a;
+    }
+    entry.part_a_governs = cluster.part_a_governs;
   } else {
     const std::size_t i = static_cast<std::size_t>(item.index - 1);
     entry.defect_slots = {item.index};
     entry.methods = &plan.sets[i];
     entry.life = &plan.defects[i].life;
     entry.basis_applied = plan.defects[i].basis_applied;
+    if (i < plan.part_a.defects.size()) entry.part_a = &plan.part_a.defects[i];
+    entry.part_a_governs = plan.defects[i].part_a_governs;
   }
   // The most upstream member locates a cluster in the field.
   entry.lead_slot = entry.defect_slots.front();
@@ -364,6 +426,22 @@ PlanEntry EntryOf(const Job& job, const JobPlan& plan, const RepairItem& item) {
       entry.lead_slot = slot;
   }
   return entry;
+}
+
+std::optional<double> EntryErf(const PlanEntry& entry) {
+  if (entry.part_a_governs && entry.part_a) return entry.part_a->result.erf;
+  return GoverningErf(*entry.methods);
+}
+
+std::string EntryGoverningTitle(const PlanEntry& entry) {
+  if (entry.part_a_governs) return std::string(kPartAName);
+  return std::string(GoverningTitle(*entry.methods,
+                                    entry.life->life.years == 0.0));
+}
+
+nlohmann::ordered_json EntryGoverningJson(const PlanEntry& entry) {
+  if (entry.part_a_governs) return std::string(kPartAKey);
+  return GoverningJson(*entry.methods);
 }
 
 std::optional<TrailCluster> TrailClusterOf(const Job& job, const JobPlan& plan,
@@ -447,8 +525,8 @@ JsonAdditions PlanJsonAdditions(const Job& job, const JobPlan& plan) {
         line["defects"] = std::move(numbers);
         line["cluster"] = item.is_cluster ? nlohmann::ordered_json(item.index)
                                           : nlohmann::ordered_json();
-        line["governing"] = GoverningJson(*entry.methods);
-        line["erf"] = OptionalNumber(GoverningErf(*entry.methods));
+        line["governing"] = EntryGoverningJson(entry);
+        line["erf"] = OptionalNumber(EntryErf(entry));
         line["remaining_life_years"] = OptionalNumber(entry.life->life.years);
         line["repair_by"] = entry.life->repair_date
                                 ? nlohmann::ordered_json(entry.life->repair_date->ToString())

@@ -20,6 +20,7 @@
 #include "planning/cluster_shape.h"
 #include "planning/field_location.h"
 #include "planning/interaction.h"
+#include "planning/part_a_plan.h"
 #include "planning/remaining_life.h"
 #include "planning/repair_plan.h"
 #include "planning/tolerance_plan.h"
@@ -47,6 +48,8 @@ struct PlanSettings {
   double region_margin_m = kDefaultRegionMargin;
   // What the outputs must say was assumed (AssumedValues' keys).
   std::vector<std::string> assumed;
+  // DNV-RP-F101 Part A, reported beside the three methods.
+  PartASettings part_a;
 };
 
 // A remaining life with the rate it assumed and, with an inspection date,
@@ -63,6 +66,9 @@ struct DefectPlan {
   PlanLife life;
   // The basis's own method governs (always with the basis "lowest").
   bool basis_applied = true;
+  // Under the basis dnv_rp_f101_a, DNV-RP-F101 Part A applies and governs:
+  // the life, the plan's ERF and the dig selection are Part A's.
+  bool part_a_governs = false;
   // Under a structural repair (IsRepairedDefect): out of the plan and of
   // every cluster.
   bool repaired = false;
@@ -90,6 +96,7 @@ struct ClusterPlan {
   // The cluster's members all grow at the highest of their rates.
   PlanLife life;
   bool basis_applied = true;  // as DefectPlan::basis_applied
+  bool part_a_governs = false;  // as DefectPlan::part_a_governs
 };
 
 // One line of the repair plan.
@@ -114,6 +121,8 @@ struct JobPlan {
   // The slots of the defects under a structural repair, in slot order:
   // listed after the plan, never in it.
   std::vector<int> repaired;
+  // DNV-RP-F101 Part A of every defect and cluster (AssessPlanPartA).
+  PlanPartA part_a;
 };
 
 // Fills defect_tolerance and cluster_tolerance of `plan` (made by PlanJob
@@ -137,7 +146,12 @@ std::optional<double> YearsToTargetPoe(const JobPlan& plan,
                                        const RepairItem& item);
 
 // Plans `job` (loaded and assessed) with `sets` from AssessJobMethods(job,
-// settings.user_smts). Girth welds of a tally bound the clusters; vendor
+// settings.user_smts). DNV-RP-F101 Part A of every defect and cluster goes
+// into JobPlan::part_a; under the basis dnv_rp_f101_a it governs each
+// defect and cluster it applies to (part_a_governs: its life, ERF and
+// place in the plan, basis_applied true), the lowest of the three methods
+// elsewhere (basis_applied false), its years to the target PoE are absent,
+// and PlanOrder::kPoe throws InputError. Girth welds of a tally bound the clusters; vendor
 // cluster rows stay single (cluster -1).
 //   D 508, t 8, two defects on one clock, 50 mm long, 120 mm apart, rule
 //     dnv -> one cluster {1, 2}, 220 mm long; at 135 mm apart -> none
@@ -193,7 +207,18 @@ struct PlanEntry {
   const MethodSet* methods = nullptr;  // the defect's or the cluster's
   const PlanLife* life = nullptr;
   bool basis_applied = true;
+  // DNV-RP-F101 Part A of the defect or cluster, and whether it governs.
+  const PartAResult* part_a = nullptr;
+  bool part_a_governs = false;
 };
+// The governing ERF of an entry: Part A's where it governs, else
+// GoverningErf of its methods.
+std::optional<double> EntryErf(const PlanEntry& entry);
+// The governing method's name as the user reads it ("DNV-RP-F101 cz. A"
+// where Part A governs, else GoverningTitle) and its JSON key (null
+// without one).
+std::string EntryGoverningTitle(const PlanEntry& entry);
+nlohmann::ordered_json EntryGoverningJson(const PlanEntry& entry);
 // The entry of `item`; its pointers point into `plan`.
 PlanEntry EntryOf(const Job& job, const JobPlan& plan, const RepairItem& item);
 

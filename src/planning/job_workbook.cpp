@@ -189,6 +189,44 @@ void AddFieldCells(std::vector<Cell>& row, const Job& job, const JobPlan& plan,
   AppendText(row, basis_applied ? "tak" : "nie");
 }
 
+// Columns and cells of DNV-RP-F101 Part A, after the tolerance's: its
+// Ps, ERF and allowables as the three methods', then its factors and note.
+void AddPartAColumns(std::vector<SheetColumn>& columns) {
+  const std::string key(kPartAName);
+  columns.push_back({"Ps " + key + " [MPa]", Format::kFixed, 3});
+  columns.push_back({"ERF " + key, Format::kFixed, 3});
+  columns.push_back({"Dop. długość " + key + " [mm]", Format::kFixed, 1});
+  columns.push_back({"Dop. głębokość " + key + " [mm]", Format::kFixed, 2});
+  columns.push_back({"p_corr " + key + " [MPa]", Format::kFixed, 3});
+  columns.push_back({"StD[d/t]", Format::kFixed, 4});
+  columns.push_back({"γm", Format::kFixed, 2});
+  columns.push_back({"γd", Format::kFixed, 4});
+  columns.push_back({"εd", Format::kFixed, 4});
+  columns.push_back({"(d/t)*", Format::kFixed, 4});
+  columns.push_back({"Uwagi " + key, Format::kText});
+  columns.push_back({key + ": ERF ≥ 1 przy planie", Format::kText});
+}
+
+void AddPartACells(std::vector<Cell>& row, const PartAResult& part_a,
+                   bool flagged) {
+  const MethodResult& r = part_a.result;
+  AppendNumber(row, r.safe_pressure);
+  AppendNumber(row, r.erf);
+  row.push_back(r.allowable_length_unlimited ? Text("bez ograniczeń")
+                                             : Number(r.allowable_length));
+  AppendNumber(row, r.allowable_depth);
+  const std::optional<PartATerms>& t = part_a.terms;
+  AppendNumber(row, t ? t->capacity : std::nullopt);
+  AppendNumber(row, t ? std::optional<double>(t->std_dt) : std::nullopt);
+  AppendNumber(row, t ? std::optional<double>(t->gamma_m) : std::nullopt);
+  AppendNumber(row, t ? std::optional<double>(t->gamma_d) : std::nullopt);
+  AppendNumber(row, t ? std::optional<double>(t->epsilon_d) : std::nullopt);
+  AppendNumber(row,
+               t ? std::optional<double>(t->depth_ratio_star) : std::nullopt);
+  AppendText(row, r.note);
+  AppendText(row, flagged ? "tak" : "nie");
+}
+
 // The row of the defect in `slot`.
 std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot) {
   const TDefect& d = job.Defects[slot];
@@ -218,10 +256,15 @@ std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot) {
                                                : Number(r.allowable_length));
     AppendNumber(row, r.allowable_depth);
   }
-  AppendText(row, Governing(set, dp.life));
+  AppendText(row, dp.part_a_governs ? std::string(kPartAName)
+                                    : Governing(set, dp.life));
   row.push_back(dp.cluster >= 0 ? Whole(dp.cluster + 1) : Cell());
   AddLifeCells(row, dp.life);
   AddToleranceCells(row, plan.defect_tolerance[static_cast<std::size_t>(slot - 1)]);
+  if (plan.part_a.defects.size() == plan.sets.size()) {
+    const PartAResult& a = plan.part_a.defects[static_cast<std::size_t>(slot - 1)];
+    AddPartACells(row, a, PartAFlagged(set, a));
+  }
   AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
                 dp.basis_applied);
   return row;
@@ -257,6 +300,10 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   sheet.columns.push_back({"Klaster", Format::kInteger});
   AddLifeColumns(sheet.columns);
   AddToleranceColumns(sheet.columns);
+  // Part A before the field's columns, which close every sheet that has
+  // them.
+  const bool part_a = plan.part_a.defects.size() == plan.sets.size();
+  if (part_a) AddPartAColumns(sheet.columns);
   AddFieldColumns(sheet.columns);
   // A row per defect, made as it is written.
   sheet.streamed_rows = static_cast<std::size_t>(job.DefectCount);
@@ -302,7 +349,9 @@ Sheet ClustersSheet(const Job& job, const JobPlan& plan) {
       AppendNumber(row, r.safe_pressure);
       AppendNumber(row, r.erf);
     }
-    AppendText(row, Governing(cluster.methods, cluster.life));
+    AppendText(row, cluster.part_a_governs
+                        ? std::string(kPartAName)
+                        : Governing(cluster.methods, cluster.life));
     AddLifeCells(row, cluster.life);
     AddToleranceCells(row, plan.cluster_tolerance[c]);
     sheet.rows.push_back(std::move(row));
@@ -323,8 +372,10 @@ std::vector<Cell> RepairRow(const Job& job, const JobPlan& plan,
     row.push_back(cluster.shape.position_m);
     row.push_back(cluster.shape.depth_mm);
     row.push_back(cluster.shape.length_mm);
-    AppendNumber(row, GoverningErf(cluster.methods));
-    AppendText(row, Governing(cluster.methods, cluster.life));
+    AppendNumber(row, EntryErf(EntryOf(job, plan, item)));
+    AppendText(row, cluster.part_a_governs
+                        ? std::string(kPartAName)
+                        : Governing(cluster.methods, cluster.life));
     AddLifeCells(row, cluster.life);
     AppendNumber(row, YearsToTargetPoe(plan, item));
     // A cluster is dug from its most upstream member; it lies under every
@@ -351,8 +402,10 @@ std::vector<Cell> RepairRow(const Job& job, const JobPlan& plan,
     row.push_back(d.Position);
     row.push_back(d.Depth);
     row.push_back(d.Length);
-    AppendNumber(row, GoverningErf(plan.sets[i]));
-    AppendText(row, Governing(plan.sets[i], plan.defects[i].life));
+    AppendNumber(row, EntryErf(EntryOf(job, plan, item)));
+    AppendText(row, plan.defects[i].part_a_governs
+                        ? std::string(kPartAName)
+                        : Governing(plan.sets[i], plan.defects[i].life));
     AddLifeCells(row, plan.defects[i].life);
     AppendNumber(row, YearsToTargetPoe(plan, item));
     AddFieldCells(row, job, plan, item.index, plan.defects[i].regions, false,
@@ -551,7 +604,19 @@ Sheet FullDataSheet(const Job& job, const JobPlan& plan,
                       c.residual_rms_m});
     }
   }
-  // Values neither the data nor the user gave, said aloud.
+  // DNV-RP-F101 Part A's settings.
+  const PartASettings& a = plan.part_a.settings;
+  data.push_back({Text("Klasa bezpieczeństwa (DNV-RP-F101 cz. A)"),
+                  Text(std::string(SafetyClassName(a.safety_class)))});
+  data.push_back({Text("Pomiar głębokości (DNV-RP-F101 cz. A)"),
+                  Text(std::string(DepthSizingName(a.sizing)))});
+  data.push_back({Text("α_U (DNV-RP-F101 cz. A)"), a.alpha_u});
+  data.push_back({Text("Temperatura [°C] (DNV-RP-F101 cz. A)"),
+                  a.temperature_c ? Cell(*a.temperature_c) : Cell(),
+                  Cell(),
+                  a.temperature_c ? Cell() : Text("nie powyżej 50 °C")});
+  data.push_back({Text("γinc (DNV-RP-F101 cz. A)"), a.incidental_ratio});
+  // Values neither the data nor the user gave, said aloud, last.
   for (const std::string& key : plan.settings.assumed) {
     if (key == "smys_mpa") {
       data.push_back({Text("Przyjęto (raport nie podaje)"),

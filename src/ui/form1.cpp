@@ -248,11 +248,20 @@ void TForm1::SetupPages() {
         if (!RepairPlan->plan()) return std::nullopt;
         return TrailToleranceOf(job(), *RepairPlan->plan(), slot);
       });
+  MethodsPage->SetPartATrail([this](int slot) -> std::string {
+    if (!RepairPlan->plan()) RepairPlan->Recompute();
+    const auto& plan = RepairPlan->plan();
+    if (!plan) return {};
+    return ExplainPartA(job(), *plan, plan->part_a, slot,
+                        LocaleSeparator());
+  });
   RunsComparison = new ComparisonPage(job(), *dialogs_, PageControl1);
   PageControl1->addTab(RunsComparison, QString::fromUtf8("porównanie"));
   // The basis chosen on "metody" plans the repairs too.
   connect(MethodsPage, &TMethodsPage::BasisChanged, RepairPlan,
           &PlanPage::SetBasis);
+  connect(MethodsPage, &TMethodsPage::PartAChanged, RepairPlan,
+          &PlanPage::SetPartA);
   connect(RunsComparison, &ComparisonPage::ComparisonChanged, this, [this] {
     RepairPlan->SetComparison(RunsComparison->comparison(),
                               RunsComparison->min_growth());

@@ -43,6 +43,8 @@ enum Column : int {
   kFirstMethodColumn,  // Ps, ERF of each method in turn
   kDepthRatioColumn = kFirstMethodColumn + 2 * static_cast<int>(kMethods.size()),
   kLengthColumn,
+  kPartAErfColumn,  // DNV-RP-F101 Part A, beside the others
+  kPartAPsColumn,
   kColumns
 };
 
@@ -79,8 +81,26 @@ QStringList Titles() {
     titles << PsTitle(method) << ErfTitle(method);
   }
   titles << QStringLiteral("d/t") << QStringLiteral("L [mm]");
+  titles << QStringLiteral("ERF DNV-RP-F101\ncz. A")
+         << QStringLiteral("Ps DNV-RP-F101\ncz. A [MPa]");
   return titles;
 }
+
+// The factors the window takes at the practice's values, named in the
+// Part A columns' tooltip.
+QString PartATip() {
+  return QString::fromUtf8(
+      "DNV-RP-F101 cz. A: Ps = p_corr / γinc, ERF = MAOP / Ps (nośność ze "
+      "współczynnikami częściowymi, nie ciśnienie niszczące); α_U = 0,96, "
+      "temperatura nie powyżej 50 °C, γinc = 1,10; odchylenie standardowe "
+      "głębokości z tolerancji (pola strony „plan napraw”)");
+}
+
+constexpr SafetyClass kSafetyClasses[] = {
+    SafetyClass::kLow, SafetyClass::kMedium, SafetyClass::kHigh,
+    SafetyClass::kVeryHigh};
+constexpr DepthSizing kSizings[] = {DepthSizing::kRelative,
+                                    DepthSizing::kAbsolute};
 
 QString FromCp1250(const std::string& cp1250) {
   return QString::fromStdString(Cp1250ToUtf8(cp1250));
@@ -93,7 +113,8 @@ const QColor kBasisNotApplied(255, 240, 170);
 
 constexpr AssessmentBasis kBases[] = {
     AssessmentBasis::kLowest, AssessmentBasis::kB31g,
-    AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101};
+    AssessmentBasis::kModifiedB31g, AssessmentBasis::kDnvRpF101,
+    AssessmentBasis::kDnvRpF101A};
 
 }  // namespace
 
@@ -136,6 +157,35 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   }
   strip->addWidget(ComboBasis);
 
+  // DNV-RP-F101 Part A: under the basis, at the right, so that the strip
+  // stays within the fixed window.
+  auto* part_a = new QHBoxLayout();
+  part_a->addStretch(1);
+  part_a->addWidget(new QLabel(QString::fromUtf8("DNV-RP-F101 cz. A: klasa "
+                                                 "bezpieczeństwa:"),
+                               this));
+  ComboSafetyClass = new QComboBox(this);
+  ComboSafetyClass->setObjectName(QStringLiteral("MethodsSafetyClass"));
+  for (const SafetyClass c : kSafetyClasses) {
+    const std::string_view name = SafetyClassName(c);
+    ComboSafetyClass->addItem(
+        QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  }
+  part_a->addWidget(ComboSafetyClass);
+  part_a->addSpacing(8);
+  part_a->addWidget(new QLabel(QString::fromUtf8("pomiar głębokości:"), this));
+  ComboSizing = new QComboBox(this);
+  ComboSizing->setObjectName(QStringLiteral("MethodsSizing"));
+  for (const DepthSizing sizing : kSizings) {
+    const std::string_view name = DepthSizingName(sizing);
+    ComboSizing->addItem(
+        QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  }
+  part_a->addWidget(ComboSizing);
+  // The defaults: class high, relative sizing.
+  ComboSafetyClass->setCurrentIndex(2);
+  ComboSizing->setCurrentIndex(0);
+
   MethodsTable = new TResultTable(Titles(), this);
   MethodsTable->setObjectName(QStringLiteral("MethodsTable"));
   MethodsTable->horizontalHeader()->setStretchLastSection(false);
@@ -151,6 +201,7 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
   top->addLayout(strip);
+  top->addLayout(part_a);
   top->addWidget(MethodsTable, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
@@ -160,6 +211,26 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
     if (computed_) FillRows();
     emit BasisChanged(basis_);
   });
+  const auto part_a_changed = [this] {
+    const int c = ComboSafetyClass->currentIndex();
+    const int z = ComboSizing->currentIndex();
+    if (c < 0 || c >= static_cast<int>(std::size(kSafetyClasses)) || z < 0 ||
+        z >= static_cast<int>(std::size(kSizings))) {
+      return;
+    }
+    part_a_.safety_class = kSafetyClasses[c];
+    part_a_.sizing = kSizings[z];
+    if (computed_) FillRows();
+    emit PartAChanged(part_a_);
+  };
+  connect(ComboSafetyClass, &QComboBox::currentIndexChanged, this,
+          part_a_changed);
+  connect(ComboSizing, &QComboBox::currentIndexChanged, this, part_a_changed);
+  for (const int column : {int{kPartAErfColumn}, int{kPartAPsColumn}}) {
+    if (QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
+      title->setToolTip(PartATip());
+    }
+  }
 }
 
 void TMethodsPage::SetBasis(AssessmentBasis basis) {
@@ -369,22 +440,15 @@ void TMethodsPage::FillRows() {
     const RepairAtOnce repair =
         RepairAtOnceOf(set, input.depth, input.wall, input.maop);
     const bool at_once = repair != RepairAtOnce::kNone;
-    const std::optional<double> erf =
-        set.governing ? set[*set.governing].erf : std::nullopt;
-    if (!erf && repair == RepairAtOnce::kNoMethod) {
-      // Beyond every method's depth limit: no ERF, but worse than any, so
-      // sorted by ERF it stands with the highest (as in the repair plan).
-      MethodsTable->SetNumber(row, kErfColumn, QStringLiteral("-"),
-                              std::numeric_limits<double>::infinity());
-    } else {
-      number(row, kErfColumn, erf, 3);
-    }
     // The governing method's ERF at the depth with tolerance, and the PoE
     // of the method governing today against its allowable depth.
     std::optional<double> erf_at_tolerance;
     std::optional<double> poe;
+    PartAResult part_a;
     try {
       const DefectTolerance own = ToleranceOf(defect, tolerance_);
+      part_a = AssessPartA(input, DepthSd(own.tolerance_mm, tolerance_.certainty),
+                           part_a_, /*allowables=*/false);
       MethodInput deeper = input;
       deeper.depth = own.depth_with_tolerance_mm;
       const MethodSet at = AssessAllWithoutAllowables(deeper);
@@ -398,7 +462,35 @@ void TMethodsPage::FillRows() {
       // Settings the plan page refused never come here; a defect they
       // cannot take keeps "-".
     }
+    // Under the basis DNV-RP-F101 Part A, Part A governs where it applies:
+    // its ERF, at tolerance too (the tolerance is inside it), and no PoE.
+    const bool part_a_basis = basis_ == AssessmentBasis::kDnvRpF101A;
+    const bool part_a_governs = part_a_basis && MayGovern(part_a.result);
+    const bool basis_applied =
+        part_a_basis ? part_a_governs : basis.basis_applied;
+    if (part_a_governs) {
+      erf_at_tolerance = part_a.result.erf;
+      poe.reset();
+    }
+    const std::optional<double> erf =
+        part_a_governs  ? part_a.result.erf
+        : set.governing ? set[*set.governing].erf
+                        : std::nullopt;
+    if (!erf && repair == RepairAtOnce::kNoMethod) {
+      // Beyond every method's depth limit: no ERF, but worse than any, so
+      // sorted by ERF it stands with the highest (as in the repair plan).
+      MethodsTable->SetNumber(row, kErfColumn, QStringLiteral("-"),
+                              std::numeric_limits<double>::infinity());
+    } else {
+      number(row, kErfColumn, erf, 3);
+    }
     number(row, kErfAtToleranceColumn, erf_at_tolerance, 3);
+    number(row, kPartAErfColumn, part_a.result.erf, 3);
+    number(row, kPartAPsColumn, part_a.result.safe_pressure, 3);
+    if (!part_a.result.applicable && !part_a.result.note.empty()) {
+      MethodsTable->item(row, kPartAErfColumn)
+          ->setToolTip(QString::fromStdString(part_a.result.note));
+    }
     if (poe) {
       MethodsTable->SetNumber(row, kPoeColumn,
                               QString::fromStdString(PoeText(*poe, decimal_)),
@@ -407,19 +499,22 @@ void TMethodsPage::FillRows() {
       MethodsTable->SetNumber(row, kPoeColumn, QStringLiteral("-"),
                               std::nullopt);
     }
-    const std::string_view governing = GoverningTitle(set, at_once);
+    const std::string_view governing =
+        part_a_governs ? kPartAName : GoverningTitle(set, at_once);
     QString governing_text =
         governing.empty() ? QStringLiteral("-") : Utf8(governing);
-    if (!basis.basis_applied) {
+    if (!basis_applied) {
       governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
     }
     MethodsTable->SetText(row, kGoverningColumn, governing_text);
-    if (at_once || GoverningErfReachesOne(set)) {
+    const bool reaches_one =
+        part_a_governs ? erf && *erf >= 1.0 : GoverningErfReachesOne(set);
+    if (at_once || reaches_one) {
       for (int column = 0; column < kColumns; ++column) {
         MethodsTable->item(row, column)->setBackground(QBrush(kErfReachesOne));
       }
     }
-    if (!basis.basis_applied) {
+    if (!basis_applied) {
       MethodsTable->item(row, kGoverningColumn)
           ->setBackground(QBrush(kBasisNotApplied));
     }
@@ -555,6 +650,7 @@ void TMethodsPage::ShowTrailOfSlot(int slot) {
       trail += ExplainTolerance(*tolerance, decimal_);
     }
   }
+  if (part_a_trail_) trail += part_a_trail_(slot);
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
                         .arg(job_.Defects[slot].Nr),

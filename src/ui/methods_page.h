@@ -14,11 +14,19 @@
 // Beside it the combo box "podstawa oceny" (MethodsBasis): the lowest Ps of
 // the methods that apply, or one method that governs wherever it applies;
 // it drives the page "plan napraw" too (BasisChanged).
+// Under it, beside the basis, the combo boxes "klasa bezpieczeństwa"
+// (MethodsSafetyClass: niska, średnia, wysoka, bardzo wysoka) and "pomiar
+// głębokości" (MethodsSizing: względny, bezwzględny) of DNV-RP-F101 Part A,
+// with the practice's other factors at their defaults (α_U 0,96,
+// temperature not above 50 °C, γinc 1,10; the Part A columns' tooltip names
+// them); they drive the page "plan napraw" too (PartAChanged).
 // Below, MethodsTable (a TResultTable: sorted by a clicked title, Ctrl+C
 // copies the selected cells with their titles): one row per defect,
 // columns
 //   nr | klaster | metoda rozstrzygająca | ERF | PoE | ERF przy tolerancji |
-//   Ps and ERF of B31G, zmodyfikowana B31G, DNV-RP-F101 | d/t | L [mm]
+//   Ps and ERF of B31G, zmodyfikowana B31G, DNV-RP-F101 | d/t | L [mm] |
+//   ERF and Ps of DNV-RP-F101 cz. A (with each defect's depth sd from the
+//   tolerance settings)
 // the essential ones first, so that they stand in the fixed window without
 // scrolling sideways; every column as wide as its title's longest line and
 // its widest value (the number's fits 1000000). "Klaster" is the number of
@@ -46,10 +54,12 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "job/job.h"
+#include "methods/dnv_part_a.h"
 #include "methods/methods.h"
 #include "methods/tolerance_trail.h"
 #include "methods/trail.h"
@@ -102,6 +112,12 @@ class TMethodsPage : public QWidget {
     tolerance_trail_ = std::move(source);
   }
 
+  // Where a defect's (slot's) DNV-RP-F101 Part A trail comes from (the
+  // plan's, ExplainPartA); its text follows the tolerance trail.
+  void SetPartATrail(std::function<std::string(int slot)> source) {
+    part_a_trail_ = std::move(source);
+  }
+
   // The SMTS the rows use: the user's once applied, else absent (each
   // defect then takes its grade's, as in the batch command without --smts).
   std::optional<double> UserSmts() const { return applied_smts_; }
@@ -136,16 +152,22 @@ class TMethodsPage : public QWidget {
   AssessmentBasis Basis() const { return basis_; }
   void SetBasis(AssessmentBasis basis);
 
+  // The DNV-RP-F101 Part A settings chosen in the two combo boxes.
+  const PartASettings& PartA() const { return part_a_; }
+
   TMaskEdit* MaskEditSmts;
   QLabel* SmtsNote;
   QLabel* SmtsMessage;
   QComboBox* ComboBasis;
+  QComboBox* ComboSafetyClass;
+  QComboBox* ComboSizing;
   TResultTable* MethodsTable;
 
  signals:
   // The SMTS the rows use changed (UserSmts).
   void SmtsApplied();
   void BasisChanged(tubalis::AssessmentBasis basis);
+  void PartAChanged(const tubalis::PartASettings& part_a);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -181,7 +203,9 @@ class TMethodsPage : public QWidget {
   std::vector<MethodSet> sets_;
   ToleranceSettings tolerance_;
   std::function<std::optional<TrailTolerance>(int slot)> tolerance_trail_;
+  std::function<std::string(int slot)> part_a_trail_;
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
+  PartASettings part_a_;
   std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
   std::function<std::vector<std::vector<int>>()> cluster_list_;
   std::vector<std::vector<int>> clusters_;  // members' slots per cluster

@@ -4,6 +4,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -143,6 +144,10 @@ constexpr std::size_t kDescriptionTipBytes = 500;
 
 // Light yellow: the basis chosen does not apply to this line.
 const QColor kBasisNotApplied(255, 240, 170);
+
+// Light orange: the plan passes the line, but its DNV-RP-F101 Part A ERF
+// has reached 1.
+const QColor kPartAFlag(255, 210, 150);
 
 // The widest a column of vendor text grows (at 96 dpi); the rest of its
 // text is in the cell's tooltip or the workbook.
@@ -383,6 +388,29 @@ ToleranceSettings PlanPage::ReadTolerance() const {
 void PlanPage::SetBasis(AssessmentBasis basis) {
   if (basis == basis_) return;
   basis_ = basis;
+  // DNV-RP-F101 Part A holds the sizing accuracy in its factors: no PoE to
+  // order by, so "kolejność" offers the life alone.
+  const bool part_a = basis == AssessmentBasis::kDnvRpF101A;
+  const int poe = order_->findData(QStringLiteral("poe"));
+  {
+    const QSignalBlocker quiet(order_);
+    if (part_a && poe >= 0) {
+      order_->removeItem(poe);
+      order_->setCurrentIndex(0);
+    } else if (!part_a && poe < 0) {
+      order_->addItem(QStringLiteral("PoE"), QStringLiteral("poe"));
+    }
+  }
+  stale_ = true;
+  if (isVisible()) Recompute();
+}
+
+void PlanPage::SetPartA(const PartASettings& part_a) {
+  if (part_a.safety_class == part_a_.safety_class &&
+      part_a.sizing == part_a_.sizing) {
+    return;
+  }
+  part_a_ = part_a;
   stale_ = true;
   if (isVisible()) Recompute();
 }
@@ -487,7 +515,9 @@ bool SameRequest(const PlanSettings& a, const PlanSettings& b) {
   return a.rule == b.rule && a.growth_mm_per_year == b.growth_mm_per_year &&
          a.date == b.date && a.user_smts == b.user_smts &&
          SameTolerance(a.tolerance, b.tolerance) && a.order == b.order &&
-         a.basis == b.basis;
+         a.basis == b.basis &&
+         a.part_a.safety_class == b.part_a.safety_class &&
+         a.part_a.sizing == b.part_a.sizing;
 }
 
 }  // namespace
@@ -516,6 +546,7 @@ void PlanPage::Recompute() {
             .toStdString());
     settings.user_smts = user_smts_;
     settings.basis = basis_;
+    settings.part_a = part_a_;
     const QString date = date_->text().trimmed();
     if (!date.isEmpty()) {
       settings.date = CalendarDate::ParseTyped(date.toStdString());
@@ -705,6 +736,9 @@ struct Line {
   std::vector<int> regions;
   bool applied = true;
   bool at_once = false;
+  bool part_a_flag = false;  // PartAFlaggedItem
+  // Where DNV-RP-F101 Part A governs (its basis): its ERF.
+  std::optional<std::optional<double>> part_a_erf;
 };
 
 }  // namespace
@@ -750,8 +784,11 @@ void PlanPage::Fill() {
     const std::array<TableCell, kColumns> cells = {
         line.number,
         line.cluster,
-        ErfCell(GoverningErf(*line.set), decimal_),
-        TextCell(Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
+        ErfCell(line.part_a_erf ? *line.part_a_erf : GoverningErf(*line.set),
+                decimal_),
+        TextCell(line.part_a_erf
+                     ? Utf8(kPartAName)
+                     : Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
         NumberCell(LifeText(life.life, decimal_), LifeKey(life.life)),
         NumberCell(life.repair_date
                        ? QString::fromStdString(life.repair_date->ToString())
@@ -783,6 +820,12 @@ void PlanPage::Fill() {
       table_->item(row, kCluster)->setToolTip(line.members);
     }
     table_->item(row, kMarker)->setToolTip(marker_tip);
+    if (line.part_a_flag) {
+      QTableWidgetItem* erf = table_->item(row, kErf);
+      erf->setBackground(QBrush(kPartAFlag));
+      erf->setToolTip(QString::fromUtf8(kPartAErfFlag.data(),
+                                        static_cast<int>(kPartAErfFlag.size())));
+    }
     if (!line.applied) {
       table_->item(row, kBasis)->setBackground(QBrush(kBasisNotApplied));
     }
@@ -835,6 +878,8 @@ void PlanPage::Fill() {
     line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal_);
     line.lead_slot = entry.lead_slot;
     line.applied = entry.basis_applied;
+    line.part_a_flag = PartAFlaggedItem(plan, plan.part_a, item);
+    if (entry.part_a_governs) line.part_a_erf = EntryErf(entry);
     // A cluster lies under every region one of its members lies under.
     for (const int slot : entry.defect_slots) {
       for (const int r : plan.defects[static_cast<std::size_t>(slot - 1)].regions) {

@@ -111,6 +111,12 @@ class PlanPage : public QWidget {
   // recomputes when it changes.
   void SetBasis(tubalis::AssessmentBasis basis);
 
+  // Plans with the DNV-RP-F101 Part A settings chosen on the page
+  // "metody"; recomputes when they change. A line the plan passes while
+  // its Part A ERF has reached 1 has its ERF cell marked light orange
+  // with the tooltip "DNV-RP-F101 cz. A: ERF ≥ 1".
+  void SetPartA(const tubalis::PartASettings& part_a);
+
   // The dialogs that choose the workbook's file; none (the default)
   // writes beside the data file without asking. Not owned.
   void SetDialogs(TDialogs* dialogs) { dialogs_ = dialogs; }
@@ -191,6 +197,7 @@ class PlanPage : public QWidget {
   bool stale_ = true;  // the plan shown is not of the job and fields now
   std::optional<double> user_smts_;
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
+  PartASettings part_a_;
   std::optional<JobPlan> plan_;
   // The comparison to plan with, and the one plan_ was made with: plan_'s
   // rates refer to the latter, which lives as long as the plan does.

@@ -742,7 +742,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadArguments{"UnknownBasis", "--basis lowest2 DATA",
                      "tubalis-batch: niepoprawna wartość --basis: 'lowest2' "
-                     "(dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101)\n"},
+                     "(dozwolone: lowest, b31g, modified_b31g, dnv_rp_f101, "
+                     "dnv_rp_f101_a)\n"},
         BadArguments{"NegativeRegionMargin", "--region-margin -0.1 DATA",
                      "tubalis-batch: niepoprawna wartość --region-margin: "
                      "'-0.1' (liczba metrów nie mniejsza niż 0)\n"},

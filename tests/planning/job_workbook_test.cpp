@@ -102,7 +102,8 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   const auto clusters = ReadCsv(folder / "out/rura-wyniki-klastry.csv");
   ASSERT_EQ(clusters.size(), plan.clusters.size() + 1);
   const auto dane = ReadCsv(folder / "out/rura-wyniki-dane.csv");
-  ASSERT_EQ(dane.size(), 10u);
+  // The title row, the job's 9, DNV-RP-F101 Part A's 5.
+  ASSERT_EQ(dane.size(), 10u + 5u);
   near(Number(dane[2][1]), job.Diameter);
   near(Number(dane[5][1]), job.Maop);
   EXPECT_EQ(dane[7][1], "6t");
@@ -231,7 +232,8 @@ TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
   ASSERT_EQ(sheets.size(), 5u);
   EXPECT_EQ(sheets[3].name, "dane");
   const Sheet& dane = sheets[3];
-  ASSERT_EQ(dane.rows.size(), 9u + 5u);
+  // The job's 9, the comparison's 5, DNV-RP-F101 Part A's 5.
+  ASSERT_EQ(dane.rows.size(), 9u + 5u + 5u);
   EXPECT_EQ(dane.rows[9][1], Cell(std::string("stary.txt")));
   EXPECT_EQ(dane.rows[10][1], Cell(4.0));
   EXPECT_EQ(dane.rows[11][1], Cell(0.1));

@@ -1,6 +1,7 @@
 // The result page "metody": the three methods beside B31G for every defect,
 // the SMTS field and its refilling, the ERF mark and the calculation trail.
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -15,6 +16,8 @@
 #include "common/codepage.h"
 #include "common/number_forms.h"
 #include "methods/defect_input.h"
+#include "methods/dnv_part_a.h"
+#include "methods/exceedance.h"
 #include "methods/methods.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
@@ -289,6 +292,60 @@ class MethodsPageTest : public QObject {
     emit table->cellDoubleClicked(1, 3);
     QCOMPARE(static_cast<int>(dialogs_.texts.size()), 3);
     QVERIFY(dialogs_.texts[2].text.contains(QStringLiteral("(2. wada")));
+  }
+
+  // DNV-RP-F101 Part A: its ERF and Ps beside the others, at each defect's
+  // sd from the tolerance, with the class and sizing of the two combo
+  // boxes, which drive the plan too; under its basis the plan's order is
+  // the life alone.
+  void PartAColumnsFollowTheClassAndSizing() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    tubalis::TMethodsPage* page = form.MethodsPage;
+    QCOMPARE(page->ComboSafetyClass->count(), 4);
+    QCOMPARE(page->ComboSafetyClass->currentText(), QStringLiteral("wysoka"));
+    QCOMPARE(page->ComboSizing->count(), 2);
+    QCOMPARE(page->ComboSizing->currentText(), QString::fromUtf8("względny"));
+    const int erf = Column(form, QStringLiteral("ERF DNV-RP-F101 cz. A"));
+    const int ps = Column(form, QStringLiteral("Ps DNV-RP-F101 cz. A [MPa]"));
+    QVERIFY(erf >= 0 && ps >= 0);
+    QVERIFY(page->MethodsTable->horizontalHeaderItem(erf)->toolTip().contains(
+        QString::fromUtf8("α_U = 0,96")));
+    const tubalis::Job& job = form.job();
+    const auto expected = [&](const tubalis::PartASettings& settings) {
+      const tubalis::TDefect& d = job.Defects[1];
+      const tubalis::PartAResult a = tubalis::AssessPartA(
+          tubalis::MethodInputFor(job, d, std::nullopt),
+          tubalis::DepthSd(0.1 * d.Wall, 80), settings, false);
+      return Fixed(form, *a.result.erf, 3);
+    };
+    QCOMPARE(Cell(form, 0, erf), expected(tubalis::PartASettings{}));
+    page->ComboSafetyClass->setCurrentIndex(3);
+    page->ComboSizing->setCurrentIndex(1);
+    tubalis::PartASettings strict;
+    strict.safety_class = tubalis::SafetyClass::kVeryHigh;
+    strict.sizing = tubalis::DepthSizing::kAbsolute;
+    QCOMPARE(Cell(form, 0, erf), expected(strict));
+    form.PageControl1->setCurrentWidget(form.RepairPlan);
+    QCoreApplication::processEvents();
+    form.RepairPlan->Recompute();
+    form.RepairPlan->WaitForPlan();
+    QVERIFY(form.RepairPlan->plan());
+    QVERIFY(form.RepairPlan->plan()->settings.part_a.safety_class ==
+            tubalis::SafetyClass::kVeryHigh);
+    auto* order =
+        form.RepairPlan->findChild<QComboBox*>(QStringLiteral("PlanOrder"));
+    QVERIFY(order);
+    QCOMPARE(order->count(), 2);
+    page->SetBasis(tubalis::AssessmentBasis::kDnvRpF101A);
+    QCOMPARE(order->count(), 1);
+    QCOMPARE(order->currentData().toString(), QStringLiteral("life"));
+    page->SetBasis(tubalis::AssessmentBasis::kLowest);
+    QCOMPARE(order->count(), 2);
   }
 };
 
