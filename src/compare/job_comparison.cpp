@@ -59,11 +59,12 @@ void LoadPreviousRun(Job& previous, const std::string& path,
     LoadDataFile(previous, path);
     return;
   }
+  TallyOptions options;
+  options.previous_run = true;
   try {
-    LoadTallyFile(previous, path);
+    LoadTallyFile(previous, path, options);
   } catch (const TallyDiameterMissing&) {
     // Matching reads no pressure, and the line is the same pipe.
-    TallyOptions options;
     options.diameter = current.Diameter;
     LoadTallyFile(previous, path, options);
   }
@@ -81,6 +82,7 @@ JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
   JobComparison result;
   result.previous_file = BaseName(previous_file);
   result.years = years;
+  result.warnings = previous.ColumnWarnings;
   InspectionRun old_run = RunOfJob(previous);
   old_run.name = result.previous_file;
   const InspectionRun new_run = RunOfJob(current);
