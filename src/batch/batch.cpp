@@ -7,6 +7,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "actions/compute_action.h"
 #include "assessment/pressure.h"
@@ -88,6 +90,10 @@ void LoadForRun(Job& job, const std::string& path,
   if (IsTallyFile(path)) {
     TallyOptions tally;
     tally.diameter = options.diameter;
+    // A typed tolerance overrides the report's anyway: a column of it
+    // without a unit need not stop the run.
+    tally.tolerance_given =
+        options.tolerance.percent.has_value() || options.tolerance.mm.has_value();
     LoadTallyFile(job, path, tally);
     job.Smys = options.smys;
     if (options.smys_given) job.UseJointSmys = false;
@@ -124,6 +130,8 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
   settings.basis = options.basis;
   settings.region_margin_m = options.region_margin_m;
   settings.part_a = options.part_a;
+  settings.dig_min_erf = options.dig_erf;
+  settings.dig_max_years = options.dig_years;
   settings.assumed =
       AssumedValues(job, options.smys_given, options.maop.has_value());
   if (comparison) {
@@ -304,27 +312,31 @@ std::string ShortNumber(double value) {
   return text;
 }
 
-// What a tally did not give and the run assumed, one line each under the
-// file's summary:
-//   "  raport nie podaje SMYS: przyjęto 360 MPa (--smys)"
-//   "  raport nie podaje ciśnienia operacyjnego: przyjęto MAOP równe
-//    ciśnieniu projektowemu (--maop)"
+// What a tally did not give and the run assumed, one warning each for
+// standard error, beside the reading's own, so that standard output keeps
+// only the lines a script reads:
+//   "Plik ili2007.csv: raport nie podaje SMYS: przyjęto 360 MPa (--smys)"
+//   "Plik ili2007.csv: raport nie podaje ciśnienia operacyjnego: przyjęto
+//    MAOP równe ciśnieniu projektowemu (--maop)"
 // A text data file never gives them: they are the user's values by its
 // design, and its run says nothing.
-std::string AssumedLines(const Job& job, const BatchOptions& options) {
-  if (!IsTallyJob(job)) return "";
-  std::string lines;
+std::vector<std::string> AssumedWarnings(const Job& job,
+                                         const BatchOptions& options) {
+  std::vector<std::string> warnings;
+  if (!IsTallyJob(job)) return warnings;
+  const std::string file = "Plik " + job.DataFileName + ": ";
   for (const std::string& key :
        AssumedValues(job, options.smys_given, options.maop.has_value())) {
     if (key == "smys_mpa") {
-      lines += "  raport nie podaje SMYS: przyjęto " +
-               ShortNumber(options.smys) + " MPa (--smys)\n";
+      warnings.push_back(file + "raport nie podaje SMYS: przyjęto " +
+                         ShortNumber(options.smys) + " MPa (--smys)");
     } else if (key == "maop_mpa") {
-      lines += "  raport nie podaje ciśnienia operacyjnego: przyjęto MAOP "
-               "równe ciśnieniu projektowemu (--maop)\n";
+      warnings.push_back(file +
+                         "raport nie podaje ciśnienia operacyjnego: przyjęto "
+                         "MAOP równe ciśnieniu projektowemu (--maop)");
     }
   }
-  return lines;
+  return warnings;
 }
 
 // The line of an older pair of several runs, as ComparisonLine with the
@@ -386,10 +398,20 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
                                 options.decimal);
         }
       }
-      for (const std::string& warning : job->LoadWarnings) {
+      std::vector<std::string> warnings = job->ColumnWarnings;
+      warnings.insert(warnings.end(), job->LoadWarnings.begin(),
+                      job->LoadWarnings.end());
+      if (outputs.comparison) {
+        warnings.insert(warnings.end(), outputs.comparison->warnings.begin(),
+                        outputs.comparison->warnings.end());
+      }
+      for (std::string& warning : AssumedWarnings(*job, options)) {
+        warnings.push_back(std::move(warning));
+      }
+      for (const std::string& warning : warnings) {
         err << "tubalis-batch: ostrzeżenie: " << warning << '\n';
       }
-      out << Summary(*job) << '\n' << AssumedLines(*job, options);
+      out << Summary(*job) << '\n';
       // A comparison that could not be made leaves the file's own results
       // standing (planned at the default rate); the run still fails, so that
       // a script notices.

@@ -74,6 +74,13 @@ JobComparison CompareHistory(const std::vector<EarlierRun>& earlier,
                   : ComparePreviousFile(earlier[n - 1].path, current,
                                         earlier[n - 1].years);
 
+  result.warnings.clear();
+  for (const std::unique_ptr<Job>& job : jobs) {
+    if (!job) continue;
+    result.warnings.insert(result.warnings.end(), job->ColumnWarnings.begin(),
+                           job->ColumnWarnings.end());
+  }
+
   // Each older run with the next newer one and with the current run.
   std::vector<std::shared_ptr<const JobComparison>> with_next(n), with_current(n);
   for (size_t i = 0; i + 1 < n; ++i) {

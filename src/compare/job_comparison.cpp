@@ -59,11 +59,12 @@ void LoadPreviousRun(Job& previous, const std::string& path,
     LoadDataFile(previous, path);
     return;
   }
+  TallyOptions options;
+  options.previous_run = true;
   try {
-    LoadTallyFile(previous, path);
+    LoadTallyFile(previous, path, options);
   } catch (const TallyDiameterMissing&) {
     // Matching reads no pressure, and the line is the same pipe.
-    TallyOptions options;
     options.diameter = current.Diameter;
     LoadTallyFile(previous, path, options);
   }
@@ -81,6 +82,7 @@ JobComparison CompareJobs(const Job& previous, const std::string& previous_file,
   JobComparison result;
   result.previous_file = BaseName(previous_file);
   result.years = years;
+  result.warnings = previous.ColumnWarnings;
   InspectionRun old_run = RunOfJob(previous);
   old_run.name = result.previous_file;
   const InspectionRun new_run = RunOfJob(current);
@@ -146,16 +148,21 @@ JobComparison FailedComparison(const std::string& path, const Job& current,
 JobComparison ComparePreviousFile(const std::string& path, const Job& current,
                                   double years, std::unique_ptr<Job>* read) {
   CheckYears(years);
+  // A run read but not compared still says which columns it left out.
+  std::vector<std::string> warnings;
   try {
     // A run of several thousand defects is large; unless the caller keeps
     // it, it lives only as long as the matching.
     auto previous = std::make_unique<Job>();
     LoadPreviousRun(*previous, path, current);
+    warnings = previous->ColumnWarnings;
     const Job& run = *previous;
     if (read) *read = std::move(previous);
     return CompareJobs(run, path, current, years);
   } catch (const Error& e) {
-    return FailedComparison(path, current, years, e.what());
+    JobComparison failed = FailedComparison(path, current, years, e.what());
+    failed.warnings = std::move(warnings);
+    return failed;
   }
 }
 
@@ -165,7 +172,9 @@ JobComparison ComparePreviousJob(const Job& previous, const std::string& path,
   try {
     return CompareJobs(previous, path, current, years);
   } catch (const Error& e) {
-    return FailedComparison(path, current, years, e.what());
+    JobComparison failed = FailedComparison(path, current, years, e.what());
+    failed.warnings = previous.ColumnWarnings;
+    return failed;
   }
 }
 

@@ -35,7 +35,8 @@ InspectionRun RunOfJob(const Job& job);
 
 // Reads the file at `path` (a text data file or a tally, as the job's own
 // file is read) into `previous`, for matching only: a tally that gives no
-// outside diameter takes `current`'s. Throws DataFileError or TallyError.
+// outside diameter takes `current`'s; its tolerance columns are never used
+// (TallyOptions::previous_run). Throws DataFileError or TallyError.
 void LoadPreviousRun(Job& previous, const std::string& path, const Job& current);
 
 // One matched anomaly: the defect's slot (1-based) in the current job, the
@@ -104,6 +105,9 @@ struct JobComparison {
   // Why no comparison was made (the previous run could not be read, the two
   // runs show no common pattern), in Polish; then there are no matches.
   std::optional<std::string> error;
+  // The columns of the earlier runs' tallies left out (Job::ColumnWarnings),
+  // oldest run first, to be shown as warnings.
+  std::vector<std::string> warnings;
   AlignmentBasis basis = AlignmentBasis::kWelds;
   int welds_matched = 0;
   std::vector<JobWeldMatch> weld_matches;  // in odometer order

@@ -377,6 +377,7 @@ void ReadJob(Job& job, std::string_view bytes, const std::string& source,
   job.Regions.clear();
   job.Markers.clear();
   job.LoadWarnings.clear();
+  job.ColumnWarnings.clear();
   job.UseJointSmys = false;
   job.UseJointMaop = false;
   Reader reader(bytes, source);

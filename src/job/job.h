@@ -165,6 +165,10 @@ struct Job {
   // What the reading of a tally passed over without refusing the file
   // (UTF-8 sentences naming the row), e.g. a region end without its start.
   std::vector<std::string> LoadWarnings;
+  // The columns of a tally left out rather than refused (a tolerance column
+  // without a unit when the tolerance is typed, the vendor's Psafe or ERF
+  // in a unit that does not fit), one UTF-8 sentence naming each.
+  std::vector<std::string> ColumnWarnings;
   // A tally that gives SMYS or operating pressure per joint sets these; a
   // value the user enters for the whole job clears them again, and from then
   // on Smys and Maop apply to every defect.

@@ -46,6 +46,10 @@ struct PlanSettings {
   // How far a structural region's ends are widened (m) when judging
   // whether it covers a defect (IsRepairedDefect).
   double region_margin_m = kDefaultRegionMargin;
+  // Which plan entries the excavation sheets hold (DigSheetOptions), kept
+  // here so that the workbook records them with the other settings.
+  double dig_min_erf = 1.0;
+  double dig_max_years = 5.0;
   // What the outputs must say was assumed (AssumedValues' keys).
   std::vector<std::string> assumed;
   // DNV-RP-F101 Part A, reported beside the three methods.

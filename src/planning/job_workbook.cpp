@@ -558,7 +558,118 @@ std::vector<Cell> RangeRow(const char* name,
   return row;
 }
 
-Sheet DataSheet(const Job& job, const JobPlan& plan) {
+// A row of "dane": its title, then the cells of Wartość, Wartość
+// najwyższa and Uwagi that it fills.
+std::vector<Cell> DataRow(const std::string& title, Cell value,
+                          Cell highest = Cell(), const std::string& remark = "") {
+  std::vector<Cell> row;
+  AppendText(row, title);
+  row.push_back(std::move(value));
+  if (highest.index() != 0 || !remark.empty()) row.push_back(std::move(highest));
+  if (!remark.empty()) AppendText(row, remark);
+  return row;
+}
+
+// The sizing tolerance the plan used, one row per source some defect took
+// it from: the typed one with its unit, the report's smallest and largest
+// (mm), and how many defects took the default.
+void AppendToleranceRows(std::vector<std::vector<Cell>>& rows,
+                         const JobPlan& plan) {
+  static_assert(kDefaultTolerancePercent == 10.0,
+                "the title of the default's row names 10 %");
+  const ToleranceSettings& t = plan.settings.tolerance;
+  std::optional<double> tally_lowest;
+  double tally_highest = 0;
+  long long defaults = 0;
+  bool typed = false;
+  for (const ToleranceResult& r : plan.defect_tolerance) {
+    switch (r.source) {
+      case ToleranceSource::kOption:
+        typed = true;
+        break;
+      case ToleranceSource::kTally:
+        tally_lowest = std::min(tally_lowest.value_or(r.tolerance_mm),
+                                r.tolerance_mm);
+        tally_highest = std::max(tally_highest, r.tolerance_mm);
+        break;
+      case ToleranceSource::kDefault:
+        ++defaults;
+        break;
+    }
+  }
+  if (typed && t.percent) {
+    rows.push_back(DataRow("Tolerancja: opcja [% ścianki]", *t.percent));
+  } else if (typed && t.mm) {
+    rows.push_back(DataRow("Tolerancja: opcja [mm]", *t.mm));
+  }
+  if (tally_lowest) {
+    rows.push_back(DataRow("Tolerancja: z raportu [mm]", *tally_lowest,
+                           tally_highest, "najmniejsza i największa"));
+  }
+  if (defaults > 0) {
+    rows.push_back(DataRow("Tolerancja: domyślna 10 % ścianki",
+                           Whole(defaults), Cell(), "liczba wad"));
+  }
+}
+
+// Where the rates of the plan came from.
+std::string GrowthSource(const JobComparison* comparison) {
+  if (comparison == nullptr) return "jedno dla wszystkich wad";
+  if (comparison->error) {
+    return "jedno dla wszystkich wad (porównania nie wykonano)";
+  }
+  if (comparison->history.size() >= 2) {
+    return "dopasowane do głębokości z kilku przebiegów; wady bez "
+           "odpowiednika: tempo powyżej";
+  }
+  return "zmierzone względem poprzedniego przebiegu; wady bez "
+         "odpowiednika: tempo powyżej";
+}
+
+// The plan's settings, one row each; a new setting is one line here.
+void AppendSettingRows(std::vector<std::vector<Cell>>& rows,
+                       const JobPlan& plan, const JobComparison* comparison) {
+  const PlanSettings& s = plan.settings;
+  const ToleranceSettings& t = s.tolerance;
+  rows.push_back(DataRow(
+      "Reguła oddziaływania wad",
+      Text(std::string(InteractionRuleTitle(InteractionRuleName(s.rule))))));
+  rows.push_back(
+      DataRow("Tempo wzrostu głębokości [mm/rok]", s.growth_mm_per_year));
+  rows.push_back(DataRow("Data inspekcji",
+                         s.date ? Text(s.date->ToString()) : Cell()));
+  rows.push_back(DataRow("Źródło tempa wzrostu", Text(GrowthSource(comparison))));
+  rows.push_back(DataRow("Podstawa oceny",
+                         Text(std::string(AssessmentBasisName(s.basis)))));
+  rows.push_back(DataRow("Margines obszaru naprawy [m]", s.region_margin_m));
+  AppendToleranceRows(rows, plan);
+  rows.push_back(DataRow("Pewność [%]", t.certainty));
+  rows.push_back(DataRow("Docelowe PoE", t.target_poe));
+  rows.push_back(
+      t.growth_sd
+          ? DataRow("Rozrzut tempa [mm/rok]", *t.growth_sd)
+          : DataRow("Rozrzut tempa [mm/rok]",
+                    Text("tempa zmierzonego: jego własny; przyjętego: 0")));
+  rows.push_back(DataRow(
+      "Kolejność planu", Text(s.order == PlanOrder::kPoe ? "PoE" : "trwałość")));
+  rows.push_back(DataRow("Wykop: ERF co najmniej", s.dig_min_erf));
+  rows.push_back(DataRow("Wykop: trwałość najwyżej [lat]", s.dig_max_years));
+  const PartASettings& a = s.part_a;
+  rows.push_back(DataRow("Klasa bezpieczeństwa (DNV-RP-F101 cz. A)",
+                         Text(std::string(SafetyClassName(a.safety_class)))));
+  rows.push_back(DataRow("Pomiar głębokości (DNV-RP-F101 cz. A)",
+                         Text(std::string(DepthSizingName(a.sizing)))));
+  rows.push_back(DataRow("α_U (DNV-RP-F101 cz. A)", a.alpha_u));
+  rows.push_back(a.temperature_c
+                     ? DataRow("Temperatura [°C] (DNV-RP-F101 cz. A)",
+                               *a.temperature_c)
+                     : DataRow("Temperatura [°C] (DNV-RP-F101 cz. A)", Cell(),
+                               Cell(), "nie powyżej 50 °C"));
+  rows.push_back(DataRow("γinc (DNV-RP-F101 cz. A)", a.incidental_ratio));
+}
+
+Sheet DataSheet(const Job& job, const JobPlan& plan,
+                const JobComparison* comparison) {
   Sheet sheet;
   sheet.name = "dane";
   sheet.columns = {{"Wielkość", Format::kText},
@@ -576,21 +687,15 @@ Sheet DataSheet(const Job& job, const JobPlan& plan) {
       RangeRow("SMTS [MPa]", AppliedSmts(job, plan.settings.user_smts)),
       RangeRow("MAOP [MPa]", AppliedMaop(job)),
       {Text("Ciśnienie projektowe [MPa]"), job.DesignPressure},
-      {Text("Reguła oddziaływania wad"),
-       Text(std::string(
-           InteractionRuleTitle(InteractionRuleName(plan.settings.rule))))},
-      {Text("Tempo wzrostu głębokości [mm/rok]"),
-       plan.settings.growth_mm_per_year},
-      {Text("Data inspekcji"),
-       plan.settings.date ? Text(plan.settings.date->ToString()) : Cell()},
   };
+  AppendSettingRows(sheet.rows, plan, comparison);
   return sheet;
 }
 
 // "dane" with the comparison's rows and the values assumed.
 Sheet FullDataSheet(const Job& job, const JobPlan& plan,
                     const WorkbookComparison& comparison) {
-  Sheet sheet = DataSheet(job, plan);
+  Sheet sheet = DataSheet(job, plan, comparison.comparison);
   std::vector<std::vector<Cell>>& data = sheet.rows;
   if (comparison.comparison) {
     const JobComparison& c = *comparison.comparison;
@@ -604,26 +709,15 @@ Sheet FullDataSheet(const Job& job, const JobPlan& plan,
                       c.residual_rms_m});
     }
   }
-  // DNV-RP-F101 Part A's settings.
-  const PartASettings& a = plan.part_a.settings;
-  data.push_back({Text("Klasa bezpieczeństwa (DNV-RP-F101 cz. A)"),
-                  Text(std::string(SafetyClassName(a.safety_class)))});
-  data.push_back({Text("Pomiar głębokości (DNV-RP-F101 cz. A)"),
-                  Text(std::string(DepthSizingName(a.sizing)))});
-  data.push_back({Text("α_U (DNV-RP-F101 cz. A)"), a.alpha_u});
-  data.push_back({Text("Temperatura [°C] (DNV-RP-F101 cz. A)"),
-                  a.temperature_c ? Cell(*a.temperature_c) : Cell(),
-                  Cell(),
-                  a.temperature_c ? Cell() : Text("nie powyżej 50 °C")});
-  data.push_back({Text("γinc (DNV-RP-F101 cz. A)"), a.incidental_ratio});
-  // Values neither the data nor the user gave, said aloud, last.
+  // Values neither the data nor the user gave, said aloud.
   for (const std::string& key : plan.settings.assumed) {
     if (key == "smys_mpa") {
-      data.push_back({Text("Przyjęto (raport nie podaje)"),
-                      Text("SMYS (wiersz „SMYS [MPa]”)")});
+      data.push_back(DataRow("Przyjęto SMYS", job.Smys, Cell(),
+                             "MPa; nie podano w danych ani przez użytkownika"));
     } else if (key == "maop_mpa") {
-      data.push_back({Text("Przyjęto (raport nie podaje)"),
-                      Text("MAOP równe ciśnieniu projektowemu")});
+      data.push_back(DataRow("Przyjęto MAOP",
+                             Text("równe ciśnieniu projektowemu"), Cell(),
+                             "nie podano w danych ani przez użytkownika"));
     }
   }
   return sheet;

@@ -36,13 +36,21 @@ std::string WorkbookPath(const std::string& data_file);
 //                 field (a cluster located by its most upstream member);
 //                 then, apart, a row "pod naprawą" and the defects under a
 //                 structural repair;
-//   "dane"        file, diameter, SMYS, SMTS, MAOP (each as applied to the
+//   "dane"        every value and setting that changed a number of the
+//                 workbook, each row titled in its first column: file,
+//                 diameter, SMYS, SMTS, MAOP (each as applied to the
 //                 defects: the lowest, the highest, and "wg odcinków" in
-//                 the remark where the joints differ), design pressure, rule,
-//                 growth rate, date; with a comparison also the previous
-//                 run, the years between, the least rate, and (when it was
-//                 made) the welds matched and the residual spread; last,
-//                 a row "Przyjęto (raport nie podaje)" per assumed value;
+//                 the remark where the joints differ), design pressure,
+//                 rule, growth rate, date, the rates' source, basis, region
+//                 margin, the tolerance per source some defect took it from
+//                 ("Tolerancja: opcja [% ścianki]" or "[mm]", "Tolerancja: z
+//                 raportu [mm]" smallest and largest, "Tolerancja: domyślna
+//                 10 % ścianki" with the defects' count), certainty, target
+//                 PoE, rate spread, plan order and the excavations'
+//                 criteria; with a comparison also the previous run, the
+//                 years between, the least rate, and (when it was made) the
+//                 welds matched and the residual spread; last, "Przyjęto
+//                 SMYS" and "Przyjęto MAOP" for the values assumed;
 //   "porównanie"  only with a comparison: each defect (vendor clusters
 //                 left out) as matched ("spasowana", with the previous row,
 //                 confidence, previous depth and growth) or new ("nowa"),

@@ -245,19 +245,19 @@ DecimalMarkRule MarkRule(unsigned char separator) {
 }
 
 TallyRows NewRows(const std::string& file, unsigned char separator,
-                  bool read_diameter) {
+                  const TallyColumnRules& rules) {
   return TallyRows(TallySource{file, "", false}, MarkRule(separator),
-                   read_diameter);
+                   rules);
 }
 
 // The separator with which the header row is found; otherwise the failure
 // of the reading that came closest.
 unsigned char FindSeparator(ByteSource& bytes, const std::string& file,
-                            Encoding encoding, bool read_diameter) {
+                            Encoding encoding, const TallyColumnRules& rules) {
   std::optional<TallyRows> best;
   std::exception_ptr best_error;
   for (unsigned char separator : kSeparators) {
-    TallyRows rows = NewRows(file, separator, read_diameter);
+    TallyRows rows = NewRows(file, separator, rules);
     std::exception_ptr error;
     try {
       CsvPass(bytes, file, encoding, separator, rows, true).Run();
@@ -277,11 +277,11 @@ unsigned char FindSeparator(ByteSource& bytes, const std::string& file,
 }  // namespace
 
 TallyContents ReadCsvTally(ByteSource& bytes, const std::string& file,
-                           bool read_diameter) {
+                           const TallyColumnRules& rules) {
   const Encoding encoding = ScanFile(bytes, file);
   const unsigned char separator =
-      FindSeparator(bytes, file, encoding, read_diameter);
-  TallyRows rows = NewRows(file, separator, read_diameter);
+      FindSeparator(bytes, file, encoding, rules);
+  TallyRows rows = NewRows(file, separator, rules);
   CsvPass(bytes, file, encoding, separator, rows, false).Run();
   if (!rows.HeaderFound()) rows.ThrowNoHeader();
   return rows.Finish();

@@ -27,7 +27,7 @@ constexpr std::size_t kMaxTallyColumns = 16384;
 // Reads the whole tally from `bytes` (read twice: once for the code page,
 // once for the records). `file` names it in messages. Throws TallyError.
 TallyContents ReadCsvTally(ByteSource& bytes, const std::string& file,
-                           bool read_diameter);
+                           const TallyColumnRules& rules);
 
 }  // namespace tubalis
 

@@ -71,11 +71,21 @@ void Commit(Job& job, TallyContents contents, const std::string& path,
   job.Regions = std::move(contents.regions);
   job.Markers = std::move(contents.markers);
   job.LoadWarnings = std::move(contents.warnings);
+  job.ColumnWarnings = std::move(contents.column_warnings);
   job.SourceFormat = format == TallyFormat::kCsv ? "csv" : "xlsx";
   job.UseJointSmys = contents.joint_smys;
   job.UseJointMaop = contents.joint_pressure;
   job.DefectCount = count;
   job.DataLoaded = true;
+}
+
+TallyColumnRules RulesOf(const TallyOptions& options) {
+  TallyColumnRules rules;
+  rules.read_diameter = !options.diameter.has_value();
+  rules.tolerance_given = options.tolerance_given;
+  rules.previous_run = options.previous_run;
+  rules.tolerance_request = options.tolerance_request;
+  return rules;
 }
 
 }  // namespace
@@ -90,13 +100,13 @@ void LoadTallyFile(Job& job, const std::string& path,
   job.DataFileName = path;
   job.DataLoaded = false;
   const std::string extension = LowerExtension(path);
-  const bool read_diameter = !options.diameter.has_value();
+  const TallyColumnRules rules = RulesOf(options);
   if (extension == "csv") {
     FileBytes bytes(path);
-    Commit(job, ReadCsvTally(bytes, path, read_diameter), path,
-           TallyFormat::kCsv, options);
+    Commit(job, ReadCsvTally(bytes, path, rules), path, TallyFormat::kCsv,
+           options);
   } else if (extension == "xlsx") {
-    Commit(job, ReadXlsxTally(path, read_diameter), path, TallyFormat::kXlsx,
+    Commit(job, ReadXlsxTally(path, rules), path, TallyFormat::kXlsx,
            options);
   } else {
     throw TallyError(
@@ -109,14 +119,12 @@ void LoadTallyBytes(Job& job, std::string_view bytes, TallyFormat format,
                     const std::string& name, const TallyOptions& options) {
   job.DataFileName = name;
   job.DataLoaded = false;
-  const bool read_diameter = !options.diameter.has_value();
+  const TallyColumnRules rules = RulesOf(options);
   if (format == TallyFormat::kCsv) {
     MemoryBytes source(bytes);
-    Commit(job, ReadCsvTally(source, name, read_diameter), name, format,
-           options);
+    Commit(job, ReadCsvTally(source, name, rules), name, format, options);
   } else {
-    Commit(job, ReadXlsxTally(bytes, name, read_diameter), name, format,
-           options);
+    Commit(job, ReadXlsxTally(bytes, name, rules), name, format, options);
   }
 }
 

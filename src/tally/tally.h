@@ -13,6 +13,8 @@
 //     " z" (external) or two blanks (not given).
 //   - SourceFormat "csv" or "xlsx"; UseJointSmys / UseJointMaop when some
 //     defect carries the report's SMYS / operating pressure.
+//   - LoadWarnings: what the rows passed over; ColumnWarnings: the columns
+//     left out (see TallyColumnRules in tally_rows.h), one sentence each.
 #ifndef TUBALIS_TALLY_TALLY_H_
 #define TUBALIS_TALLY_TALLY_H_
 
@@ -29,6 +31,16 @@ struct TallyOptions {
   // The pipe's outside diameter [mm] given by the user. It applies whatever
   // the report says; without it the report must give one diameter.
   std::optional<double> diameter;
+  // The user gives the sizing tolerance for every defect (--tolerance or
+  // --tolerance-mm; the window's field holding a value): a tolerance
+  // column without a unit is then left out with a warning, not refused.
+  bool tolerance_given = false;
+  // How the user could give it, ending the refusal of such a column:
+  //   "...: [%], [mm] lub [in], albo podaj --tolerance."
+  std::string tolerance_request = "albo podaj --tolerance";
+  // A previous run, read for matching only: its tolerance is never used,
+  // and a tolerance column without a unit is left out with a warning.
+  bool previous_run = false;
 };
 
 enum class TallyFormat { kCsv, kXlsx };

@@ -259,10 +259,10 @@ TallyEvent ClassifyEvent(std::string_view utf8) {
 }
 
 TallyRows::TallyRows(TallySource source, DecimalMarkRule mark_rule,
-                     bool read_diameter)
+                     const TallyColumnRules& rules)
     : source_(std::move(source)),
       mark_(mark_rule == DecimalMarkRule::kPoint ? '.' : 0),
-      read_diameter_(read_diameter) {
+      rules_(rules) {
   contents_.sheet = source_.sheet;
 }
 
@@ -378,31 +378,71 @@ bool TallyRows::TakeUnitsRow(const std::vector<TallyCell>& cells) {
 
 // Every column read must say its unit: a tally in inches read as
 // millimetres would pass for a plausible job.
-void TallyRows::CheckUnits() const {
-  auto check = [this](TallyField field, const TallyColumn& column) {
+void TallyRows::CheckUnits() {
+  auto check = [this](TallyField field, TallyColumn& column) {
     if (column.index < 0) return;
-    if (field == TallyField::kDiameter && !read_diameter_) return;
+    if (field == TallyField::kDiameter && !rules_.read_diameter) return;
     if (!column.unit_known) {
-      Fail(header_row_, column,
-           "jednostka " + Quoted(column.unit_text) +
-               " nie jest znana; kolumna " + FieldName(field) + " przyjmuje " +
-               AcceptedUnits(field));
+      const std::string cause =
+          "jednostka " + Quoted(column.unit_text) +
+          " nie jest znana; kolumna " + FieldName(field) + " przyjmuje " +
+          AcceptedUnits(field);
+      if (LeaveOut(field, column, cause)) return;
+      Fail(header_row_, column, cause);
     }
     if (UnitFitsField(field, column.unit)) return;
     if (column.unit == TallyUnit::kNone) {
+      const std::string cause =
+          std::string("brak jednostki; dopisz ją w nagłówku w nawiasach "
+                      "kwadratowych: ") +
+          AcceptedUnits(field);
+      if (LeaveOut(field, column, cause)) return;
+      const bool tolerance = field == TallyField::kDepthTolerance ||
+                             field == TallyField::kDepthWithTolerance;
       Fail(header_row_, column,
-           std::string("brak jednostki; dopisz ją w nagłówku w nawiasach "
-                       "kwadratowych: ") +
-               AcceptedUnits(field));
+           tolerance ? cause + ", " + rules_.tolerance_request : cause);
     }
-    Fail(header_row_, column,
-         "jednostka " + Quoted(column.unit_text) + " nie pasuje do kolumny " +
-             FieldName(field) + ", która przyjmuje " + AcceptedUnits(field));
+    const std::string cause = "jednostka " + Quoted(column.unit_text) +
+                              " nie pasuje do kolumny " + FieldName(field) +
+                              ", która przyjmuje " + AcceptedUnits(field);
+    if (LeaveOut(field, column, cause)) return;
+    Fail(header_row_, column, cause);
   };
   for (int f = 0; f < kTallyFieldCount; ++f) {
     check(static_cast<TallyField>(f), columns_[static_cast<std::size_t>(f)]);
   }
   check(TallyField::kDepth, depth_percent_);
+}
+
+bool TallyRows::LeaveOut(TallyField field, TallyColumn& column,
+                         const std::string& cause) {
+  std::string why;
+  switch (field) {
+    case TallyField::kDepthTolerance:
+    case TallyField::kDepthWithTolerance:
+      // Only a column without a unit: one with a wrong unit is a fault of
+      // the report the user should see.
+      if (!column.unit_known || column.unit != TallyUnit::kNone) return false;
+      if (rules_.previous_run) {
+        why = "tolerancji poprzedniego przebiegu się nie używa";
+      } else if (rules_.tolerance_given) {
+        why = "obowiązuje podana tolerancja";
+      } else {
+        return false;
+      }
+      break;
+    case TallyField::kVendorSafePressure:
+    case TallyField::kVendorErf:
+      why = "służy tylko do porównania";
+      break;
+    default:
+      return false;
+  }
+  contents_.column_warnings.push_back(
+      Where(header_row_) + ", kolumna " + ColumnName(column) + ": " + cause +
+      "; kolumnę pominięto (" + why + ").");
+  column = TallyColumn{};
+  return true;
 }
 
 void TallyRows::ThrowNoHeader() const {
@@ -555,7 +595,7 @@ void TallyRows::ReadCarried(int32_t number,
   };
   positive(TallyField::kSmys, smys_);
   positive(TallyField::kPressure, pressure_);
-  if (!read_diameter_) return;
+  if (!rules_.read_diameter) return;
   const TallyColumn& column = Column(TallyField::kDiameter);
   const auto value = NumberOf(number, column, cells);
   if (!value) return;

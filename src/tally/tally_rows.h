@@ -94,6 +94,26 @@ struct TallyContents {
   std::vector<TRegion> regions;    // paired regions, by their end row
   std::vector<TMarker> markers;    // in the report's order
   std::vector<std::string> warnings;  // UTF-8 sentences naming the row
+  // The columns left out (TallyColumnRules), one UTF-8 sentence each
+  // naming the column; not among `warnings`.
+  std::vector<std::string> column_warnings;
+};
+
+// How the columns whose values the user may give, or which serve only for
+// comparison, are taken. Every other column must carry a unit that fits it.
+//   - The outside diameter is read only with read_diameter.
+//   - A depth-tolerance or depth-with-tolerance column without a unit is
+//     refused, the refusal ending with tolerance_request, unless the user
+//     gives the tolerance (tolerance_given) or the report is a previous run
+//     (whose tolerance is never used): then it is left out with a warning.
+//   - The vendor's safe pressure without a unit that fits, and the
+//     vendor's ERF with a unit, are left out with a warning: they are shown
+//     for comparison only.
+struct TallyColumnRules {
+  bool read_diameter = true;
+  bool tolerance_given = false;
+  bool previous_run = false;
+  std::string tolerance_request = "albo podaj --tolerance";
 };
 
 // The column of a field in the header, with its unit.
@@ -108,7 +128,8 @@ struct TallyColumn {
 
 class TallyRows {
  public:
-  TallyRows(TallySource source, DecimalMarkRule mark_rule, bool read_diameter);
+  TallyRows(TallySource source, DecimalMarkRule mark_rule,
+            const TallyColumnRules& rules);
 
   // One row of the file, its 1-based number and its cells by 0-based column.
   // Returns false when no further row is wanted: no header was found among
@@ -140,7 +161,11 @@ class TallyRows {
   bool SearchHeader(int32_t number, const std::vector<TallyCell>& cells);
   void TakeHeader(int32_t number, const std::vector<TallyCell>& cells);
   bool TakeUnitsRow(const std::vector<TallyCell>& cells);
-  void CheckUnits() const;
+  void CheckUnits();
+  // Whether a column whose unit does not fit is left out rather than
+  // refused (see TallyColumnRules); with a warning naming it when so.
+  bool LeaveOut(TallyField field, TallyColumn& column,
+                const std::string& cause);
   void ReadDataRow(int32_t number, const std::vector<TallyCell>& cells);
   void ReadCarried(int32_t number, const std::vector<TallyCell>& cells);
   void ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
@@ -187,7 +212,7 @@ class TallyRows {
 
   TallySource source_;
   char mark_ = 0;  // the file's decimal mark once decided
-  bool read_diameter_;
+  TallyColumnRules rules_;
   int rows_seen_ = 0;
   Candidate best_;
   int32_t header_row_ = 0;

@@ -701,7 +701,8 @@ std::string WorkbookPart(const Archive& archive) {
   return workbook;
 }
 
-TallyContents ReadWorkbook(const Archive& archive, bool read_diameter) {
+TallyContents ReadWorkbook(const Archive& archive,
+                           const TallyColumnRules& rules) {
   const std::string workbook = WorkbookPart(archive);
   RelationshipsReader relationships;
   const std::string relationships_part = RelationshipsPart(workbook);
@@ -728,7 +729,7 @@ TallyContents ReadWorkbook(const Archive& archive, bool read_diameter) {
     const Relationship* target = relationships.WithId(sheet.relationship);
     if (target == nullptr || !EndsWith(target->type, "/worksheet")) continue;
     TallyRows rows(TallySource{archive.file(), sheet.name, true},
-                   DecimalMarkRule::kFirstDecides, read_diameter);
+                   DecimalMarkRule::kFirstDecides, rules);
     SheetReader reader(
         rows, strings.strings, time_styles,
         "Plik " + archive.file() + ", arkusz " + Quoted(sheet.name));
@@ -743,7 +744,8 @@ TallyContents ReadWorkbook(const Archive& archive, bool read_diameter) {
 
 }  // namespace
 
-TallyContents ReadXlsxTally(const std::string& path, bool read_diameter) {
+TallyContents ReadXlsxTally(const std::string& path,
+                            const TallyColumnRules& rules) {
   FileBytes file(path);  // refuses a pipe, a device, a file too large
   const ZipFunctions& libzip = LibZip(path);
   char start[4] = {};
@@ -751,12 +753,12 @@ TallyContents ReadXlsxTally(const std::string& path, bool read_diameter) {
   file.Rewind();
   return ReadWorkbook(
       Archive(libzip, file.Release(), StartsAsZip(std::string_view(start, got)), path),
-      read_diameter);
+      rules);
 }
 
 TallyContents ReadXlsxTally(std::string_view bytes, const std::string& file,
-                            bool read_diameter) {
-  return ReadWorkbook(Archive(LibZip(file), bytes, file), read_diameter);
+                            const TallyColumnRules& rules) {
+  return ReadWorkbook(Archive(LibZip(file), bytes, file), rules);
 }
 
 }  // namespace tubalis

@@ -29,11 +29,12 @@ constexpr std::uint64_t kMaxSharedStringBytes = std::uint64_t{64} << 20;
 // Reads the workbook at `path`. Throws TallyError, also when libzip, which
 // is loaded by the first XLSX read, cannot be loaded:
 //   "Nie można odczytać pliku <path>: brak biblioteki libzip.so.4 (...)."
-TallyContents ReadXlsxTally(const std::string& path, bool read_diameter);
+TallyContents ReadXlsxTally(const std::string& path,
+                            const TallyColumnRules& rules);
 
 // The same from the archive's bytes in memory; `file` names it in messages.
 TallyContents ReadXlsxTally(std::string_view bytes, const std::string& file,
-                            bool read_diameter);
+                            const TallyColumnRules& rules);
 
 }  // namespace tubalis
 

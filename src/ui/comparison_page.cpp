@@ -539,10 +539,16 @@ QString ComparisonPage::Summary() const {
                : QString();
   }
   const JobComparison& c = *comparison_;
+  // The columns of an earlier run left out, above all else.
+  std::string warned;
+  for (const std::string& warning : c.warnings) {
+    warned += "Ostrzeżenie: " + warning + "\n";
+  }
   const std::string with =
       c.previous_file + " (lat " + Number(c.years, 2).toStdString() + ")";
   if (c.error) {
-    return Utf8("Porównania z " + with + " nie wykonano: " + *c.error);
+    return Utf8(warned + "Porównania z " + with + " nie wykonano: " +
+                *c.error);
   }
   std::string line = "porównanie z " + with + ": ";
   if (c.basis == AlignmentBasis::kWelds) {
@@ -588,7 +594,7 @@ QString ComparisonPage::Summary() const {
   // not change.
   line += "; najmniejsze tempo " + Number(min_growth_, 3).toStdString() +
           " mm/rok";
-  return Utf8(older + line);
+  return Utf8(warned + older + line);
 }
 
 // The job's anomalies in their order, each matched one with its partner

@@ -559,10 +559,16 @@ void TForm1::LeaveJointValues() {
 // A vendor's tally (*.csv, *.xlsx) is read whole or not at all. A report
 // without a diameter asks for one; cancelling leaves the job not loaded.
 // A refused report shows the reader's sentence, which names the file and
-// the row and column at fault.
+// the row and column at fault. A tolerance column without a unit is taken
+// as left out once the plan's tolerance field holds a value, which
+// overrides it anyway; the columns left out are said in one box.
 void TForm1::OpenTally(const QString& path) {
   const std::string name = QFile::encodeName(path).toStdString();
   TallyOptions options;
+  options.tolerance_given = RepairPlan->ToleranceTyped();
+  options.tolerance_request =
+      "albo wpisz tolerancję w polu „Tolerancja [% ścianki]” na stronie "
+      "„plan napraw”";
   for (;;) {
     try {
       LoadTallyFile(*job_, name, options);
@@ -580,6 +586,14 @@ void TForm1::OpenTally(const QString& path) {
     }
   }
   NewJobLoaded();
+  if (!job_->ColumnWarnings.empty()) {
+    QStringList lines;
+    for (const std::string& warning : job_->ColumnWarnings) {
+      lines.push_back(QString::fromUtf8(warning));
+    }
+    dialogs_->ShowMessage(this, QStringLiteral("ostrzeżenie"),
+                          lines.join(QLatin1Char('\n')));
+  }
   Label3->setText(FromCp1250(job_->TitleLine1));
   Label4->setText(FromCp1250(job_->TitleLine2));
   Label2->setText(FromCp1250(FormatGeneral(job_->Diameter, locale_separator_)));

@@ -385,6 +385,14 @@ ToleranceSettings PlanPage::ReadTolerance() const {
   return settings;
 }
 
+bool PlanPage::ToleranceTyped() const {
+  try {
+    return FieldNumber(tolerance_, "Tolerancja [% ścianki]").has_value();
+  } catch (const InputError&) {
+    return false;
+  }
+}
+
 void PlanPage::SetBasis(AssessmentBasis basis) {
   if (basis == basis_) return;
   basis_ = basis;

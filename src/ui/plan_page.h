@@ -136,6 +136,10 @@ class PlanPage : public QWidget {
   const std::optional<JobPlan>& plan();
   // The tolerance settings of the last good fields (the plan's).
   const ToleranceSettings& tolerance() const { return tolerance_settings_; }
+  // Whether "Tolerancja [% ścianki]" holds a number now, a plan made or
+  // not: a tally's tolerance column without a unit then need not stop the
+  // file from opening.
+  bool ToleranceTyped() const;
 
  signals:
   // The tolerance fields took new valid values (tolerance()).

@@ -41,6 +41,16 @@ std::string ReadAll(const fs::path& path) {
   return s.str();
 }
 
+// The warnings of a run on a tally that gives neither SMYS nor pressure,
+// neither typed.
+std::string AssumedWarnings(const std::string& data) {
+  const std::string warning =
+      "tubalis-batch: ostrzeżenie: Plik " + data + ": raport nie podaje ";
+  return warning + "SMYS: przyjęto 360 MPa (--smys)\n" + warning +
+         "ciśnienia operacyjnego: przyjęto MAOP równe ciśnieniu projektowemu "
+         "(--maop)\n";
+}
+
 class BatchCommand : public testing::Test {
  protected:
   void SetUp() override {
@@ -250,7 +260,10 @@ TEST_P(BatchCommandTally, NamesTheOutputsFromTheStemAndKeepsTheInput) {
   const std::string input = ReadAll(data);
   const RunResult r = Run(data.string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // Only what was assumed, where the report gives neither value.
+  if (!r.err.empty()) {
+    EXPECT_EQ(r.err, AssumedWarnings(data.string()));
+  }
   const std::string stem = run.stem;
   for (const std::string& name :
        {stem + ".wyn", stem + ".tab", stem + "1.wmf", stem + "2.wmf"}) {
@@ -630,7 +643,7 @@ TEST_F(BatchComparison, MeasuredRatesGoIntoThePlanAndTheJson) {
       Run("--json --xlsx --previous " + (dir_ / "stary.csv").string() +
           " --years 6 " + (dir_ / "nowy.csv").string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, AssumedWarnings((dir_ / "nowy.csv").string()));
   EXPECT_NE(r.out.find("\n  porównanie z stary.csv (lat 6.00): spoin "
                        "sparowanych "),
             std::string::npos)
@@ -884,22 +897,83 @@ TEST_F(BatchCommand, ATextFileHasNoFieldLocation) {
 }
 
 // examples/raport.csv gives neither SMYS nor an operating pressure: the
-// run says what it took, once per file, under the summary.
+// run warns of what it took on standard error, once per file, and standard
+// output keeps the summary alone for scripts.
 TEST_F(BatchCommand, ATallyWithoutSmysOrPressureSaysWhatWasAssumed) {
   const fs::path data = CopyFile(SourcePath("EXAMPLES/raport.csv"), "r.csv");
   const RunResult r = Run("--json " + data.string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\n  raport nie podaje SMYS: przyjęto 360 MPa "
-                       "(--smys)\n  raport nie podaje ciśnienia operacyjnego: "
-                       "przyjęto MAOP równe ciśnieniu projektowemu (--maop)\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  EXPECT_EQ(r.out.rfind(data.string() + ": wad ", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, AssumedWarnings(data.string()));
+  const std::string warning = "tubalis-batch: ostrzeżenie: Plik " +
+                              data.string() + ": raport nie podaje ";
   EXPECT_EQ(nlohmann::json::parse(ReadAll(dir_ / "r.json"))["assumed"],
             nlohmann::json({"smys_mpa", "maop_mpa"}));
-  const RunResult typed = Run("--smys 415 " + data.string());
-  EXPECT_EQ(typed.out.find("SMYS: przyjęto"), std::string::npos);
-  EXPECT_NE(typed.out.find("ciśnienia operacyjnego: przyjęto"),
-            std::string::npos);
+  const RunResult typed = Run("--smys 358,5 " + data.string());
+  EXPECT_EQ(typed.err, warning +
+                           "ciśnienia operacyjnego: przyjęto MAOP równe "
+                           "ciśnieniu projektowemu (--maop)\n");
+  const RunResult other = Run("--maop 7 " + data.string());
+  EXPECT_EQ(other.err, warning + "SMYS: przyjęto 360 MPa (--smys)\n");
+  EXPECT_EQ(Run("--smys 415 --maop 7 " + data.string()).err, "");
+}
+
+// A tolerance column without a unit: refused unless a tolerance is typed,
+// which overrides it anyway; then left out with one warning. A previous
+// run's such column is left out with one warning as well.
+TEST_F(BatchCommand, AToleranceColumnWithoutUnitGivesWayToATypedTolerance) {
+  const std::string header =
+      "Log Dist. [m],Event,WT [mm],Depth [%],Length [mm],OD [mm],SMYS [MPa],"
+      "MAOP [MPa],Tolerance\n";
+  const std::string rows =
+      "0.0,Girth Weld,8.0,,,508,360,7,\n"
+      "10.0,Metal Loss,8.0,20,100,508,360,7,10\n"
+      "12.0,Girth Weld,8.0,,,508,360,7,\n"
+      "15.0,Metal Loss,8.0,30,80,508,360,7,10\n"
+      "24.0,Girth Weld,8.0,,,508,360,7,\n";
+  const fs::path data = WriteFile("bez.csv", header + rows);
+  RunResult r = Run(data.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("kolumna 9 („Tolerance”): brak jednostki; dopisz ją w "
+                       "nagłówku w nawiasach kwadratowych: [%], [mm] lub "
+                       "[in], albo podaj --tolerance.\n"),
+            std::string::npos)
+      << r.err;
+  const std::string left_out = "tubalis-batch: ostrzeżenie: Plik " +
+                               data.string() +
+                               ", wiersz 1, kolumna 9 („Tolerance”): brak "
+                               "jednostki";
+  for (const char* typed : {"--tolerance 12", "--tolerance-mm 0,5"}) {
+    SCOPED_TRACE(typed);
+    r = Run(std::string(typed) + " --json " + data.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_EQ(r.err.rfind(left_out, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+
+  // The same report as the previous run of a file without the column.
+  const fs::path current = WriteFile(
+      "nowy.csv",
+      "Log Dist. [m],Event,WT [mm],Depth [%],Length [mm],OD [mm],SMYS [MPa],"
+      "MAOP [MPa]\n" +
+          std::string("0.0,Girth Weld,8.0,,,508,360,7\n"
+                      "10.0,Metal Loss,8.0,22,100,508,360,7\n"
+                      "12.0,Girth Weld,8.0,,,508,360,7\n"
+                      "15.0,Metal Loss,8.0,32,80,508,360,7\n"
+                      "24.0,Girth Weld,8.0,,,508,360,7\n"));
+  r = Run("--previous " + data.string() + " --years 4 " + current.string());
+  const std::string previous_left_out =
+      "tubalis-batch: ostrzeżenie: Plik " + data.string() +
+      ", wiersz 1, kolumna 9 („Tolerance”): brak jednostki";
+  EXPECT_EQ(r.err.rfind(previous_left_out, 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("(tolerancji poprzedniego przebiegu się nie używa)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(previous_left_out, 1), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind(current.string() + ": wad 2 ", 0), 0u) << r.out;
 }
 
 // The excavation sheets of tests/data/tally/field_plan.csv, read back as
@@ -1259,7 +1333,7 @@ TEST_F(BatchComparison, ThreeRunsGiveAHistoryAndALinePerPair) {
       " --previous " + (dir_ / "stary.csv").string() + "@2007-06-01" +
       " --date 2022-06-01 " + (dir_ / "2022.csv").string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, AssumedWarnings((dir_ / "2022.csv").string()));
   // One line per pair, oldest first.
   const size_t older = r.out.find("\n  porównanie stary.csv z nowy.csv (lat ");
   const size_t newer = r.out.find("\n  porównanie z nowy.csv (lat 7.00): spoin ");

@@ -348,7 +348,7 @@ TEST(FieldPlan, WorkbookListsTheRepairedApartAndLocatesEveryDefect) {
     EXPECT_EQ(repairs.rows[r][repairs.columns.size() - 2], text("nie"));
   }
   const Sheet& data = sheets[3];
-  EXPECT_EQ(data.rows.back()[0], text("Przyjęto (raport nie podaje)"));
+  EXPECT_EQ(data.rows.back()[0], text("Przyjęto MAOP"));
 }
 
 }  // namespace

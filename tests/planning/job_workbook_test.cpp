@@ -26,6 +26,23 @@ using libreoffice_csv::kEverySheetAsCsv;
 using libreoffice_csv::Number;
 using libreoffice_csv::ReadCsv;
 
+// The row of "dane" titled `title` in its first cell, read back as CSV or
+// as built; an empty row, and a failure, when there is none.
+bool TitleIs(const std::vector<std::string>& row, const std::string& title) {
+  return !row.empty() && row[0] == title;
+}
+bool TitleIs(const std::vector<Cell>& row, const std::string& title) {
+  return !row.empty() && row[0] == Cell(title);
+}
+template <typename Row>
+Row RowTitled(const std::vector<Row>& rows, const std::string& title) {
+  for (const Row& row : rows) {
+    if (TitleIs(row, title)) return row;
+  }
+  ADD_FAILURE() << "no row titled " << title;
+  return Row{};
+}
+
 TEST(WorkbookPath, TakesTheStemAndNeverTheDataFilesName) {
   EXPECT_EQ(WorkbookPath("/d/rura.txt"), "/d/rura-wyniki.xlsx");
   EXPECT_EQ(WorkbookPath("raport.xlsx"), "raport-wyniki.xlsx");
@@ -102,12 +119,10 @@ TEST(PlanWorkbook, LibreOfficeGivesBackThePlansNumbers) {
   const auto clusters = ReadCsv(folder / "out/rura-wyniki-klastry.csv");
   ASSERT_EQ(clusters.size(), plan.clusters.size() + 1);
   const auto dane = ReadCsv(folder / "out/rura-wyniki-dane.csv");
-  // The title row, the job's 9, DNV-RP-F101 Part A's 5.
-  ASSERT_EQ(dane.size(), 10u + 5u);
-  near(Number(dane[2][1]), job.Diameter);
-  near(Number(dane[5][1]), job.Maop);
-  EXPECT_EQ(dane[7][1], "6t");
-  EXPECT_EQ(dane[9][1], "2024-05-01");
+  near(Number(RowTitled(dane, "Średnica [mm]").at(1)), job.Diameter);
+  near(Number(RowTitled(dane, "MAOP [MPa]").at(1)), job.Maop);
+  EXPECT_EQ(RowTitled(dane, "Reguła oddziaływania wad").at(1), "6t");
+  EXPECT_EQ(RowTitled(dane, "Data inspekcji").at(1), "2024-05-01");
   fs::remove_all(folder);
 }
 
@@ -144,6 +159,111 @@ TEST(PlanWorkbook, DataSheetRecordsTheAppliedRanges) {
   ASSERT_EQ(maop.size(), 3u);  // one MAOP: no remark
   EXPECT_NEAR(std::get<double>(maop[1]), 7.07, 1e-12);
   EXPECT_EQ(std::get<double>(maop[2]), std::get<double>(maop[1]));
+}
+
+// Every setting that changed a number of the workbook is in "dane", each
+// under its own title, with the value typed.
+TEST(PlanWorkbook, DataSheetRecordsEverySetting) {
+  Job job = test_support::ExampleJob();
+  PlanSettings settings;
+  settings.rule = InteractionRule::kSixT;
+  settings.growth_mm_per_year = 0.3;
+  settings.basis = AssessmentBasis::kModifiedB31g;
+  settings.region_margin_m = 0.25;
+  settings.tolerance.percent = 12.5;
+  settings.tolerance.certainty = 90;
+  settings.tolerance.target_poe = 1e-4;
+  settings.tolerance.growth_sd = 0.05;
+  settings.order = PlanOrder::kPoe;
+  settings.dig_min_erf = 0.9;
+  settings.dig_max_years = 3;
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  const Sheet dane = PlanWorkbookSheets(job, plan)[3];
+  const std::string kOwnRate =
+      "tempa zmierzonego: jego własny; przyjętego: 0";
+  const struct {
+    const char* title;
+    Cell value;
+  } kRows[] = {
+      {"Reguła oddziaływania wad", Cell(std::string("6t"))},
+      {"Tempo wzrostu głębokości [mm/rok]", Cell(0.3)},
+      {"Źródło tempa wzrostu", Cell(std::string("jedno dla wszystkich wad"))},
+      {"Podstawa oceny", Cell(std::string("zmodyfikowana B31G"))},
+      {"Margines obszaru naprawy [m]", Cell(0.25)},
+      {"Tolerancja: opcja [% ścianki]", Cell(12.5)},
+      {"Pewność [%]", Cell(90.0)},
+      {"Docelowe PoE", Cell(1e-4)},
+      {"Rozrzut tempa [mm/rok]", Cell(0.05)},
+      {"Kolejność planu", Cell(std::string("PoE"))},
+      {"Wykop: ERF co najmniej", Cell(0.9)},
+      {"Wykop: trwałość najwyżej [lat]", Cell(3.0)},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.title);
+    EXPECT_EQ(RowTitled(dane.rows, row.title).at(1), row.value);
+  }
+  // Typed, the tolerance is every defect's: no other source, no other unit.
+  for (const char* title :
+       {"Tolerancja: opcja [mm]", "Tolerancja: z raportu [mm]",
+        "Tolerancja: domyślna 10 % ścianki", "Przyjęto SMYS", "Przyjęto MAOP"}) {
+    EXPECT_FALSE(std::any_of(dane.rows.begin(), dane.rows.end(),
+                             [title](const auto& r) { return TitleIs(r, title); }))
+        << title;
+  }
+  // No two rows share a title: a row is found by it.
+  std::vector<Cell> titles;
+  for (const auto& r : dane.rows) titles.push_back(r.at(0));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end());
+
+  // Not typed: the spread says where it comes from.
+  settings.tolerance.growth_sd.reset();
+  const JobPlan measured =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  EXPECT_EQ(RowTitled(PlanWorkbookSheets(job, measured)[3].rows,
+                      "Rozrzut tempa [mm/rok]")
+                .at(1),
+            Cell(kOwnRate));
+}
+
+// The tolerance one row per source present: the report's smallest and
+// largest in mm, how many defects took the default, the typed one in mm;
+// the assumed values under their own titles.
+TEST(PlanWorkbook, DataSheetNamesEachToleranceSourceAndWhatWasAssumed) {
+  Job job = test_support::ExampleJob();
+  ASSERT_GE(job.DefectCount, 4);
+  job.Defects[2].TallyTolerance = 1.2;
+  job.Defects[4].TallyTolerance = 0.7;
+  PlanSettings settings;
+  settings.assumed = {"smys_mpa", "maop_mpa"};
+  const JobPlan plan =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  const Sheet dane = PlanWorkbookSheets(job, plan)[3];
+  const std::vector<Cell> tally =
+      RowTitled(dane.rows, "Tolerancja: z raportu [mm]");
+  ASSERT_EQ(tally.size(), 4u);
+  EXPECT_EQ(tally[1], Cell(0.7));
+  EXPECT_EQ(tally[2], Cell(1.2));
+  const std::vector<Cell> defaults =
+      RowTitled(dane.rows, "Tolerancja: domyślna 10 % ścianki");
+  ASSERT_GE(defaults.size(), 2u);
+  EXPECT_EQ(defaults[1],
+            Cell(static_cast<std::int64_t>(job.DefectCount - 2)));
+  EXPECT_EQ(RowTitled(dane.rows, "Przyjęto SMYS").at(1), Cell(job.Smys));
+  EXPECT_EQ(RowTitled(dane.rows, "Przyjęto MAOP").at(1),
+            Cell(std::string("równe ciśnieniu projektowemu")));
+
+  settings.tolerance.mm = 0.5;
+  const JobPlan typed =
+      PlanJob(job, AssessJobMethods(job, std::nullopt), settings);
+  const Sheet typed_dane = PlanWorkbookSheets(job, typed)[3];
+  EXPECT_EQ(RowTitled(typed_dane.rows, "Tolerancja: opcja [mm]").at(1),
+            Cell(0.5));
+  EXPECT_FALSE(std::any_of(typed_dane.rows.begin(), typed_dane.rows.end(),
+                           [](const auto& r) {
+                             return TitleIs(r, "Tolerancja: z raportu [mm]");
+                           }));
 }
 
 // The workbook names the methods, the rule and the governing method as the
@@ -232,11 +352,14 @@ TEST(PlanWorkbook, ComparisonSheetListsPartnersAndRates) {
   ASSERT_EQ(sheets.size(), 5u);
   EXPECT_EQ(sheets[3].name, "dane");
   const Sheet& dane = sheets[3];
-  // The job's 9, the comparison's 5, DNV-RP-F101 Part A's 5.
-  ASSERT_EQ(dane.rows.size(), 9u + 5u + 5u);
-  EXPECT_EQ(dane.rows[9][1], Cell(std::string("stary.txt")));
-  EXPECT_EQ(dane.rows[10][1], Cell(4.0));
-  EXPECT_EQ(dane.rows[11][1], Cell(0.1));
+  EXPECT_EQ(RowTitled(dane.rows, "Poprzedni przebieg").at(1),
+            Cell(std::string("stary.txt")));
+  EXPECT_EQ(RowTitled(dane.rows, "Lat między przebiegami").at(1), Cell(4.0));
+  EXPECT_EQ(RowTitled(dane.rows, "Najmniejsze tempo wzrostu [mm/rok]").at(1),
+            Cell(0.1));
+  EXPECT_EQ(RowTitled(dane.rows, "Źródło tempa wzrostu").at(1),
+            Cell(std::string("zmierzone względem poprzedniego przebiegu; wady "
+                             "bez odpowiednika: tempo powyżej")));
 
   const Sheet& sheet = sheets[4];
   EXPECT_EQ(sheet.name, "porównanie");

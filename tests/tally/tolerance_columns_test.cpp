@@ -119,11 +119,123 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCell{"DepthWithToleranceNotANumber", "5", "x", 7}),
     test_support::RowName<BadCell>);
 
-TEST(TallyTolerance, AColumnWithoutUnitIsRefusedAsAnyOther) {
-  const TallyError e = CsvError(
-      "Log Dist. [m],Event,WT [mm],Depth [%],Length [mm],Tolerance\n"
-      "1.0,Metal Loss,8.0,20,50,10\n",
-      {508.0});
+// How the reading was asked for: plain, with a typed tolerance, as a
+// previous run.
+enum class Reading { kPlain, kToleranceTyped, kPreviousRun };
+
+TallyOptions OptionsFor(Reading reading) {
+  TallyOptions options;
+  options.diameter = 508.0;
+  options.tolerance_given = reading == Reading::kToleranceTyped;
+  options.previous_run = reading == Reading::kPreviousRun;
+  return options;
+}
+
+// A sixth column after the five needed ones, and two metal-loss rows.
+std::string WithSixthColumn(const std::string& header, const std::string& cell) {
+  return "Log Dist. [m],Event,WT [mm],Depth [%],Length [mm]," + header +
+         "\n1.0,Metal Loss,8.0,20,50," + cell +
+         "\n2.0,Metal Loss,8.0,25,60," + cell + "\n";
+}
+
+struct SixthColumn {
+  std::string name;
+  std::string header;
+  std::string cell;
+  Reading reading;
+  bool left_out;  // otherwise refused, naming column 6
+};
+
+class ColumnWithoutFittingUnit : public ::testing::TestWithParam<SixthColumn> {};
+
+// A column the user's value overrides, or one shown only for comparison,
+// is left out with one warning naming it; any other is refused.
+TEST_P(ColumnWithoutFittingUnit, IsLeftOutWithOneWarningOrRefused) {
+  const SixthColumn& c = GetParam();
+  const std::string text = WithSixthColumn(c.header, c.cell);
+  if (!c.left_out) {
+    const TallyError e = CsvError(text, OptionsFor(c.reading));
+    EXPECT_EQ(e.row(), 1) << e.what();
+    EXPECT_EQ(e.column(), 6) << e.what();
+    return;
+  }
+  const auto job = testing::LoadCsv(text, OptionsFor(c.reading));
+  ASSERT_EQ(job->DefectCount, 2);
+  ASSERT_EQ(job->ColumnWarnings.size(), 1u);
+  EXPECT_NE(job->ColumnWarnings[0].find("Plik raport.csv, wiersz 1, kolumna "
+                                        "6 („" + c.header + "”): "),
+            std::string::npos)
+      << job->ColumnWarnings[0];
+  EXPECT_NE(job->ColumnWarnings[0].find("kolumnę pominięto"), std::string::npos);
+  EXPECT_TRUE(job->LoadWarnings.empty());
+  for (int slot = 1; slot <= 2; ++slot) {
+    const TDefect& d = job->Defects[slot];
+    EXPECT_FALSE(d.TallyTolerance);
+    EXPECT_FALSE(d.TallyDepthWithTolerance);
+    EXPECT_EQ(d.VendorSafePressure, 0);
+    EXPECT_EQ(d.VendorErf, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, ColumnWithoutFittingUnit,
+    ::testing::Values(
+        SixthColumn{"ToleranceUntyped", "Tolerance", "10", Reading::kPlain,
+                    false},
+        SixthColumn{"ToleranceTyped", "Tolerance", "10",
+                    Reading::kToleranceTyped, true},
+        SixthColumn{"DepthWithToleranceTyped", "Depth + Tolerance", "30",
+                    Reading::kToleranceTyped, true},
+        SixthColumn{"DepthWithToleranceUntyped", "Depth + Tolerance", "30",
+                    Reading::kPlain, false},
+        SixthColumn{"ToleranceOfPreviousRun", "Tolerance", "10",
+                    Reading::kPreviousRun, true},
+        // Only a missing unit: a wrong or unknown one is the report's fault.
+        SixthColumn{"ToleranceInMetresTyped", "Tolerance [m]", "0.001",
+                    Reading::kToleranceTyped, false},
+        SixthColumn{"ToleranceUnknownUnitTyped", "Tolerance [furlong]", "1",
+                    Reading::kToleranceTyped, false},
+        SixthColumn{"PsafeWithoutUnit", "Psafe", "7.5", Reading::kPlain, true},
+        SixthColumn{"PsafeUnknownUnit", "Psafe [atm]", "75", Reading::kPlain,
+                    true},
+        SixthColumn{"PsafeInMillimetres", "Psafe [mm]", "75", Reading::kPlain,
+                    true},
+        SixthColumn{"ErfInPerCent", "ERF [%]", "90", Reading::kPlain, true},
+        // Every other column as before, a typed tolerance or not.
+        SixthColumn{"SmysWithoutUnitTyped", "SMYS", "360",
+                    Reading::kToleranceTyped, false},
+        SixthColumn{"WidthWithoutUnitOfPreviousRun", "Width", "20",
+                    Reading::kPreviousRun, false}),
+    test_support::RowName<SixthColumn>);
+
+// The refusal says how to give the tolerance instead: the option by
+// default, the window's field where the window asks.
+TEST(TallyTolerance, AColumnWithoutUnitIsRefusedNamingTheWayAround) {
+  const std::string text = WithSixthColumn("Tolerance", "10");
+  const TallyError e = CsvError(text, {508.0});
+  EXPECT_EQ(std::string(e.what()),
+            "Plik raport.csv, wiersz 1, kolumna 6 („Tolerance”): brak "
+            "jednostki; dopisz ją w nagłówku w nawiasach kwadratowych: [%], "
+            "[mm] lub [in], albo podaj --tolerance.");
+  TallyOptions window = OptionsFor(Reading::kPlain);
+  window.tolerance_request = "albo wpisz ją w polu „Tolerancja [% ścianki]”";
+  const TallyError in_window = CsvError(text, window);
+  EXPECT_NE(std::string(in_window.what())
+                .find("[in], albo wpisz ją w polu „Tolerancja [% ścianki]”."),
+            std::string::npos)
+      << in_window.what();
+}
+
+// Columns that fit keep being read with a typed tolerance; a bad cell of
+// them still refuses its row.
+TEST(TallyTolerance, ATypedToleranceLeavesFittingColumnsAsTheyAre) {
+  const auto job = testing::LoadCsv(WithSixthColumn("Tolerance [%]", "10"),
+                                    OptionsFor(Reading::kToleranceTyped));
+  EXPECT_TRUE(job->ColumnWarnings.empty());
+  EXPECT_EQ(job->Defects[1].TallyTolerance, 0.8);
+  const TallyError e = CsvError(WithSixthColumn("Tolerance [%]", "abc"),
+                                OptionsFor(Reading::kToleranceTyped));
+  EXPECT_EQ(e.row(), 2) << e.what();
   EXPECT_EQ(e.column(), 6) << e.what();
 }
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -207,6 +208,95 @@ class TallyFormTest : public QObject {
     QVERIFY2(dialogs_.boxes[0].text.contains(QStringLiteral("wiersz 3, kolumna 4")),
              qPrintable(dialogs_.boxes[0].text));
     QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("zly.wyn"))));
+  }
+
+  // A tolerance column without a unit: refused naming the plan's field;
+  // once "Tolerancja [% ścianki]" holds a value the file opens, the column
+  // left out with one warning.
+  void AToleranceColumnWithoutUnitOpensOnceTheFieldHoldsAValue() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    const QString path = WriteFile(
+        dir_.filePath(QStringLiteral("bez_jednostki.csv")),
+        "log dist. [m],event,WT [mm],depth [%],length [mm],OD [mm],"
+        "Tolerance\r\n"
+        "0.0,Girth Weld,8.0,,,508,\r\n"
+        "10.0,Metal Loss,,20,100,,10\r\n"
+        "11.0,Metal Loss,,25,100,,10\r\n");
+    Open(form, path);
+    QVERIFY(!form.job().DataLoaded);
+    QCOMPARE(dialogs_.boxes.size(), size_t{1});
+    const QString refusal = dialogs_.boxes[0].text;
+    QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("błąd pliku danych"));
+    QVERIFY2(refusal.contains(QString::fromUtf8(
+                 "kolumna 7 („Tolerance”): brak jednostki")),
+             qPrintable(refusal));
+    QVERIFY2(refusal.contains(QString::fromUtf8("„Tolerancja [% ścianki]”")),
+             qPrintable(refusal));
+    QVERIFY2(!refusal.contains(QStringLiteral("--tolerance")),
+             qPrintable(refusal));
+
+    // Not a number yet: still refused.
+    auto* field = form.findChild<QLineEdit*>(QStringLiteral("PlanTolerance"));
+    QVERIFY(field != nullptr);
+    field->setText(QStringLiteral("abc"));
+    Open(form, path);
+    QVERIFY(!form.job().DataLoaded);
+    QCOMPARE(dialogs_.boxes.size(), size_t{2});
+
+    field->setText(QStringLiteral("12,5"));
+    Open(form, path);
+    QVERIFY(form.job().DataLoaded);
+    QCOMPARE(form.job().DefectCount, 2);
+    QVERIFY(!form.job().Defects[1].TallyTolerance);
+    QCOMPARE(dialogs_.boxes.size(), size_t{3});
+    QCOMPARE(dialogs_.boxes[2].caption, QString::fromUtf8("ostrzeżenie"));
+    const QString warning = dialogs_.boxes[2].text;
+    QVERIFY2(warning.startsWith(QStringLiteral("Plik ") + path +
+                                QString::fromUtf8(", wiersz 1, kolumna 7 "
+                                                  "(„Tolerance”): brak "
+                                                  "jednostki")),
+             qPrintable(warning));
+    QVERIFY2(!warning.contains(QLatin1Char('\n')), qPrintable(warning));
+  }
+
+  // The previous run's tolerance column without a unit is left out, the
+  // page "porównanie" saying so once above its summary.
+  void APreviousRunsToleranceColumnWithoutUnitIsLeftOut() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    const std::string weld_rows =
+        "0.0,Girth Weld,8.0,,,508,\r\n"
+        "12.0,Girth Weld,8.0,,,508,\r\n"
+        "24.0,Girth Weld,8.0,,,508,\r\n";
+    const QString previous = WriteFile(
+        dir_.filePath(QStringLiteral("stary.csv")),
+        "log dist. [m],event,WT [mm],depth [%],length [mm],OD [mm],"
+        "Tolerance\r\n" +
+            weld_rows + "10.0,Metal Loss,,20,100,,10\r\n");
+    const QString current = WriteFile(
+        dir_.filePath(QStringLiteral("nowy.csv")),
+        "log dist. [m],event,WT [mm],depth [%],length [mm],OD [mm],"
+        "Uwagi\r\n" +
+            weld_rows + "10.0,Metal Loss,,25,100,,\r\n");
+    Open(form, current);
+    QVERIFY(form.job().DataLoaded);
+    form.Button1->click();
+    QVERIFY(dialogs_.boxes.empty());
+    form.findChild<QLineEdit*>(QStringLiteral("ComparisonYears"))
+        ->setText(QStringLiteral("4"));
+    dialogs_.previous_runs.push_back(previous);
+    form.findChild<QPushButton*>(QStringLiteral("ComparisonChoose"))->click();
+    QVERIFY(dialogs_.boxes.empty());
+    const QString message =
+        form.findChild<QLabel*>(QStringLiteral("ComparisonMessage"))->text();
+    QVERIFY2(message.startsWith(QString::fromUtf8("Ostrzeżenie: Plik ") +
+                                previous),
+             qPrintable(message));
+    QCOMPARE(message.count(QString::fromUtf8("Ostrzeżenie:")), 1);
+    QVERIFY2(message.contains(QString::fromUtf8(
+                 "tolerancji poprzedniego przebiegu się nie używa")),
+             qPrintable(message));
   }
 };
 
