@@ -334,6 +334,12 @@ BENCHMARK(BM_StagePlan)->Unit(benchmark::kMicrosecond);
 // made: one formula and the two searches for the allowables per defect,
 // the lowest run of every cluster. Target: the methods stage with Part A
 // (BM_StageMethods + this) at most a third above BM_StageMethods.
+// Measured on the 2-core machine under load (processor time, medians of 5):
+// BM_StageMethods 1.01 ms before Part A and 1.08 ms after (unchanged
+// code), BM_StagePartA 0.60 ms: the stage with Part A is about 1.7 ms,
+// some 60 % above the three methods alone, over the target; BM_StagePlan
+// (which now holds Part A) 2.05 ms before, 2.84 ms after;
+// BM_BatchProcessJson/files:1 29.3 ms before, 39.4 ms after.
 void BM_StagePartA(benchmark::State& state) {
   const Job& job = TheJob();
   const JobPlan plan =

@@ -468,10 +468,7 @@ void TMethodsPage::FillRows() {
     const bool part_a_governs = part_a_basis && MayGovern(part_a.result);
     const bool basis_applied =
         part_a_basis ? part_a_governs : basis.basis_applied;
-    if (part_a_governs) {
-      erf_at_tolerance = part_a.result.erf;
-      poe.reset();
-    }
+    if (part_a_governs) erf_at_tolerance = part_a.result.erf;
     const std::optional<double> erf =
         part_a_governs  ? part_a.result.erf
         : set.governing ? set[*set.governing].erf
@@ -491,7 +488,7 @@ void TMethodsPage::FillRows() {
       MethodsTable->item(row, kPartAErfColumn)
           ->setToolTip(QString::fromStdString(part_a.result.note));
     }
-    if (poe) {
+    if (poe && !part_a_governs) {
       MethodsTable->SetNumber(row, kPoeColumn,
                               QString::fromStdString(PoeText(*poe, decimal_)),
                               *poe);

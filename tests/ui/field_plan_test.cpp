@@ -97,8 +97,10 @@ class FieldPlanTest : public QObject {
     auto* basis = form.MethodsPage->findChild<QComboBox*>(
         QStringLiteral("MethodsBasis"));
     QVERIFY(basis != nullptr);
-    QCOMPARE(basis->count(), 4);
+    // lowest, the three methods and DNV-RP-F101 Part A.
+    QCOMPARE(basis->count(), 5);
     QCOMPARE(basis->itemText(2), QString::fromUtf8("zmodyfikowana B31G"));
+    QCOMPARE(basis->itemText(4), QString::fromUtf8("DNV-RP-F101 cz. A"));
     basis->setCurrentIndex(2);
     form.RepairPlan->Recompute();
     QVERIFY(form.RepairPlan->plan().has_value());

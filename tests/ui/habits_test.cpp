@@ -109,12 +109,15 @@ class HabitsTest : public QObject {
     QCOMPARE(dialogs_.texts.size(), 1);
     const std::optional<tubalis::TrailCluster> cluster =
         tubalis::TrailClusterOf(form.job(), *plan, slot);
-    // The defect, its cluster, then the sizing tolerance, as --explain.
+    // The defect, its cluster, then the sizing tolerance and DNV-RP-F101
+    // Part A, as --explain.
     std::string expected = tubalis::ExplainDefect(
         form.job(), slot, form.LocaleSeparator(), std::nullopt, cluster);
     if (const auto tolerance = tubalis::TrailToleranceOf(form.job(), *plan, slot)) {
       expected += tubalis::ExplainTolerance(*tolerance, form.LocaleSeparator());
     }
+    expected += tubalis::ExplainPartA(form.job(), *plan, plan->part_a, slot,
+                                      form.LocaleSeparator());
     QCOMPARE(dialogs_.texts[0], QString::fromStdString(expected));
     QVERIFY(dialogs_.texts[0].contains(QString::fromUtf8("Klaster wad nr")));
   }

@@ -23,6 +23,7 @@
 #include "ui/form1.h"
 #include "ui/mask_edit.h"
 #include "ui/methods_page.h"
+#include "ui/plan_page.h"
 #include "ui_test_support.h"
 
 using tubalis::FormatFixed;
