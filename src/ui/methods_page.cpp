@@ -145,7 +145,7 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   MethodsTable->horizontalHeader()->setSortIndicatorShown(true);
   ShowTolerance();
   MethodsTable->installEventFilter(this);
-  connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
+  connect(MethodsTable, &TResultTable::cellDoubleClicked, this,
           [this](int row, int) { ShowTrail(row); });
 
   auto* top = new QVBoxLayout(this);
@@ -311,9 +311,7 @@ QString TMethodsPage::ToleranceText() const {
 
 void TMethodsPage::ShowTolerance() {
   for (const int column : {int{kErfAtToleranceColumn}, int{kPoeColumn}}) {
-    if (QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
-      title->setToolTip(ToleranceText());
-    }
+    MethodsTable->SetTitleToolTip(column, ToleranceText());
   }
 }
 
@@ -416,12 +414,12 @@ void TMethodsPage::FillRows() {
     MethodsTable->SetText(row, kGoverningColumn, governing_text);
     if (at_once || GoverningErfReachesOne(set)) {
       for (int column = 0; column < kColumns; ++column) {
-        MethodsTable->item(row, column)->setBackground(QBrush(kErfReachesOne));
+        MethodsTable->SetBackground(row, column, QBrush(kErfReachesOne));
       }
     }
     if (!basis.basis_applied) {
-      MethodsTable->item(row, kGoverningColumn)
-          ->setBackground(QBrush(kBasisNotApplied));
+      MethodsTable->SetBackground(row, kGoverningColumn,
+                                  QBrush(kBasisNotApplied));
     }
   }
   FitColumns();
@@ -449,10 +447,10 @@ void TMethodsPage::SetClusterCell(int row, int slot) {
   for (const int member : clusters_[static_cast<std::size_t>(number - 1)]) {
     members << QString::number(job_.Defects[member].Nr);
   }
-  MethodsTable->item(row, kClusterColumn)
-      ->setToolTip(QString::fromUtf8("klaster nr %1: wady nr %2")
-                       .arg(number)
-                       .arg(members.join(QStringLiteral(", "))));
+  MethodsTable->SetToolTip(row, kClusterColumn,
+                           QString::fromUtf8("klaster nr %1: wady nr %2")
+                               .arg(number)
+                               .arg(members.join(QStringLiteral(", "))));
 }
 
 void TMethodsPage::UpdateClusters() {
@@ -478,12 +476,16 @@ void TMethodsPage::UpdateClusters() {
   }
   MethodsTable->setUpdatesEnabled(false);
   for (int row = 0; row < MethodsTable->rowCount(); ++row) {
-    const QBrush background = MethodsTable->item(row, kNrColumn)->background();
+    const QBrush background = MethodsTable->Background(row, kNrColumn);
     SetClusterCell(row, MethodsTable->RowKey(row));
-    MethodsTable->item(row, kClusterColumn)->setBackground(background);
+    MethodsTable->SetBackground(row, kClusterColumn, background);
   }
   FitColumns();
-  if (MethodsTable->SortColumn() == kClusterColumn) MethodsTable->SortAgain();
+  if (MethodsTable->SortColumn() == kClusterColumn) {
+    MethodsTable->SortAgain();
+  } else {
+    MethodsTable->CellsChanged();
+  }
   MethodsTable->setUpdatesEnabled(true);
 }
 
@@ -513,26 +515,22 @@ void TMethodsPage::FitColumns() {
   const int rows = MethodsTable->rowCount();
   for (int column = 0; column < kColumns; ++column) {
     int width = 0;
-    if (const QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
-      for (const QString& line : title->text().split(QLatin1Char('\n'))) {
-        width = std::max(width, titles.horizontalAdvance(line) + title_padding);
-      }
+    for (const QString& line :
+         MethodsTable->Title(column).split(QLatin1Char('\n'))) {
+      width = std::max(width, titles.horizontalAdvance(line) + title_padding);
     }
     width = std::max(width, header->sectionSizeHint(column));
     // The widest cell is among the longest texts: measuring those alone
     // keeps a large job quick.
     qsizetype longest = 0;
     for (int row = 0; row < rows; ++row) {
-      if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
-        longest = std::max(longest, cell->text().size());
-      }
+      longest = std::max(longest, MethodsTable->Text(row, column).size());
     }
     QSet<QString> measured;
     if (column == kNrColumn) measured.insert(QString::fromLatin1(kWidestNr));
     for (int row = 0; row < rows && measured.size() < 64; ++row) {
-      if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
-        if (cell->text().size() + 1 >= longest) measured.insert(cell->text());
-      }
+      const QString text = MethodsTable->Text(row, column);
+      if (text.size() + 1 >= longest) measured.insert(text);
     }
     for (const QString& text : measured) {
       width = std::max(width, cells.horizontalAdvance(text) + cell_padding);

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -194,7 +194,7 @@ class AppliedValuesTest : public QObject {
     form.PageControl1->setCurrentWidget(form.RepairPlan);
     const auto plan = form.RepairPlan->plan();
     QVERIFY(plan.has_value());
-    auto* table = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* table = form.RepairPlan->findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     const int rows = table->rowCount();
     const QString maop = form.MaskEdit1->Text();
     const bool maop_note_hidden = form.MaopNote->isHidden();

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -64,9 +64,7 @@ class MethodsPageTest : public QObject {
     return QString(QLatin1Char(form.LocaleSeparator()));
   }
   QString Cell(const TForm1& form, int row, int column) {
-    const QTableWidgetItem* item =
-        form.MethodsPage->MethodsTable->item(row, column);
-    return item ? item->text() : QString();
+    return CellText(*form.MethodsPage->MethodsTable, row, column);
   }
   // The column of the page's table titled `title` (two lines read as one).
   static int Column(const TForm1& form, const QString& title) {
@@ -172,7 +170,7 @@ class MethodsPageTest : public QObject {
     int marked = 0;
     for (int row = 0; row < static_cast<int>(sets.size()); ++row) {
       const QBrush brush =
-          form.MethodsPage->MethodsTable->item(row, 0)->background();
+          CellBackground(*form.MethodsPage->MethodsTable, row, 0);
       // A defect to be repaired at once is marked too (defects 9, 35, 42
       // of the example: no method applies, no ERF).
       const tubalis::MethodInput in = tubalis::MethodInputFor(
@@ -201,7 +199,7 @@ class MethodsPageTest : public QObject {
                QString::number(nr));
       QCOMPARE(Cell(form, row, Column(form, GoverningTitle())),
                QString::fromUtf8("żadna"));
-      QVERIFY(form.MethodsPage->MethodsTable->item(row, 0)->background().style() !=
+      QVERIFY(CellBackground(*form.MethodsPage->MethodsTable, row, 0).style() !=
               Qt::NoBrush);
     }
   }
@@ -269,7 +267,7 @@ class MethodsPageTest : public QObject {
     OpenExample(form, dir);
     form.Button1->click();
     form.PageControl1->setCurrentIndex(4);
-    QTableWidget* table = form.MethodsPage->MethodsTable;
+    tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
     table->setFocus();
     table->setCurrentCell(2, 0);
     QTest::keyClick(table, Qt::Key_Return);
