@@ -21,6 +21,7 @@
 
 using tubalis::Job;
 using tubalis::PlanPage;
+using tubalis::testing::CellBackground;
 using tubalis::testing::CellText;
 using tubalis::testing::ColumnTitled;
 

@@ -40,7 +40,7 @@ class PolishFormsTest : public QObject {
     QVERIFY(dialogs_.boxes.empty());
   }
   static void NoPointInCells(QTableView* table) {
-    QVERIFY(table->rowCount() > 0);
+    QVERIFY(RowCount(*table) > 0);
     const QString pointed = CellWithPointNumber(*table);
     QVERIFY2(pointed.isEmpty(), qPrintable(pointed));
   }
