@@ -10,9 +10,14 @@
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "common/codepage.h"
@@ -25,6 +30,7 @@
 #include "methods/trail.h"
 #include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
+#include "ui/error_report.h"
 #include "ui/mask_edit.h"
 #include "ui/result_table.h"
 
@@ -120,6 +126,13 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   SmtsMessage->setTextFormat(Qt::PlainText);
   SmtsMessage->setWordWrap(true);
   strip->addWidget(SmtsMessage, 1);
+  MethodsStatus = new QLabel(this);
+  MethodsStatus->setObjectName(QStringLiteral("MethodsStatus"));
+  MethodsStatus->setTextFormat(Qt::PlainText);
+  MethodsStatus->hide();
+  making_ = new QFutureWatcher<RowsOutcome>(this);
+  connect(making_, &QFutureWatcherBase::finished, this,
+          [this] { RowsMade(); });
   typing_ = new QTimer(this);
   typing_->setSingleShot(true);
   typing_->setInterval(kTypingPause);
@@ -151,6 +164,7 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
   top->addLayout(strip);
+  top->addWidget(MethodsStatus);
   top->addWidget(MethodsTable, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
@@ -188,6 +202,11 @@ void TMethodsPage::ForgetClusters() {
 
 void TMethodsPage::JobLoaded() {
   typing_->stop();
+  // Rows being made for the job before are of no use.
+  ++request_;
+  computing_ = false;
+  MethodsStatus->clear();
+  MethodsStatus->hide();
   ForgetClusters();
   user_smts_ = false;
   applied_smts_.reset();
@@ -321,110 +340,196 @@ void TMethodsPage::SetTolerance(const ToleranceSettings& tolerance) {
   if (computed_) FillRows();
 }
 
-void TMethodsPage::FillRows() {
-  // A large job takes a noticeable moment: the cursor says so.
-  const TBusyCursor busy(job_.DefectCount >= kBusyCursorDefects);
-  sets_ = AssessJobMethods(job_, UserSmts());
-  const auto fixed = [this](double x, int digits) {
-    return FromCp1250(FormatFixed(
-        x, {.precision = 15, .digits = digits, .decimal = decimal_}));
-  };
-  // A number with its sorting key, "-" without one.
-  const auto number = [this, &fixed](int row, int column,
-                                     const std::optional<double>& x,
-                                     int digits) {
-    if (x) {
-      MethodsTable->SetNumber(row, column, fixed(*x, digits), *x);
-    } else {
-      MethodsTable->SetNumber(row, column, QStringLiteral("-"), std::nullopt);
-    }
-  };
-  const int rows = static_cast<int>(sets_.size());
-  MethodsTable->setUpdatesEnabled(false);
-  MethodsTable->Clear(rows);
-  for (int row = 0; row < rows; ++row) {
-    const int slot = row + 1;
-    const TDefect& defect = job_.Defects[slot];
-    MethodSet& set = sets_[static_cast<std::size_t>(row)];
-    const BasisGoverning basis = GoverningUnderBasis(set, basis_);
-    set.governing = basis.method;
-    MethodsTable->SetNumber(row, kNrColumn, QString::number(defect.Nr),
-                            defect.Nr);
-    MethodsTable->SetRowKey(row, slot);
-    SetClusterCell(row, slot);
-    for (std::size_t m = 0; m < kMethods.size(); ++m) {
-      const MethodResult& result = set[kMethods[m]];
-      const int column = kFirstMethodColumn + 2 * static_cast<int>(m);
-      number(row, column, result.safe_pressure, 3);
-      number(row, column + 1, result.erf, 3);
-    }
-    number(row, kDepthRatioColumn,
-           defect.Wall > 0 ? std::optional<double>(defect.Depth / defect.Wall)
-                           : std::nullopt,
-           3);
-    number(row, kLengthColumn, defect.Length, 1);
-    const MethodInput input = MethodInputFor(job_, defect, UserSmts());
-    const RepairAtOnce repair =
-        RepairAtOnceOf(set, input.depth, input.wall, input.maop);
-    const bool at_once = repair != RepairAtOnce::kNone;
-    const std::optional<double> erf =
-        set.governing ? set[*set.governing].erf : std::nullopt;
-    if (!erf && repair == RepairAtOnce::kNoMethod) {
-      // Beyond every method's depth limit: no ERF, but worse than any, so
-      // sorted by ERF it stands with the highest (as in the repair plan).
-      MethodsTable->SetNumber(row, kErfColumn, QStringLiteral("-"),
-                              std::numeric_limits<double>::infinity());
-    } else {
-      number(row, kErfColumn, erf, 3);
-    }
-    // The governing method's ERF at the depth with tolerance, and the PoE
-    // of the method governing today against its allowable depth.
-    std::optional<double> erf_at_tolerance;
-    std::optional<double> poe;
-    try {
-      const DefectTolerance own = ToleranceOf(defect, tolerance_);
-      MethodInput deeper = input;
-      deeper.depth = own.depth_with_tolerance_mm;
-      const MethodSet at = AssessAllWithoutAllowables(deeper);
-      if (at.governing) erf_at_tolerance = at[*at.governing].erf;
-      if (set.governing && set[*set.governing].allowable_depth) {
-        poe = ProbabilityOfExceedance(
-            defect.Depth, DepthSd(own.tolerance_mm, tolerance_.certainty),
-            *set[*set.governing].allowable_depth);
-      }
-    } catch (const Error&) {
-      // Settings the plan page refused never come here; a defect they
-      // cannot take keeps "-".
-    }
-    number(row, kErfAtToleranceColumn, erf_at_tolerance, 3);
-    if (poe) {
-      MethodsTable->SetNumber(row, kPoeColumn,
-                              QString::fromStdString(PoeText(*poe, decimal_)),
-                              *poe);
-    } else {
-      MethodsTable->SetNumber(row, kPoeColumn, QStringLiteral("-"),
-                              std::nullopt);
-    }
-    const std::string_view governing = GoverningTitle(set, at_once);
-    QString governing_text =
-        governing.empty() ? QStringLiteral("-") : Utf8(governing);
-    if (!basis.basis_applied) {
-      governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
-    }
-    MethodsTable->SetText(row, kGoverningColumn, governing_text);
-    if (at_once || GoverningErfReachesOne(set)) {
-      for (int column = 0; column < kColumns; ++column) {
-        MethodsTable->SetBackground(row, column, QBrush(kErfReachesOne));
-      }
-    }
-    if (!basis.basis_applied) {
-      MethodsTable->SetBackground(row, kGoverningColumn,
-                                  QBrush(kBasisNotApplied));
-    }
+namespace {
+
+// The cell "Klaster" of `row`, holding defect `slot`: the cluster's number,
+// its members in the tooltip; empty outside every cluster. `Rows` is a
+// TResultRows being built or the table itself.
+template <typename Rows>
+void PutClusterCell(Rows& rows, int row, int slot, const Job& job,
+                    const std::vector<std::vector<int>>& clusters,
+                    const std::vector<int>& cluster_of_slot) {
+  const std::size_t index = static_cast<std::size_t>(slot - 1);
+  const int number =
+      index < cluster_of_slot.size() ? cluster_of_slot[index] : 0;
+  if (number <= 0) {
+    rows.SetNumber(row, kClusterColumn, QString(), std::nullopt);
+    return;
   }
+  rows.SetNumber(row, kClusterColumn, QString::number(number), number);
+  QStringList members;
+  for (const int member : clusters[static_cast<std::size_t>(number - 1)]) {
+    members << QString::number(job.Defects[member].Nr);
+  }
+  rows.SetToolTip(row, kClusterColumn,
+                  QString::fromUtf8("klaster nr %1: wady nr %2")
+                      .arg(number)
+                      .arg(members.join(QStringLiteral(", "))));
+}
+
+}  // namespace
+
+TMethodsPage::RowsOutcome TMethodsPage::MakeRows(const RowsRequest& in) {
+  RowsOutcome out;
+  out.request = in.request;
+  try {
+    const Job& job = *in.job;
+    out.sets = AssessJobMethods(job, in.smts);
+    const auto fixed = [&in](double x, int digits) {
+      return FromCp1250(FormatFixed(
+          x, {.precision = 15, .digits = digits, .decimal = in.decimal}));
+    };
+    const int rows = static_cast<int>(out.sets.size());
+    TResultRows& table = out.rows = TResultRows(kColumns, rows);
+    // A number with its sorting key, "-" without one.
+    const auto number = [&table, &fixed](int row, int column,
+                                         const std::optional<double>& x,
+                                         int digits) {
+      if (x) {
+        table.SetNumber(row, column, fixed(*x, digits), *x);
+      } else {
+        table.SetNumber(row, column, QStringLiteral("-"), std::nullopt);
+      }
+    };
+    for (int row = 0; row < rows; ++row) {
+      const int slot = row + 1;
+      const TDefect& defect = job.Defects[slot];
+      MethodSet& set = out.sets[static_cast<std::size_t>(row)];
+      const BasisGoverning basis = GoverningUnderBasis(set, in.basis);
+      set.governing = basis.method;
+      table.SetNumber(row, kNrColumn, QString::number(defect.Nr), defect.Nr);
+      table.SetRowKey(row, slot);
+      PutClusterCell(table, row, slot, job, in.clusters, in.cluster_of_slot);
+      for (std::size_t m = 0; m < kMethods.size(); ++m) {
+        const MethodResult& result = set[kMethods[m]];
+        const int column = kFirstMethodColumn + 2 * static_cast<int>(m);
+        number(row, column, result.safe_pressure, 3);
+        number(row, column + 1, result.erf, 3);
+      }
+      number(row, kDepthRatioColumn,
+             defect.Wall > 0
+                 ? std::optional<double>(defect.Depth / defect.Wall)
+                 : std::nullopt,
+             3);
+      number(row, kLengthColumn, defect.Length, 1);
+      const MethodInput input = MethodInputFor(job, defect, in.smts);
+      const RepairAtOnce repair =
+          RepairAtOnceOf(set, input.depth, input.wall, input.maop);
+      const bool at_once = repair != RepairAtOnce::kNone;
+      const std::optional<double> erf =
+          set.governing ? set[*set.governing].erf : std::nullopt;
+      if (!erf && repair == RepairAtOnce::kNoMethod) {
+        // Beyond every method's depth limit: no ERF, but worse than any, so
+        // sorted by ERF it stands with the highest (as in the repair plan).
+        table.SetNumber(row, kErfColumn, QStringLiteral("-"),
+                        std::numeric_limits<double>::infinity());
+      } else {
+        number(row, kErfColumn, erf, 3);
+      }
+      // The governing method's ERF at the depth with tolerance, and the PoE
+      // of the method governing today against its allowable depth.
+      std::optional<double> erf_at_tolerance;
+      std::optional<double> poe;
+      try {
+        const DefectTolerance own = ToleranceOf(defect, in.tolerance);
+        MethodInput deeper = input;
+        deeper.depth = own.depth_with_tolerance_mm;
+        const MethodSet at = AssessAllWithoutAllowables(deeper);
+        if (at.governing) erf_at_tolerance = at[*at.governing].erf;
+        if (set.governing && set[*set.governing].allowable_depth) {
+          poe = ProbabilityOfExceedance(
+              defect.Depth,
+              DepthSd(own.tolerance_mm, in.tolerance.certainty),
+              *set[*set.governing].allowable_depth);
+        }
+      } catch (const Error&) {
+        // Settings the plan page refused never come here; a defect they
+        // cannot take keeps "-".
+      }
+      number(row, kErfAtToleranceColumn, erf_at_tolerance, 3);
+      if (poe) {
+        table.SetNumber(row, kPoeColumn,
+                        QString::fromStdString(PoeText(*poe, in.decimal)),
+                        *poe);
+      } else {
+        table.SetNumber(row, kPoeColumn, QStringLiteral("-"), std::nullopt);
+      }
+      const std::string_view governing = GoverningTitle(set, at_once);
+      QString governing_text =
+          governing.empty() ? QStringLiteral("-") : Utf8(governing);
+      if (!basis.basis_applied) {
+        governing_text +=
+            QString::fromUtf8(" (podstawa nie ma zastosowania)");
+      }
+      table.SetText(row, kGoverningColumn, governing_text);
+      if (at_once || GoverningErfReachesOne(set)) {
+        for (int column = 0; column < kColumns; ++column) {
+          table.SetBackground(row, column, QBrush(kErfReachesOne));
+        }
+      }
+      if (!basis.basis_applied) {
+        table.SetBackground(row, kGoverningColumn, QBrush(kBasisNotApplied));
+      }
+    }
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  return out;
+}
+
+void TMethodsPage::FillRows() {
+  // The rows are made on a worker from a copy of the job and the page's
+  // values; the table shows the last rows until they are ready, and rows
+  // of a request overtaken meanwhile are dropped.
+  RowsRequest in;
+  in.request = ++request_;
+  in.job = std::make_shared<const Job>(job_);
+  in.smts = UserSmts();
+  in.basis = basis_;
+  in.tolerance = tolerance_;
+  in.decimal = decimal_;
+  in.clusters = clusters_;
+  in.cluster_of_slot = cluster_of_slot_;
+  QString status = QString::fromUtf8("Obliczanie metod dla %1 wad…")
+                       .arg(job_.DefectCount);
+  if (MethodsTable->rowCount() > 0) {
+    status += QString::fromUtf8(" Pokazane są nadal poprzednie wyniki.");
+  }
+  MethodsStatus->setText(status);
+  MethodsStatus->show();
+  computing_ = true;
+  auto promise = std::make_shared<QPromise<RowsOutcome>>();
+  promise->start();
+  making_->setFuture(promise->future());
+  QThreadPool::globalInstance()->start([promise, in = std::move(in)] {
+    promise->addResult(MakeRows(in));
+    promise->finish();
+  });
+}
+
+void TMethodsPage::RowsMade() {
+  if (!making_->future().isValid() || making_->future().resultCount() == 0) {
+    return;
+  }
+  RowsOutcome out = making_->future().takeResult();
+  if (out.request != request_) return;  // an earlier request's
+  computing_ = false;
+  MethodsStatus->clear();
+  MethodsStatus->hide();
+  if (out.error) {
+    // Shown as any failure of the window's actions; the last rows stay.
+    RunGuarded(dialogs_, window(),
+               [&out] { std::rethrow_exception(out.error); });
+    emit RowsShown();
+    return;
+  }
+  sets_ = std::move(out.sets);
+  MethodsTable->setUpdatesEnabled(false);
+  MethodsTable->Adopt(std::move(out.rows));
   FitColumns();
   MethodsTable->SortAgain();
   MethodsTable->setUpdatesEnabled(true);
+  emit RowsShown();
   // The clusters come from the plan, which learns of a new job only after
   // this page: asked once the window's handling of the change is over.
   if (isVisible()) {
@@ -434,23 +539,7 @@ void TMethodsPage::FillRows() {
 }
 
 void TMethodsPage::SetClusterCell(int row, int slot) {
-  const std::size_t index = static_cast<std::size_t>(slot - 1);
-  const int number =
-      index < cluster_of_slot_.size() ? cluster_of_slot_[index] : 0;
-  if (number <= 0) {
-    MethodsTable->SetNumber(row, kClusterColumn, QString(), std::nullopt);
-    return;
-  }
-  MethodsTable->SetNumber(row, kClusterColumn, QString::number(number),
-                          number);
-  QStringList members;
-  for (const int member : clusters_[static_cast<std::size_t>(number - 1)]) {
-    members << QString::number(job_.Defects[member].Nr);
-  }
-  MethodsTable->SetToolTip(row, kClusterColumn,
-                           QString::fromUtf8("klaster nr %1: wady nr %2")
-                               .arg(number)
-                               .arg(members.join(QStringLiteral(", "))));
+  PutClusterCell(*MethodsTable, row, slot, job_, clusters_, cluster_of_slot_);
 }
 
 void TMethodsPage::UpdateClusters() {

@@ -44,7 +44,9 @@
 #define TUBALIS_UI_METHODS_PAGE_H_
 
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -59,6 +61,8 @@
 class QComboBox;
 class QLabel;
 class QTimer;
+template <typename T>
+class QFutureWatcher;
 
 namespace tubalis {
 
@@ -141,11 +145,20 @@ class TMethodsPage : public QWidget {
   QLabel* SmtsMessage;
   QComboBox* ComboBasis;
   TResultTable* MethodsTable;
+  // "Obliczanie metod dla 100000 wad… Pokazane są nadal poprzednie
+  // wyniki.": shown while rows are being made, hidden otherwise.
+  QLabel* MethodsStatus;
+
+  // Whether rows are being made for the latest values (RowsShown follows).
+  bool IsComputing() const { return computing_; }
 
  signals:
   // The SMTS the rows use changed (UserSmts).
   void SmtsApplied();
   void BasisChanged(tubalis::AssessmentBasis basis);
+  // The rows made for the latest values are in the table (or their
+  // failure was shown and the last rows stay).
+  void RowsShown();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,7 +170,28 @@ class TMethodsPage : public QWidget {
   void ApplySmts();
   void Refill(double smys);
   std::optional<double> FieldSmts() const;
+  // Starts making the rows on a worker; RowsMade shows them.
   void FillRows();
+  // What the rows are made of: a copy of everything they read, so that
+  // they can be made on a worker while the window goes on.
+  struct RowsRequest {
+    int request = 0;
+    std::shared_ptr<const Job> job;
+    std::optional<double> smts;
+    AssessmentBasis basis = AssessmentBasis::kLowest;
+    ToleranceSettings tolerance;
+    char decimal = '.';
+    std::vector<std::vector<int>> clusters;
+    std::vector<int> cluster_of_slot;
+  };
+  struct RowsOutcome {
+    int request = 0;
+    std::vector<MethodSet> sets;
+    TResultRows rows;
+    std::exception_ptr error;
+  };
+  static RowsOutcome MakeRows(const RowsRequest& in);
+  void RowsMade();
   // The tolerance settings in words, the tooltip of the titles of the
   // columns that use them.
   QString ToleranceText() const;
@@ -186,6 +220,9 @@ class TMethodsPage : public QWidget {
   std::function<std::vector<std::vector<int>>()> cluster_list_;
   std::vector<std::vector<int>> clusters_;  // members' slots per cluster
   std::vector<int> cluster_of_slot_;  // per slot - 1: cluster number, 0 none
+  QFutureWatcher<RowsOutcome>* making_;
+  int request_ = 0;         // the latest request for rows
+  bool computing_ = false;  // its rows not yet shown
 };
 
 }  // namespace tubalis

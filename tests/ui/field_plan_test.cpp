@@ -99,6 +99,7 @@ class FieldPlanTest : public QObject {
     QCOMPARE(basis->count(), 4);
     QCOMPARE(basis->itemText(2), QString::fromUtf8("zmodyfikowana B31G"));
     basis->setCurrentIndex(2);
+    QVERIFY(WaitForMethods(form));
     form.RepairPlan->Recompute();
     QVERIFY(form.RepairPlan->plan().has_value());
     QCOMPARE(form.RepairPlan->plan()->settings.basis,

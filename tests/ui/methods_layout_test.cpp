@@ -115,6 +115,7 @@ class MethodsLayoutTest : public QObject {
       large_dialogs_.answers.push_back(large_);
       large_form_->SpeedButton1->click();
       large_form_->Button1->click();
+      WaitForMethods(*large_form_);
       if (!large_dialogs_.boxes.empty()) {
         qWarning("%s", qPrintable(large_dialogs_.boxes[0].text));
         return nullptr;
@@ -131,6 +132,7 @@ class MethodsLayoutTest : public QObject {
     dialogs_.answers.push_back(example_);
     form->SpeedButton1->click();
     form->Button1->click();
+    WaitForMethods(*form);
     form->PageControl1->setCurrentWidget(form->MethodsPage);
     QCoreApplication::processEvents();
     return form;
@@ -316,6 +318,7 @@ class MethodsLayoutTest : public QObject {
     }
     // Rows filled again (new tolerance settings) keep the order chosen.
     form->MethodsPage->SetTolerance(form->RepairPlan->tolerance());
+    WaitForMethods(*form);
     QCOMPARE(table->SortColumn(), erf);
     QVERIFY(Value(*table, 0, erf) >= Value(*table, 1, erf));
   }
@@ -340,6 +343,7 @@ class MethodsLayoutTest : public QObject {
     dialogs_.answers.push_back(path);
     form.SpeedButton1->click();
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     QCoreApplication::processEvents();
@@ -366,6 +370,7 @@ class MethodsLayoutTest : public QObject {
     QVERIFY(CellText(*table, table->rowCount() - 1, cluster).isEmpty());
     // Rows filled again keep their clusters.
     form.MethodsPage->SetTolerance(form.RepairPlan->tolerance());
+    WaitForMethods(form);
     QCOMPARE(cell(2).data(Qt::DisplayRole).toString(), QStringLiteral("1"));
     // The rule "brak" on the plan page: no cluster when the page is seen
     // again.
@@ -386,6 +391,7 @@ class MethodsLayoutTest : public QObject {
     rule->setCurrentIndex(0);
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCoreApplication::processEvents();
     QCOMPARE(cell(2).data(Qt::DisplayRole).toString(), QStringLiteral("1"));
@@ -415,6 +421,7 @@ class MethodsLayoutTest : public QObject {
     form->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanCertainty"))
         ->setText(QStringLiteral("90"));
     form->PageControl1->setCurrentWidget(form->MethodsPage);
+    QVERIFY(WaitForMethods(*form));
     QCOMPARE(tip(at_tolerance),
              QString::fromUtf8("tolerancja 12,5 % ścianki przy pewności 90 % "
                                "(pola strony „plan napraw”)"));

@@ -1,12 +1,14 @@
 // The result page "metody": the three methods beside B31G for every defect,
 // the SMTS field and its refilling, the ERF mark and the calculation trail.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <cmath>
 #include <string>
@@ -99,6 +101,7 @@ class MethodsPageTest : public QObject {
     // comparison after it), hidden with them until the first computation.
     QCOMPARE(form.PageControl1->count(), 7);
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     QCOMPARE(form.PageControl1->count(), 7);
@@ -110,6 +113,7 @@ class MethodsPageTest : public QObject {
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     // Computing again adds no page.
     form.Button1->click();
+    WaitForMethods(form);
     QCOMPARE(form.PageControl1->count(), 7);
   }
 
@@ -119,6 +123,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     const tubalis::Job& job = form.job();
     QCOMPARE(form.MethodsPage->MethodsTable->rowCount(), job.DefectCount);
@@ -165,6 +170,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     const auto& sets = form.MethodsPage->Sets();
     QCOMPARE(static_cast<int>(sets.size()), form.job().DefectCount);
     int marked = 0;
@@ -193,6 +199,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     for (const int nr : {9, 35, 42}) {
       const int row = nr - 1;  // the example's defects are numbered 1, 2, ...
       QCOMPARE(Cell(form, row, Column(form, QStringLiteral("nr"))),
@@ -226,6 +233,7 @@ class MethodsPageTest : public QObject {
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));
     QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
+    WaitForMethods(form);
     QCOMPARE(smts->Text(), QStringLiteral("560") + Sep(form) +
                                QStringLiteral("0"));
     QCOMPARE(form.MethodsPage->UserSmts(), std::optional<double>(560.0));
@@ -241,6 +249,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     const double reduction = form.job().Defects[1].Reduction;
     const auto dnv_ps = [&form] {
       return form.MethodsPage->Sets()[0][Method::kDnvRpF101]
@@ -253,11 +262,56 @@ class MethodsPageTest : public QObject {
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));  // 560
     QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
+    WaitForMethods(form);
     // DNV's Pf is proportional to SMTS; the row shows the new value.
     const double ps_560 = dnv_ps();
     QVERIFY(std::abs(ps_560 / ps_460 - 560.0 / 460.0) < 1e-12);
     QCOMPARE(Cell(form, 0, Column(form, PsTitle(2))), Fixed(form, ps_560, 3));
     QCOMPARE(form.job().Defects[1].Reduction, reduction);
+  }
+
+  // Rows are made on a worker: the SMTS typed while the rows of the
+  // computation are still being made wins, the rows made for the values
+  // before it are dropped, and the status line is gone once they show.
+  void RowsOfValuesChangedMeanwhileAreDropped() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    QSignalSpy shown(form.MethodsPage, &tubalis::TMethodsPage::RowsShown);
+    form.Button1->click();
+    QVERIFY(form.MethodsPage->IsComputing());
+    QVERIFY(!form.MethodsPage->MethodsStatus->text().isEmpty());
+    tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
+    smts->setFocus();
+    QTest::keyClick(smts, Qt::Key_Home);
+    QTest::keyClicks(smts, QStringLiteral("5"));  // 560
+    QTest::keyClick(smts, Qt::Key_Return);
+    QVERIFY(WaitForMethods(form));
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(form.MethodsPage->MethodsStatus->text().isEmpty());
+    tubalis::MethodInput input = tubalis::MethodInputFor(
+        form.job(), form.job().Defects[1], 560.0);
+    QCOMPARE(form.MethodsPage->Sets()[0][Method::kDnvRpF101].safe_pressure,
+             tubalis::AssessAllMethods(input)[Method::kDnvRpF101]
+                 .safe_pressure);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  // The window closed while its rows are being made: no crash, nothing
+  // shown afterwards.
+  void ClosingWhileRowsAreMadeEndsCleanly() {
+    {
+      TForm1 form(&dialogs_);
+      Show(form);
+      QTemporaryDir dir;
+      OpenExample(form, dir);
+      form.Button1->click();
+      QVERIFY(form.MethodsPage->IsComputing());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(dialogs_.boxes.empty());
   }
 
   void EnterAndDoubleClickShowTheTrailOfTheRow() {
@@ -266,6 +320,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     form.PageControl1->setCurrentIndex(4);
     tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
     table->setFocus();

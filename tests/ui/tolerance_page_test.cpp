@@ -137,6 +137,7 @@ class TolerancePageTest : public QObject {
     dialogs_.answers.push_back(path);
     form.SpeedButton1->click();
     form.Button1->click();
+    WaitForMethods(form);
     // The tolerance's columns stand in the methods' table itself.
     tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
     const int nr = ColumnTitled(*table, QStringLiteral("nr"));

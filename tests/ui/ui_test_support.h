@@ -28,6 +28,7 @@
 #include "fixture_jobs.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
+#include "ui/methods_page.h"
 #include "ui/result_table.h"
 
 namespace tubalis::testing {
@@ -132,6 +133,14 @@ inline QString CopyExample(const QTemporaryDir& dir) {
   return path;
 }
 
+// Waits until the page "metody" shows the rows of its latest values (its
+// signal RowsShown); true at once when none are being made.
+inline bool WaitForMethods(TForm1& form, int timeout_ms = 60000) {
+  if (!form.MethodsPage->IsComputing()) return true;
+  QSignalSpy shown(form.MethodsPage, &TMethodsPage::RowsShown);
+  return shown.wait(timeout_ms) || !form.MethodsPage->IsComputing();
+}
+
 // The example copied into `dir`, opened in the shown window and computed;
 // the copy's path.
 inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
@@ -141,6 +150,7 @@ inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
   form.show();
   form.SpeedButton1->click();
   form.Button1->click();
+  WaitForMethods(form);
   return path;
 }
 
