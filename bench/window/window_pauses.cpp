@@ -15,10 +15,10 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <random>
 #include <cstdio>
 #include <string>
 
-#include "../synthetic_data.h"
 #include "ui/comparison_page.h"
 #include "ui/form1.h"
 #include "ui/methods_page.h"
@@ -30,6 +30,39 @@
 namespace {
 
 int g_defects = 100000;
+
+// `count` defects in the window's data file form, drawn by a seeded
+// generator: depths 0.3 to 6.5 mm in a wall of 8.1 mm, lengths 10 to
+// 600 mm, a defect every 0.15 to 3 m along the line.
+std::string LongLine(int count) {
+  std::mt19937 draw(20261217);
+  std::uniform_real_distribution<double> depth(0.3, 6.5), length(10, 600),
+      width(10, 100), clock(0.5, 11.5), step(0.15, 3.0);
+  std::vector<tubalis::testing::DefectLine> lines;
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(count) * 5);
+  char buffer[32];
+  const auto text = [&](const char* format, double value) {
+    std::snprintf(buffer, sizeof buffer, format, value);
+    texts.emplace_back(buffer);
+  };
+  double position = 10;
+  for (int nr = 1; nr <= count; ++nr) {
+    position += step(draw);
+    text("%.3f", position / 1000.0 * 1000.0);
+    text("%.1f", clock(draw));
+    text("%.1f", length(draw));
+    text("%.1f", width(draw));
+    text("%.1f", depth(draw));
+  }
+  for (int nr = 1; nr <= count; ++nr) {
+    const std::size_t at = static_cast<std::size_t>(nr - 1) * 5;
+    lines.push_back({nr, texts[at].c_str(), texts[at + 1].c_str(),
+                     texts[at + 2].c_str(), texts[at + 3].c_str(),
+                     texts[at + 4].c_str(), "8.1"});
+  }
+  return tubalis::testing::DataFileBytes("500", lines);
+}
 
 // The longest gap between the firings of a 5 ms timer since Restart().
 class GapWatch : public QObject {
@@ -118,7 +151,7 @@ class WindowPauses : public QObject {
   void initTestCase() {
     path_ = dir_.filePath(QStringLiteral("rura.txt"));
     QVERIFY(!tubalis::testing::WriteFile(
-                 path_, tubalis::SyntheticDataFile(g_defects))
+                 path_, LongLine(g_defects))
                  .isEmpty());
     form_ = std::make_unique<tubalis::TForm1>(&dialogs_);
     QVERIFY(tubalis::testing::ShowActive(*form_));
@@ -129,7 +162,8 @@ class WindowPauses : public QObject {
     tubalis::TForm1& form = *form_;
     Step("open the data file",
          [&] { tubalis::testing::OpenThroughButton(form, dialogs_, path_); },
-         [&] { return form.job().DataLoaded; });
+         [&] { return form.job().DataLoaded || !dialogs_.boxes.empty(); });
+    QVERIFY2(dialogs_.boxes.empty(), qPrintable(dialogs_.boxes[0].text));
     Step("compute, the result grid on screen",
          [&] { form.Button1->click(); },
          [&] {
