@@ -41,10 +41,11 @@ std::string LongLine(int count) {
   std::vector<tubalis::testing::DefectLine> lines;
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(count) * 5);
-  char buffer[32];
+  // QString::number writes the point whatever the locale, as the data
+  // file's numbers are written.
   const auto text = [&](const char* format, double value) {
-    std::snprintf(buffer, sizeof buffer, format, value);
-    texts.emplace_back(buffer);
+    texts.push_back(
+        QString::number(value, 'f', format[2] - '0').toStdString());
   };
   double position = 10;
   for (int nr = 1; nr <= count; ++nr) {
@@ -163,7 +164,9 @@ class WindowPauses : public QObject {
     Step("open the data file",
          [&] { tubalis::testing::OpenThroughButton(form, dialogs_, path_); },
          [&] { return form.job().DataLoaded || !dialogs_.boxes.empty(); });
-    QVERIFY2(dialogs_.boxes.empty(), qPrintable(dialogs_.boxes[0].text));
+    QVERIFY2(dialogs_.boxes.empty(),
+             qPrintable(dialogs_.boxes.empty() ? QString()
+                                               : dialogs_.boxes[0].text));
     Step("compute, the result grid on screen",
          [&] { form.Button1->click(); },
          [&] {
