@@ -659,10 +659,8 @@ void ComparisonPage::FillTable() {
         QString::fromUtf8("do naprawy natychmiast (pozostała trwałość 0): ") +
         QString::fromUtf8(reason);
     for (int column = 0; column < kColumnCount; ++column) {
-      if (QTableWidgetItem* cell = table_->item(row, column)) {
-        cell->setBackground(QBrush(kRepairAtOnce));
-        cell->setToolTip(why);
-      }
+      table_->SetBackground(row, column, QBrush(kRepairAtOnce));
+      table_->SetToolTip(row, column, why);
     }
     ++at_once_count_;
   };
@@ -719,7 +717,7 @@ void ComparisonPage::FillTable() {
     whole(row, kPreviousRow, previous_row);
     ++row;
   }
-  table_->setRowCount(row);
+  table_->SetRowCount(row);
   table_->SortAgain();
   SizeColumns();
 }
@@ -742,17 +740,15 @@ void ComparisonPage::SizeColumns() {
       style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, table_) + 8;
   for (int column = 0; column < kColumnCount; ++column) {
     int width = 0;
-    if (const QTableWidgetItem* title = table_->horizontalHeaderItem(column)) {
-      for (const QString& line : title->text().split(QLatin1Char('\n'))) {
-        width = std::max(width, titles.horizontalAdvance(line) + title_pad);
-      }
+    for (const QString& line : table_->Title(column).split(QLatin1Char('\n'))) {
+      width = std::max(width, titles.horizontalAdvance(line) + title_pad);
     }
     // Numbers of equal length are of equal width: the longest text of each
     // length class is measured, not every cell.
     QString longest = column == kNr ? QStringLiteral("1000000") : QString();
     for (int row = 0; row < table_->rowCount(); ++row) {
-      const QTableWidgetItem* cell = table_->item(row, column);
-      if (cell && cell->text().size() > longest.size()) longest = cell->text();
+      const QString text = table_->Text(row, column);
+      if (text.size() > longest.size()) longest = text;
     }
     width = std::max(width, cells.horizontalAdvance(longest) + cell_pad);
     if (column == kRateSource) {

@@ -717,16 +717,13 @@ void TForm1::Compute() {
 }
 
 void TForm1::FillResultGrid() {
-  StringGrid1->SetRowCount(job_->DefectCount + 1);
   const auto header = ResultGridHeader();
+  StringGrid1->Fill(job_->DefectCount + 1, [this](int i, QString* cells) {
+    const auto row = ResultGridRow(job_->Defects[i], separators_);
+    for (int c = 0; c < kResultGridColumns; ++c) cells[c] = FromCp1250(row[c]);
+  });
   for (int c = 0; c < kResultGridColumns; ++c) {
     StringGrid1->SetCell(c, 0, FromCp1250(header[c]));
-  }
-  for (int i = 1; i <= job_->DefectCount; ++i) {
-    const auto row = ResultGridRow(job_->Defects[i], separators_);
-    for (int c = 0; c < kResultGridColumns; ++c) {
-      StringGrid1->SetCell(c, i, FromCp1250(row[c]));
-    }
   }
   PageControl1->show();
   FitToControls();

@@ -10,9 +10,14 @@
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "common/codepage.h"
@@ -25,6 +30,7 @@
 #include "methods/trail.h"
 #include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
+#include "ui/error_report.h"
 #include "ui/mask_edit.h"
 #include "ui/result_table.h"
 
@@ -141,6 +147,13 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   SmtsMessage->setTextFormat(Qt::PlainText);
   SmtsMessage->setWordWrap(true);
   strip->addWidget(SmtsMessage, 1);
+  MethodsStatus = new QLabel(this);
+  MethodsStatus->setObjectName(QStringLiteral("MethodsStatus"));
+  MethodsStatus->setTextFormat(Qt::PlainText);
+  MethodsStatus->hide();
+  making_ = new QFutureWatcher<RowsOutcome>(this);
+  connect(making_, &QFutureWatcherBase::finished, this,
+          [this] { RowsMade(); });
   typing_ = new QTimer(this);
   typing_->setSingleShot(true);
   typing_->setInterval(kTypingPause);
@@ -195,13 +208,14 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
   MethodsTable->horizontalHeader()->setSortIndicatorShown(true);
   ShowTolerance();
   MethodsTable->installEventFilter(this);
-  connect(MethodsTable, &QTableWidget::cellDoubleClicked, this,
+  connect(MethodsTable, &TResultTable::cellDoubleClicked, this,
           [this](int row, int) { ShowTrail(row); });
 
   auto* top = new QVBoxLayout(this);
   top->setContentsMargins(4, 4, 4, 4);
   top->addLayout(strip);
   top->addLayout(part_a);
+  top->addWidget(MethodsStatus);
   top->addWidget(MethodsTable, 1);
 
   connect(MaskEditSmts, &TMaskEdit::Change, this, &TMethodsPage::SmtsChange);
@@ -227,9 +241,7 @@ TMethodsPage::TMethodsPage(const Job& job, TDialogs& dialogs, QWidget* parent)
           part_a_changed);
   connect(ComboSizing, &QComboBox::currentIndexChanged, this, part_a_changed);
   for (const int column : {int{kPartAErfColumn}, int{kPartAPsColumn}}) {
-    if (QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
-      title->setToolTip(PartATip());
-    }
+    MethodsTable->SetTitleToolTip(column, PartATip());
   }
 }
 
@@ -259,6 +271,11 @@ void TMethodsPage::ForgetClusters() {
 
 void TMethodsPage::JobLoaded() {
   typing_->stop();
+  // Rows being made for the job before are of no use.
+  ++request_;
+  computing_ = false;
+  MethodsStatus->clear();
+  MethodsStatus->hide();
   ForgetClusters();
   user_smts_ = false;
   applied_smts_.reset();
@@ -382,9 +399,7 @@ QString TMethodsPage::ToleranceText() const {
 
 void TMethodsPage::ShowTolerance() {
   for (const int column : {int{kErfAtToleranceColumn}, int{kPoeColumn}}) {
-    if (QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
-      title->setToolTip(ToleranceText());
-    }
+    MethodsTable->SetTitleToolTip(column, ToleranceText());
   }
 }
 
@@ -394,131 +409,219 @@ void TMethodsPage::SetTolerance(const ToleranceSettings& tolerance) {
   if (computed_) FillRows();
 }
 
-void TMethodsPage::FillRows() {
-  // A large job takes a noticeable moment: the cursor says so.
-  const TBusyCursor busy(job_.DefectCount >= kBusyCursorDefects);
-  sets_ = AssessJobMethods(job_, UserSmts());
-  const auto fixed = [this](double x, int digits) {
-    return FromCp1250(FormatFixed(
-        x, {.precision = 15, .digits = digits, .decimal = decimal_}));
-  };
-  // A number with its sorting key, "-" without one.
-  const auto number = [this, &fixed](int row, int column,
-                                     const std::optional<double>& x,
-                                     int digits) {
-    if (x) {
-      MethodsTable->SetNumber(row, column, fixed(*x, digits), *x);
-    } else {
-      MethodsTable->SetNumber(row, column, QStringLiteral("-"), std::nullopt);
-    }
-  };
-  const int rows = static_cast<int>(sets_.size());
-  MethodsTable->setUpdatesEnabled(false);
-  MethodsTable->Clear(rows);
-  for (int row = 0; row < rows; ++row) {
-    const int slot = row + 1;
-    const TDefect& defect = job_.Defects[slot];
-    MethodSet& set = sets_[static_cast<std::size_t>(row)];
-    const BasisGoverning basis = GoverningUnderBasis(set, basis_);
-    set.governing = basis.method;
-    MethodsTable->SetNumber(row, kNrColumn, QString::number(defect.Nr),
-                            defect.Nr);
-    MethodsTable->SetRowKey(row, slot);
-    SetClusterCell(row, slot);
-    for (std::size_t m = 0; m < kMethods.size(); ++m) {
-      const MethodResult& result = set[kMethods[m]];
-      const int column = kFirstMethodColumn + 2 * static_cast<int>(m);
-      number(row, column, result.safe_pressure, 3);
-      number(row, column + 1, result.erf, 3);
-    }
-    number(row, kDepthRatioColumn,
-           defect.Wall > 0 ? std::optional<double>(defect.Depth / defect.Wall)
-                           : std::nullopt,
-           3);
-    number(row, kLengthColumn, defect.Length, 1);
-    const MethodInput input = MethodInputFor(job_, defect, UserSmts());
-    const RepairAtOnce repair =
-        RepairAtOnceOf(set, input.depth, input.wall, input.maop);
-    const bool at_once = repair != RepairAtOnce::kNone;
-    // The governing method's ERF at the depth with tolerance, and the PoE
-    // of the method governing today against its allowable depth.
-    std::optional<double> erf_at_tolerance;
-    std::optional<double> poe;
-    PartAResult part_a;
-    try {
-      const DefectTolerance own = ToleranceOf(defect, tolerance_);
-      part_a = AssessPartA(input, DepthSd(own.tolerance_mm, tolerance_.certainty),
-                           part_a_, /*allowables=*/false);
-      MethodInput deeper = input;
-      deeper.depth = own.depth_with_tolerance_mm;
-      const MethodSet at = AssessAllWithoutAllowables(deeper);
-      if (at.governing) erf_at_tolerance = at[*at.governing].erf;
-      if (set.governing && set[*set.governing].allowable_depth) {
-        poe = ProbabilityOfExceedance(
-            defect.Depth, DepthSd(own.tolerance_mm, tolerance_.certainty),
-            *set[*set.governing].allowable_depth);
-      }
-    } catch (const Error&) {
-      // Settings the plan page refused never come here; a defect they
-      // cannot take keeps "-".
-    }
-    // Under the basis DNV-RP-F101 Part A, Part A governs where it applies:
-    // its ERF, at tolerance too (the tolerance is inside it), and no PoE.
-    const bool part_a_basis = basis_ == AssessmentBasis::kDnvRpF101A;
-    const bool part_a_governs = part_a_basis && MayGovern(part_a.result);
-    const bool basis_applied =
-        part_a_basis ? part_a_governs : basis.basis_applied;
-    if (part_a_governs) erf_at_tolerance = part_a.result.erf;
-    const std::optional<double> erf =
-        part_a_governs  ? part_a.result.erf
-        : set.governing ? set[*set.governing].erf
-                        : std::nullopt;
-    if (!erf && repair == RepairAtOnce::kNoMethod) {
-      // Beyond every method's depth limit: no ERF, but worse than any, so
-      // sorted by ERF it stands with the highest (as in the repair plan).
-      MethodsTable->SetNumber(row, kErfColumn, QStringLiteral("-"),
-                              std::numeric_limits<double>::infinity());
-    } else {
-      number(row, kErfColumn, erf, 3);
-    }
-    number(row, kErfAtToleranceColumn, erf_at_tolerance, 3);
-    number(row, kPartAErfColumn, part_a.result.erf, 3);
-    number(row, kPartAPsColumn, part_a.result.safe_pressure, 3);
-    if (!part_a.result.applicable && !part_a.result.note.empty()) {
-      MethodsTable->item(row, kPartAErfColumn)
-          ->setToolTip(QString::fromStdString(part_a.result.note));
-    }
-    if (poe && !part_a_governs) {
-      MethodsTable->SetNumber(row, kPoeColumn,
-                              QString::fromStdString(PoeText(*poe, decimal_)),
-                              *poe);
-    } else {
-      MethodsTable->SetNumber(row, kPoeColumn, QStringLiteral("-"),
-                              std::nullopt);
-    }
-    const std::string_view governing =
-        part_a_governs ? kPartAName : GoverningTitle(set, at_once);
-    QString governing_text =
-        governing.empty() ? QStringLiteral("-") : Utf8(governing);
-    if (!basis_applied) {
-      governing_text += QString::fromUtf8(" (podstawa nie ma zastosowania)");
-    }
-    MethodsTable->SetText(row, kGoverningColumn, governing_text);
-    const bool reaches_one =
-        part_a_governs ? erf && *erf >= 1.0 : GoverningErfReachesOne(set);
-    if (at_once || reaches_one) {
-      for (int column = 0; column < kColumns; ++column) {
-        MethodsTable->item(row, column)->setBackground(QBrush(kErfReachesOne));
-      }
-    }
-    if (!basis_applied) {
-      MethodsTable->item(row, kGoverningColumn)
-          ->setBackground(QBrush(kBasisNotApplied));
-    }
+namespace {
+
+// The cell "Klaster" of `row`, holding defect `slot`: the cluster's number,
+// its members in the tooltip; empty outside every cluster. `Rows` is a
+// TResultRows being built or the table itself.
+template <typename Rows>
+void PutClusterCell(Rows& rows, int row, int slot, const Job& job,
+                    const std::vector<std::vector<int>>& clusters,
+                    const std::vector<int>& cluster_of_slot) {
+  const std::size_t index = static_cast<std::size_t>(slot - 1);
+  const int number =
+      index < cluster_of_slot.size() ? cluster_of_slot[index] : 0;
+  if (number <= 0) {
+    rows.SetNumber(row, kClusterColumn, QString(), std::nullopt);
+    return;
   }
+  rows.SetNumber(row, kClusterColumn, QString::number(number), number);
+  QStringList members;
+  for (const int member : clusters[static_cast<std::size_t>(number - 1)]) {
+    members << QString::number(job.Defects[member].Nr);
+  }
+  rows.SetToolTip(row, kClusterColumn,
+                  QString::fromUtf8("klaster nr %1: wady nr %2")
+                      .arg(number)
+                      .arg(members.join(QStringLiteral(", "))));
+}
+
+}  // namespace
+
+TMethodsPage::RowsOutcome TMethodsPage::MakeRows(const RowsRequest& in) {
+  RowsOutcome out;
+  out.request = in.request;
+  try {
+    const Job& job = *in.job;
+    out.sets = AssessJobMethods(job, in.smts);
+    const auto fixed = [&in](double x, int digits) {
+      return FromCp1250(FormatFixed(
+          x, {.precision = 15, .digits = digits, .decimal = in.decimal}));
+    };
+    const int rows = static_cast<int>(out.sets.size());
+    TResultRows& table = out.rows = TResultRows(kColumns, rows);
+    // A number with its sorting key, "-" without one.
+    const auto number = [&table, &fixed](int row, int column,
+                                         const std::optional<double>& x,
+                                         int digits) {
+      if (x) {
+        table.SetNumber(row, column, fixed(*x, digits), *x);
+      } else {
+        table.SetNumber(row, column, QStringLiteral("-"), std::nullopt);
+      }
+    };
+    for (int row = 0; row < rows; ++row) {
+      const int slot = row + 1;
+      const TDefect& defect = job.Defects[slot];
+      MethodSet& set = out.sets[static_cast<std::size_t>(row)];
+      const BasisGoverning basis = GoverningUnderBasis(set, in.basis);
+      set.governing = basis.method;
+      table.SetNumber(row, kNrColumn, QString::number(defect.Nr), defect.Nr);
+      table.SetRowKey(row, slot);
+      PutClusterCell(table, row, slot, job, in.clusters, in.cluster_of_slot);
+      for (std::size_t m = 0; m < kMethods.size(); ++m) {
+        const MethodResult& result = set[kMethods[m]];
+        const int column = kFirstMethodColumn + 2 * static_cast<int>(m);
+        number(row, column, result.safe_pressure, 3);
+        number(row, column + 1, result.erf, 3);
+      }
+      number(row, kDepthRatioColumn,
+             defect.Wall > 0
+                 ? std::optional<double>(defect.Depth / defect.Wall)
+                 : std::nullopt,
+             3);
+      number(row, kLengthColumn, defect.Length, 1);
+      const MethodInput input = MethodInputFor(job, defect, in.smts);
+      const RepairAtOnce repair =
+          RepairAtOnceOf(set, input.depth, input.wall, input.maop);
+      const bool at_once = repair != RepairAtOnce::kNone;
+      // The governing method's ERF at the depth with tolerance, and the PoE
+      // of the method governing today against its allowable depth.
+      std::optional<double> erf_at_tolerance;
+      std::optional<double> poe;
+      PartAResult part_a;
+      try {
+        const DefectTolerance own = ToleranceOf(defect, in.tolerance);
+        part_a = AssessPartA(
+            input, DepthSd(own.tolerance_mm, in.tolerance.certainty),
+            in.part_a, /*allowables=*/false);
+        MethodInput deeper = input;
+        deeper.depth = own.depth_with_tolerance_mm;
+        const MethodSet at = AssessAllWithoutAllowables(deeper);
+        if (at.governing) erf_at_tolerance = at[*at.governing].erf;
+        if (set.governing && set[*set.governing].allowable_depth) {
+          poe = ProbabilityOfExceedance(
+              defect.Depth,
+              DepthSd(own.tolerance_mm, in.tolerance.certainty),
+              *set[*set.governing].allowable_depth);
+        }
+      } catch (const Error&) {
+        // Settings the plan page refused never come here; a defect they
+        // cannot take keeps "-".
+      }
+      // Under the basis DNV-RP-F101 Part A, Part A governs where it applies:
+      // its ERF, at tolerance too (the tolerance is inside it), and no PoE.
+      const bool part_a_basis = in.basis == AssessmentBasis::kDnvRpF101A;
+      const bool part_a_governs = part_a_basis && MayGovern(part_a.result);
+      const bool basis_applied =
+          part_a_basis ? part_a_governs : basis.basis_applied;
+      if (part_a_governs) erf_at_tolerance = part_a.result.erf;
+      const std::optional<double> erf =
+          part_a_governs  ? part_a.result.erf
+          : set.governing ? set[*set.governing].erf
+                          : std::nullopt;
+      if (!erf && repair == RepairAtOnce::kNoMethod) {
+        // Beyond every method's depth limit: no ERF, but worse than any, so
+        // sorted by ERF it stands with the highest (as in the repair plan).
+        table.SetNumber(row, kErfColumn, QStringLiteral("-"),
+                        std::numeric_limits<double>::infinity());
+      } else {
+        number(row, kErfColumn, erf, 3);
+      }
+      number(row, kErfAtToleranceColumn, erf_at_tolerance, 3);
+      number(row, kPartAErfColumn, part_a.result.erf, 3);
+      number(row, kPartAPsColumn, part_a.result.safe_pressure, 3);
+      if (!part_a.result.applicable && !part_a.result.note.empty()) {
+        table.SetToolTip(row, kPartAErfColumn,
+                         QString::fromStdString(part_a.result.note));
+      }
+      if (poe && !part_a_governs) {
+        table.SetNumber(row, kPoeColumn,
+                        QString::fromStdString(PoeText(*poe, in.decimal)),
+                        *poe);
+      } else {
+        table.SetNumber(row, kPoeColumn, QStringLiteral("-"), std::nullopt);
+      }
+      const std::string_view governing =
+          part_a_governs ? kPartAName : GoverningTitle(set, at_once);
+      QString governing_text =
+          governing.empty() ? QStringLiteral("-") : Utf8(governing);
+      if (!basis_applied) {
+        governing_text +=
+            QString::fromUtf8(" (podstawa nie ma zastosowania)");
+      }
+      table.SetText(row, kGoverningColumn, governing_text);
+      const bool reaches_one =
+          part_a_governs ? erf && *erf >= 1.0 : GoverningErfReachesOne(set);
+      if (at_once || reaches_one) {
+        for (int column = 0; column < kColumns; ++column) {
+          table.SetBackground(row, column, QBrush(kErfReachesOne));
+        }
+      }
+      if (!basis_applied) {
+        table.SetBackground(row, kGoverningColumn, QBrush(kBasisNotApplied));
+      }
+    }
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  return out;
+}
+
+void TMethodsPage::FillRows() {
+  // The rows are made on a worker from a copy of the job and the page's
+  // values; the table shows the last rows until they are ready, and rows
+  // of a request overtaken meanwhile are dropped.
+  RowsRequest in;
+  in.request = ++request_;
+  in.job = std::make_shared<const Job>(job_);
+  in.smts = UserSmts();
+  in.basis = basis_;
+  in.tolerance = tolerance_;
+  in.part_a = part_a_;
+  in.decimal = decimal_;
+  in.clusters = clusters_;
+  in.cluster_of_slot = cluster_of_slot_;
+  QString status = QString::fromUtf8("Obliczanie metod dla %1 wad…")
+                       .arg(job_.DefectCount);
+  if (MethodsTable->rowCount() > 0) {
+    status += QString::fromUtf8(" Pokazane są nadal poprzednie wyniki.");
+  }
+  MethodsStatus->setText(status);
+  MethodsStatus->show();
+  computing_ = true;
+  auto promise = std::make_shared<QPromise<RowsOutcome>>();
+  promise->start();
+  making_->setFuture(promise->future());
+  QThreadPool::globalInstance()->start([promise, in = std::move(in)] {
+    promise->addResult(MakeRows(in));
+    promise->finish();
+  });
+}
+
+void TMethodsPage::RowsMade() {
+  if (!making_->future().isValid() || making_->future().resultCount() == 0) {
+    return;
+  }
+  RowsOutcome out = making_->future().takeResult();
+  if (out.request != request_) return;  // an earlier request's
+  computing_ = false;
+  MethodsStatus->clear();
+  MethodsStatus->hide();
+  if (out.error) {
+    // Shown as any failure of the window's actions; the last rows stay.
+    RunGuarded(dialogs_, window(),
+               [&out] { std::rethrow_exception(out.error); });
+    emit RowsShown();
+    return;
+  }
+  sets_ = std::move(out.sets);
+  MethodsTable->setUpdatesEnabled(false);
+  MethodsTable->Adopt(std::move(out.rows));
   FitColumns();
   MethodsTable->SortAgain();
   MethodsTable->setUpdatesEnabled(true);
+  emit RowsShown();
   // The clusters come from the plan, which learns of a new job only after
   // this page: asked once the window's handling of the change is over.
   if (isVisible()) {
@@ -528,23 +631,7 @@ void TMethodsPage::FillRows() {
 }
 
 void TMethodsPage::SetClusterCell(int row, int slot) {
-  const std::size_t index = static_cast<std::size_t>(slot - 1);
-  const int number =
-      index < cluster_of_slot_.size() ? cluster_of_slot_[index] : 0;
-  if (number <= 0) {
-    MethodsTable->SetNumber(row, kClusterColumn, QString(), std::nullopt);
-    return;
-  }
-  MethodsTable->SetNumber(row, kClusterColumn, QString::number(number),
-                          number);
-  QStringList members;
-  for (const int member : clusters_[static_cast<std::size_t>(number - 1)]) {
-    members << QString::number(job_.Defects[member].Nr);
-  }
-  MethodsTable->item(row, kClusterColumn)
-      ->setToolTip(QString::fromUtf8("klaster nr %1: wady nr %2")
-                       .arg(number)
-                       .arg(members.join(QStringLiteral(", "))));
+  PutClusterCell(*MethodsTable, row, slot, job_, clusters_, cluster_of_slot_);
 }
 
 void TMethodsPage::UpdateClusters() {
@@ -570,12 +657,16 @@ void TMethodsPage::UpdateClusters() {
   }
   MethodsTable->setUpdatesEnabled(false);
   for (int row = 0; row < MethodsTable->rowCount(); ++row) {
-    const QBrush background = MethodsTable->item(row, kNrColumn)->background();
+    const QBrush background = MethodsTable->Background(row, kNrColumn);
     SetClusterCell(row, MethodsTable->RowKey(row));
-    MethodsTable->item(row, kClusterColumn)->setBackground(background);
+    MethodsTable->SetBackground(row, kClusterColumn, background);
   }
   FitColumns();
-  if (MethodsTable->SortColumn() == kClusterColumn) MethodsTable->SortAgain();
+  if (MethodsTable->SortColumn() == kClusterColumn) {
+    MethodsTable->SortAgain();
+  } else {
+    MethodsTable->CellsChanged();
+  }
   MethodsTable->setUpdatesEnabled(true);
 }
 
@@ -605,26 +696,22 @@ void TMethodsPage::FitColumns() {
   const int rows = MethodsTable->rowCount();
   for (int column = 0; column < kColumns; ++column) {
     int width = 0;
-    if (const QTableWidgetItem* title = MethodsTable->horizontalHeaderItem(column)) {
-      for (const QString& line : title->text().split(QLatin1Char('\n'))) {
-        width = std::max(width, titles.horizontalAdvance(line) + title_padding);
-      }
+    for (const QString& line :
+         MethodsTable->Title(column).split(QLatin1Char('\n'))) {
+      width = std::max(width, titles.horizontalAdvance(line) + title_padding);
     }
     width = std::max(width, header->sectionSizeHint(column));
     // The widest cell is among the longest texts: measuring those alone
     // keeps a large job quick.
     qsizetype longest = 0;
     for (int row = 0; row < rows; ++row) {
-      if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
-        longest = std::max(longest, cell->text().size());
-      }
+      longest = std::max(longest, MethodsTable->Text(row, column).size());
     }
     QSet<QString> measured;
     if (column == kNrColumn) measured.insert(QString::fromLatin1(kWidestNr));
     for (int row = 0; row < rows && measured.size() < 64; ++row) {
-      if (const QTableWidgetItem* cell = MethodsTable->item(row, column)) {
-        if (cell->text().size() + 1 >= longest) measured.insert(cell->text());
-      }
+      const QString text = MethodsTable->Text(row, column);
+      if (text.size() + 1 >= longest) measured.insert(text);
     }
     for (const QString& text : measured) {
       width = std::max(width, cells.horizontalAdvance(text) + cell_padding);

@@ -52,7 +52,9 @@
 #define TUBALIS_UI_METHODS_PAGE_H_
 
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,6 +71,8 @@
 class QComboBox;
 class QLabel;
 class QTimer;
+template <typename T>
+class QFutureWatcher;
 
 namespace tubalis {
 
@@ -162,12 +166,21 @@ class TMethodsPage : public QWidget {
   QComboBox* ComboSafetyClass;
   QComboBox* ComboSizing;
   TResultTable* MethodsTable;
+  // "Obliczanie metod dla 100000 wad… Pokazane są nadal poprzednie
+  // wyniki.": shown while rows are being made, hidden otherwise.
+  QLabel* MethodsStatus;
+
+  // Whether rows are being made for the latest values (RowsShown follows).
+  bool IsComputing() const { return computing_; }
 
  signals:
   // The SMTS the rows use changed (UserSmts).
   void SmtsApplied();
   void BasisChanged(tubalis::AssessmentBasis basis);
   void PartAChanged(const tubalis::PartASettings& part_a);
+  // The rows made for the latest values are in the table (or their
+  // failure was shown and the last rows stay).
+  void RowsShown();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -179,7 +192,29 @@ class TMethodsPage : public QWidget {
   void ApplySmts();
   void Refill(double smys);
   std::optional<double> FieldSmts() const;
+  // Starts making the rows on a worker; RowsMade shows them.
   void FillRows();
+  // What the rows are made of: a copy of everything they read, so that
+  // they can be made on a worker while the window goes on.
+  struct RowsRequest {
+    int request = 0;
+    std::shared_ptr<const Job> job;
+    std::optional<double> smts;
+    AssessmentBasis basis = AssessmentBasis::kLowest;
+    ToleranceSettings tolerance;
+    PartASettings part_a;
+    char decimal = '.';
+    std::vector<std::vector<int>> clusters;
+    std::vector<int> cluster_of_slot;
+  };
+  struct RowsOutcome {
+    int request = 0;
+    std::vector<MethodSet> sets;
+    TResultRows rows;
+    std::exception_ptr error;
+  };
+  static RowsOutcome MakeRows(const RowsRequest& in);
+  void RowsMade();
   // The tolerance settings in words, the tooltip of the titles of the
   // columns that use them.
   QString ToleranceText() const;
@@ -210,6 +245,9 @@ class TMethodsPage : public QWidget {
   std::function<std::vector<std::vector<int>>()> cluster_list_;
   std::vector<std::vector<int>> clusters_;  // members' slots per cluster
   std::vector<int> cluster_of_slot_;  // per slot - 1: cluster number, 0 none
+  QFutureWatcher<RowsOutcome>* making_;
+  int request_ = 0;         // the latest request for rows
+  bool computing_ = false;  // its rows not yet shown
 };
 
 }  // namespace tubalis

@@ -819,23 +819,23 @@ void PlanPage::Fill() {
     for (int column = 0; column < kColumns; ++column) {
       put(row, column, cells[static_cast<std::size_t>(column)]);
       if (line.at_once) {
-        table_->item(row, column)->setBackground(QBrush(kRepairAtOnce));
+        table_->SetBackground(row, column, QBrush(kRepairAtOnce));
       }
     }
     table_->SetRowKey(row, line.key);
     if (!line.members.isEmpty()) {
-      table_->item(row, kNr)->setToolTip(line.members);
-      table_->item(row, kCluster)->setToolTip(line.members);
+      table_->SetToolTip(row, kNr, line.members);
+      table_->SetToolTip(row, kCluster, line.members);
     }
-    table_->item(row, kMarker)->setToolTip(marker_tip);
+    table_->SetToolTip(row, kMarker, marker_tip);
     if (line.part_a_flag) {
-      QTableWidgetItem* erf = table_->item(row, kErf);
-      erf->setBackground(QBrush(kPartAFlag));
-      erf->setToolTip(QString::fromUtf8(kPartAErfFlag.data(),
-                                        static_cast<int>(kPartAErfFlag.size())));
+      table_->SetBackground(row, kErf, QBrush(kPartAFlag));
+      table_->SetToolTip(row, kErf,
+                         QString::fromUtf8(kPartAErfFlag.data(),
+                                           static_cast<int>(kPartAErfFlag.size())));
     }
     if (!line.applied) {
-      table_->item(row, kBasis)->setBackground(QBrush(kBasisNotApplied));
+      table_->SetBackground(row, kBasis, QBrush(kBasisNotApplied));
     }
   };
   const auto defect_number = [this](int slot) {
@@ -955,8 +955,7 @@ void PlanPage::FitColumns() {
   const int widest_text = kWidestTextColumn * table_->logicalDpiX() / 96;
   for (int column = 0; column < kColumns; ++column) {
     int width = 0;
-    const QTableWidgetItem* title = table_->horizontalHeaderItem(column);
-    for (const QString& line : title->text().split(QLatin1Char('\n'))) {
+    for (const QString& line : table_->Title(column).split(QLatin1Char('\n'))) {
       width = std::max(width, titles.horizontalAdvance(line) + title_margin);
     }
     int content = 0;

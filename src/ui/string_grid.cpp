@@ -1,12 +1,128 @@
 #include "ui/string_grid.h"
 
 #include <QHeaderView>
-#include <QTableWidgetItem>
 
 namespace tubalis {
 
+TStringGridModel::TStringGridModel(int column_count, QObject* parent)
+    : QAbstractTableModel(parent),
+      columns_(column_count),
+      headings_(static_cast<std::size_t>(column_count)) {}
+
+int TStringGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+int TStringGridModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : columns_;
+}
+
+QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return QVariant();
+  const Cell& cell = cells_[static_cast<std::size_t>(index.row()) *
+                                static_cast<std::size_t>(columns_) +
+                            static_cast<std::size_t>(index.column())];
+  if (!cell.set) return QVariant();
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return cell.text;
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::BackgroundRole:
+      // Column 0 is a fixed heading column.
+      return index.column() == 0 ? QVariant(heading_brush_) : QVariant();
+    default:
+      return QVariant();
+  }
+}
+
+QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation,
+                                      int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columns_) {
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+  if (role == Qt::DisplayRole || role == Qt::EditRole) {
+    return headings_[static_cast<std::size_t>(section)];
+  }
+  return QVariant();
+}
+
+Qt::ItemFlags TStringGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+void TStringGridModel::SetRows(int rows) {
+  if (rows == rows_) return;
+  const std::size_t cells =
+      static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_);
+  if (rows < rows_) {
+    beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+    cells_.resize(cells);
+    cells_.shrink_to_fit();
+    rows_ = rows;
+    endRemoveRows();
+  } else {
+    beginInsertRows(QModelIndex(), rows_, rows - 1);
+    cells_.resize(cells);
+    rows_ = rows;
+    endInsertRows();
+  }
+}
+
+QString TStringGridModel::Heading(int column) const {
+  if (column < 0 || column >= columns_) return QString();
+  return headings_[static_cast<std::size_t>(column)];
+}
+
+void TStringGridModel::SetHeading(int column, const QString& text) {
+  if (column < 0 || column >= columns_) return;
+  headings_[static_cast<std::size_t>(column)] = text;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString TStringGridModel::Text(int row, int column) const {
+  if (row < 0 || row >= rows_ || column < 0 || column >= columns_) {
+    return QString();
+  }
+  const Cell& cell = cells_[static_cast<std::size_t>(row) *
+                                static_cast<std::size_t>(columns_) +
+                            static_cast<std::size_t>(column)];
+  return cell.set ? cell.text : QString();
+}
+
+void TStringGridModel::SetText(int row, int column, const QString& text) {
+  if (row < 0 || row >= rows_ || column < 0 || column >= columns_) return;
+  Cell& cell = cells_[static_cast<std::size_t>(row) *
+                          static_cast<std::size_t>(columns_) +
+                      static_cast<std::size_t>(column)];
+  cell.text = text;
+  cell.set = true;
+  const QModelIndex changed = index(row, column);
+  emit dataChanged(changed, changed);
+}
+
+void TStringGridModel::SetRowQuietly(int row, const QString* texts) {
+  if (row < 0 || row >= rows_) return;
+  Cell* cell = &cells_[static_cast<std::size_t>(row) *
+                       static_cast<std::size_t>(columns_)];
+  for (int column = 0; column < columns_; ++column, ++cell) {
+    cell->text = texts[column];
+    cell->set = true;
+  }
+}
+
+void TStringGridModel::RowsChanged() {
+  if (rows_ == 0) return;
+  emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+}
+
 TStringGrid::TStringGrid(int column_count, int row_count, QWidget* parent)
-    : QTableWidget(row_count - 1, column_count, parent) {
+    : QTableView(parent), model_(new TStringGridModel(column_count, this)) {
+  model_->SetRows(row_count > 1 ? row_count - 1 : 0);
+  model_->SetHeadingBrush(palette().button());
+  setModel(model_);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -19,35 +135,23 @@ TStringGrid::TStringGrid(int column_count, int row_count, QWidget* parent)
   heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   heading->setHighlightSections(false);
   heading->setSectionsClickable(false);
-  for (int c = 0; c < column_count; ++c) {
-    setHorizontalHeaderItem(c, new QTableWidgetItem());
-  }
 }
 
 void TStringGrid::SetRowCount(int row_count) {
-  setRowCount(row_count > 1 ? row_count - 1 : 0);
+  model_->SetHeadingBrush(palette().button());
+  model_->SetRows(row_count > 1 ? row_count - 1 : 0);
 }
 
 QString TStringGrid::Cell(int column, int row) const {
-  const QTableWidgetItem* cell =
-      row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
-  return cell ? cell->text() : QString();
+  return row == 0 ? model_->Heading(column) : model_->Text(row - 1, column);
 }
 
 void TStringGrid::SetCell(int column, int row, const QString& text) {
   if (row == 0) {
-    horizontalHeaderItem(column)->setText(text);
+    model_->SetHeading(column, text);
     return;
   }
-  QTableWidgetItem* cell = item(row - 1, column);
-  if (!cell) {
-    cell = new QTableWidgetItem();
-    cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Column 0 is a fixed heading column.
-    if (column == 0) cell->setBackground(palette().button());
-    setItem(row - 1, column, cell);
-  }
-  cell->setText(text);
+  model_->SetText(row - 1, column, text);
 }
 
 void TStringGrid::SetColumnWidth(int column, int width) {

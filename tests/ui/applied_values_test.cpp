@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -58,6 +58,7 @@ class AppliedValuesTest : public QObject {
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, keys);
     QTest::keyClick(smts, Qt::Key_Return);
+    WaitForMethods(form);
   }
 
   QTemporaryDir dir_;
@@ -79,6 +80,7 @@ class AppliedValuesTest : public QObject {
     QCOMPARE(form.MethodsPage->SmtsNote->text(), QString::fromUtf8("wg odcinków"));
     QVERIFY(!form.MethodsPage->UserSmts().has_value());
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     // DNV applies each joint's grade.
     QCOMPARE(form.MethodsPage->Sets().size(), std::size_t{3});
@@ -105,6 +107,7 @@ class AppliedValuesTest : public QObject {
     Show(form);
     Open(form, Copy("two_grades.csv"));
     form.Button1->click();
+    WaitForMethods(form);
     const auto before = form.MethodsPage->Sets()[0][tubalis::Method::kDnvRpF101]
                             .safe_pressure;
     TypeSmts(form, QStringLiteral("440"));
@@ -130,6 +133,7 @@ class AppliedValuesTest : public QObject {
     Show(form);
     Open(form, Copy("pof_metric.csv"));
     form.Button1->click();
+    WaitForMethods(form);
     PlanPage* page = form.RepairPlan;
     form.PageControl1->setCurrentWidget(page);
     QVERIFY(page->plan().has_value());
@@ -170,6 +174,7 @@ class AppliedValuesTest : public QObject {
     Show(form);
     Open(form, Copy("two_grades.csv"));
     form.Button1->click();
+    WaitForMethods(form);
     form.PageControl1->setCurrentWidget(form.RepairPlan);
     QVERIFY(!form.RepairPlan->plan()->settings.user_smts.has_value());
     TypeSmts(form, QStringLiteral("600"));
@@ -185,6 +190,7 @@ class AppliedValuesTest : public QObject {
     const QString good = Copy("two_grades.csv");
     Open(form, good);
     form.Button1->click();
+    WaitForMethods(form);
     form.PageControl1->setCurrentWidget(form.RunsComparison);
     form.findChild<QLineEdit*>(QStringLiteral("ComparisonYears"))
         ->setText(QStringLiteral("4"));
@@ -194,7 +200,7 @@ class AppliedValuesTest : public QObject {
     form.PageControl1->setCurrentWidget(form.RepairPlan);
     const auto plan = form.RepairPlan->plan();
     QVERIFY(plan.has_value());
-    auto* table = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* table = form.RepairPlan->findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     const int rows = table->rowCount();
     const QString maop = form.MaskEdit1->Text();
     const bool maop_note_hidden = form.MaopNote->isHidden();

@@ -20,7 +20,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -89,10 +89,8 @@ std::string Tally(int joints, double odometer, double shallower) {
   return bytes + weld_line(joints * 10 + 10, weld + odometer);
 }
 
-QString Titled(const QTableWidget& table, int column) {
-  const QTableWidgetItem* title = table.horizontalHeaderItem(column);
-  return title ? title->text().replace(QLatin1Char('\n'), QLatin1Char(' '))
-               : QString();
+QString Titled(const QTableView& table, int column) {
+  return HeaderText(table, column).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 }  // namespace
@@ -126,15 +124,15 @@ class ComparisonLayoutTest : public QObject {
   static TResultTable* Table(TForm1& form) {
     return form.findChild<TResultTable*>(QStringLiteral("ComparisonTable"));
   }
-  static int RowOfNr(const QTableWidget& table, int nr) {
+  static int RowOfNr(const TResultTable& table, int nr) {
     const int column = ColumnTitled(table, QStringLiteral("Nr"));
     for (int row = 0; row < table.rowCount(); ++row) {
-      if (table.item(row, column)->text() == QString::number(nr)) return row;
+      if (CellText(table, row, column) == QString::number(nr)) return row;
     }
     return -1;
   }
   // Room a cell's text needs: its margins on both sides and the grid line.
-  static int CellRoom(const QTableWidget& table, const QString& text) {
+  static int CellRoom(const QTableView& table, const QString& text) {
     const int margin =
         table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
                                    &table) +
@@ -230,7 +228,7 @@ class ComparisonLayoutTest : public QObject {
     const int row = RowOfNr(*table, 12345);
     QVERIFY(row >= 0);
     QVERIFY(table->columnWidth(nr) >=
-            CellRoom(*table, table->item(row, nr)->text()));
+            CellRoom(*table, CellText(*table, row, nr)));
     // A tally numbers its defects 1, 2, ...: the seven digits of a long
     // line's number are measured as the page would write them.
     QVERIFY(table->columnWidth(nr) >=
@@ -239,7 +237,7 @@ class ComparisonLayoutTest : public QObject {
     const int title_margin = 2 * table->style()->pixelMetric(
                                      QStyle::PM_HeaderMargin, nullptr, table);
     for (int column = 0; column < table->columnCount(); ++column) {
-      const QString title = table->horizontalHeaderItem(column)->text();
+      const QString title = HeaderText(*table, column);
       for (const QString& line : title.split(QLatin1Char('\n'))) {
         QVERIFY2(table->columnWidth(column) >=
                      titles.horizontalAdvance(line) + title_margin,
@@ -263,13 +261,12 @@ class ComparisonLayoutTest : public QObject {
         ColumnTitled(*table, QString::fromUtf8("Głębokość obecna [mm]"));
     emit table->horizontalHeader()->sectionClicked(nr);
     emit table->horizontalHeader()->sectionClicked(nr);
-    QCOMPARE(table->item(0, nr)->text(), QString::number(kDefects));
-    QCOMPARE(table->item(1, nr)->text(), QString::number(kDefects - 1));
-    QCOMPARE(table->item(kDefects - 1, nr)->text(), QStringLiteral("1"));
+    QCOMPARE(CellText(*table, 0, nr), QString::number(kDefects));
+    QCOMPARE(CellText(*table, 1, nr), QString::number(kDefects - 1));
+    QCOMPARE(CellText(*table, kDefects - 1, nr), QStringLiteral("1"));
     emit table->horizontalHeader()->sectionClicked(depth);
     const auto value = [&](int row) {
-      return table->item(row, depth)
-          ->text()
+      return CellText(*table, row, depth)
           .replace(QLatin1Char(','), QLatin1Char('.'))
           .toDouble();
     };
@@ -279,7 +276,7 @@ class ComparisonLayoutTest : public QObject {
     for (const int row : {0, 1, 777, kDefects - 1}) {
       const int slot = table->RowKey(row);
       QVERIFY(slot >= 1 && slot <= form.job().DefectCount);
-      QCOMPARE(table->item(row, nr)->text(),
+      QCOMPARE(CellText(*table, row, nr),
                QString::number(form.job().Defects[slot].Nr));
       QCOMPARE(table->RowOfKey(slot), row);
     }
@@ -310,7 +307,7 @@ class ComparisonLayoutTest : public QObject {
     for (int row = 0; row < 3; ++row) {
       const QStringList cells = lines[row + 1].split(QLatin1Char('\t'));
       QCOMPARE(cells.size(), table->columnCount());
-      QCOMPARE(cells[nr], table->item(row, nr)->text());
+      QCOMPARE(cells[nr], CellText(*table, row, nr));
     }
   }
 
@@ -324,7 +321,7 @@ class ComparisonLayoutTest : public QObject {
     int numbers = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
       for (int column = 0; column < table->columnCount(); ++column) {
-        const QString text = table->item(row, column)->text();
+        const QString text = CellText(*table, row, column);
         if (point.match(text).hasMatch()) {
           QFAIL(qPrintable(QStringLiteral("%1, %2: %3")
                                .arg(row)
@@ -380,21 +377,22 @@ class ComparisonLayoutTest : public QObject {
     for (int row = 0; row < table->rowCount(); ++row) {
       const int slot = table->RowKey(row);
       if (slot < 1) continue;
-      const QTableWidgetItem* cell = table->item(row, nr);
-      const bool red = cell->background().color() == QColor(255, 160, 160);
+      const bool red =
+          CellBackground(*table, row, nr).color() == QColor(255, 160, 160);
       for (int column = 0; column < table->columnCount(); ++column) {
-        QCOMPARE(table->item(row, column)->background().color() ==
+        QCOMPARE(CellBackground(*table, row, column).color() ==
                      QColor(255, 160, 160),
                  red);
       }
       if (red) {
-        marked << cell->text().toInt();
-        QVERIFY2(cell->toolTip().startsWith(QString::fromUtf8(
-                     "do naprawy natychmiast (pozostała trwałość 0): ")),
-                 qPrintable(cell->toolTip()));
+        marked << CellText(*table, row, nr).toInt();
+        QVERIFY2(CellToolTip(*table, row, nr)
+                     .startsWith(QString::fromUtf8(
+                         "do naprawy natychmiast (pozostała trwałość 0): ")),
+                 qPrintable(CellToolTip(*table, row, nr)));
       }
       const auto& life = planned[static_cast<std::size_t>(slot) - 1].life;
-      if (life.life.years == 0.0) due << cell->text().toInt();
+      if (life.life.years == 0.0) due << CellText(*table, row, nr).toInt();
     }
     std::sort(marked.begin(), marked.end());
     std::sort(due.begin(), due.end());
@@ -405,7 +403,7 @@ class ComparisonLayoutTest : public QObject {
                      .arg(marked.size())),
              qPrintable(MessageLine(form)->text()));
     const int nine = RowOfNr(*table, 9);
-    QVERIFY(table->item(nine, nr)->toolTip().contains(
+    QVERIFY(CellToolTip(*table, nine, nr).contains(
         QString::fromUtf8("żadna metoda nie ma zastosowania")));
   }
 

@@ -158,8 +158,12 @@ class ComparisonPageTest : public QObject {
   static QString Message(TForm1& form) {
     return form.findChild<QLabel*>(QStringLiteral("ComparisonMessage"))->text();
   }
-  static QTableWidget* Table(TForm1& form, const char* name) {
-    return form.findChild<QTableWidget*>(QString::fromLatin1(name));
+  static tubalis::TResultTable* Table(TForm1& form, const char* name) {
+    return form.findChild<tubalis::TResultTable*>(QString::fromLatin1(name));
+  }
+  static QTableWidget* EarlierRuns(TForm1& form) {
+    return form.findChild<QTableWidget*>(
+        QStringLiteral("ComparisonEarlierRuns"));
   }
   // The columns of the comparison table by their titles, in this order.
   static QStringList Titles() {
@@ -174,18 +178,18 @@ class ComparisonPageTest : public QObject {
             QString::fromUtf8("Tempo użyte [mm/rok]"),
             QString::fromUtf8("Źródło tempa")};
   }
-  static int Column(QTableWidget* table, const char* title) {
+  static int Column(tubalis::TResultTable* table, const char* title) {
     const int column = ColumnTitled(*table, QString::fromUtf8(title));
     [&] { QVERIFY2(column >= 0, title); }();
     return column;
   }
-  static QStringList Row(QTableWidget* table, int row) {
+  static QStringList Row(tubalis::TResultTable* table, int row) {
     QStringList cells;
     for (const QString& title : Titles()) {
       const int column = ColumnTitled(*table, title);
-      const QTableWidgetItem* item =
-          column >= 0 ? table->item(row, column) : nullptr;
-      cells << (item ? item->text() : QStringLiteral("<brak kolumny>"));
+      cells << (column >= 0 && HasCell(*table, row, column)
+                    ? CellText(*table, row, column)
+                    : QStringLiteral("<brak kolumny>"));
     }
     return cells;
   }
@@ -230,7 +234,7 @@ class ComparisonPageTest : public QObject {
                  "wad sparowanych 3, nowych 1, nieodnalezionych 1")),
              qPrintable(Message(form)));
     QVERIFY(Message(form).contains(QStringLiteral("poprzedni.csv")));
-    QTableWidget* table = Table(form, "ComparisonTable");
+    tubalis::TResultTable* table = Table(form, "ComparisonTable");
     // Nr, row, previous row, confidence (not checked), previous and
     // current depth, depth and length growth, rate used and its source.
     const QStringList expected[] = {
@@ -260,7 +264,7 @@ class ComparisonPageTest : public QObject {
     }
     // More years between the runs: the same pairs grow at half the rate.
     Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
-    QCOMPARE(table->item(0, Column(table, "Wzrost głęb. [mm/rok]"))->text(),
+    QCOMPARE(CellText(*table, 0, Column(table, "Wzrost głęb. [mm/rok]")),
              Shown(QStringLiteral("0.125")));
 
     // The chart: A's point (0.125 mm/year) green, E's (0.1875) blue.
@@ -301,12 +305,12 @@ class ComparisonPageTest : public QObject {
     QVERIFY(Message(form).contains(QStringLiteral("ujemne")));
     QCOMPARE(PlanRates(form), (QList<double>{0.3, 0.3, 0.5, 0.375}));
 
-    QTableWidget* plan = Table(form, "PlanTable");
+    tubalis::TResultTable* plan = Table(form, "PlanTable");
     QStringList sources;
     const int source = ColumnTitled(*plan, QString::fromUtf8("Źródło tempa"));
     for (int row = 0; row < plan->rowCount(); ++row) {
-      sources << plan->item(row, 0)->text() + QLatin1Char(' ') +
-                     plan->item(row, source)->text();
+      sources << CellText(*plan, row, 0) + QLatin1Char(' ') +
+                     CellText(*plan, row, source);
     }
     sources.sort();
     QCOMPARE(sources, (QStringList{"1 minimalne", "2 minimalne",
@@ -337,9 +341,9 @@ class ComparisonPageTest : public QObject {
     QVERIFY2(Message(form).contains(QString::fromUtf8("Podaj datę przebiegu")),
              qPrintable(Message(form)));
     QVERIFY(!form.RunsComparison->comparison());
-    QTableWidget* runs = Table(form, "ComparisonEarlierRuns");
+    QTableWidget* runs = EarlierRuns(form);
     QCOMPARE(runs->rowCount(), 1);
-    QCOMPARE(runs->item(0, 0)->text(), oldest);
+    QCOMPARE(CellText(*runs, 0, 0), oldest);
     runs->item(0, 1)->setText(QStringLiteral("2018-06-01"));
     const auto comparison = form.RunsComparison->comparison();
     QVERIFY(comparison);
@@ -457,8 +461,8 @@ class ComparisonPageTest : public QObject {
     QVERIFY2(Message(form).contains(QString::fromUtf8(
                  "wad sparowanych 3, nowych 1, nieodnalezionych 1")),
              qPrintable(Message(form)));
-    QTableWidget* table = Table(form, "ComparisonTable");
-    QCOMPARE(table->item(0, Column(table, "Wzrost głęb. [mm/rok]"))->text(),
+    tubalis::TResultTable* table = Table(form, "ComparisonTable");
+    QCOMPARE(CellText(*table, 0, Column(table, "Wzrost głęb. [mm/rok]")),
              Shown(QStringLiteral("0.125")));
     // Chosen again, the run is read again: now it is gone.
     Compare(form, kept, QStringLiteral("4"));
@@ -468,7 +472,7 @@ class ComparisonPageTest : public QObject {
     QVERIFY(QFile::copy(previous_, kept));
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
     QVERIFY(!form.RunsComparison->comparison()->error.has_value());
-    QCOMPARE(table->item(0, Column(table, "Wzrost głęb. [mm/rok]"))->text(),
+    QCOMPARE(CellText(*table, 0, Column(table, "Wzrost głęb. [mm/rok]")),
              Shown(QStringLiteral("0.250")));
     QVERIFY(QFile::remove(kept));
   }

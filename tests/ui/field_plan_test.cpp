@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,9 +29,8 @@ class FieldPlanTest : public QObject {
   Q_OBJECT
 
  private:
-  static QString Text(QTableWidget* table, int row, int column) {
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QString();
+  static QString Text(const QTableView* table, int row, int column) {
+    return CellText(*table, row, column);
   }
 
   FakeDialogs dialogs_;
@@ -47,7 +46,7 @@ class FieldPlanTest : public QObject {
     PlanPage page(job);
     page.show();
     QVERIFY(page.plan().has_value());
-    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* table = page.findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     // The cluster (4, 5) and defects 2, 3, 7; a title row; defects 1 and 6.
     QCOMPARE(table->rowCount(), 4 + 1 + 2);
     QCOMPARE(Text(table, 4, 0), QString::fromUtf8("pod naprawą"));
@@ -102,6 +101,7 @@ class FieldPlanTest : public QObject {
     QCOMPARE(basis->itemText(2), QString::fromUtf8("zmodyfikowana B31G"));
     QCOMPARE(basis->itemText(4), QString::fromUtf8("DNV-RP-F101 cz. A"));
     basis->setCurrentIndex(2);
+    QVERIFY(WaitForMethods(form));
     form.RepairPlan->Recompute();
     QVERIFY(form.RepairPlan->plan().has_value());
     QCOMPARE(form.RepairPlan->plan()->settings.basis,
@@ -111,7 +111,7 @@ class FieldPlanTest : public QObject {
     QVERIFY(last >= 0);
     for (int row = 0; row < form.MethodsPage->MethodsTable->rowCount(); ++row) {
       const QString governing =
-          form.MethodsPage->MethodsTable->item(row, last)->text();
+          CellText(*form.MethodsPage->MethodsTable, row, last);
       QVERIFY2(governing == QString::fromUtf8("zmodyfikowana B31G") ||
                    governing.contains(QString::fromUtf8("nie ma zastosowania")),
                qPrintable(governing));

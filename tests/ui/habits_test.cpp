@@ -9,7 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -98,6 +98,7 @@ class HabitsTest : public QObject {
     form.show();
     form.SpeedButton1->click();
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     const auto& plan = form.RepairPlan->plan();
     QVERIFY(!plan.has_value());  // not made until needed

@@ -93,8 +93,10 @@ int CellMargins(const QWidget& table) {
 }
 
 // A cell's number for sorting checks: "1,234" -> 1.234.
-double Value(const QTableWidgetItem* item) {
-  return item->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+double Value(const QTableView& table, int row, int column) {
+  return CellText(table, row, column)
+      .replace(QLatin1Char(','), QLatin1Char('.'))
+      .toDouble();
 }
 
 }  // namespace
@@ -113,6 +115,7 @@ class MethodsLayoutTest : public QObject {
       large_dialogs_.answers.push_back(large_);
       large_form_->SpeedButton1->click();
       large_form_->Button1->click();
+      WaitForMethods(*large_form_);
       if (!large_dialogs_.boxes.empty()) {
         qWarning("%s", qPrintable(large_dialogs_.boxes[0].text));
         return nullptr;
@@ -129,11 +132,12 @@ class MethodsLayoutTest : public QObject {
     dialogs_.answers.push_back(example_);
     form->SpeedButton1->click();
     form->Button1->click();
+    WaitForMethods(*form);
     form->PageControl1->setCurrentWidget(form->MethodsPage);
     QCoreApplication::processEvents();
     return form;
   }
-  static int Column(const QTableWidget& table, const char* title) {
+  static int Column(const QTableView& table, const char* title) {
     return ColumnTitled(table, QString::fromUtf8(title));
   }
 
@@ -184,8 +188,8 @@ class MethodsLayoutTest : public QObject {
     const int nr = Column(*table, "nr");
     const int last = table->RowOfKey(kDefects);
     QVERIFY(last >= 0);
-    QCOMPARE(table->item(last, nr)->text(), QStringLiteral("20000"));
-    table->scrollToItem(table->item(last, nr));
+    QCOMPARE(CellText(*table, last, nr), QStringLiteral("20000"));
+    table->scrollTo(CellIndex(*table, last, nr));
     QCoreApplication::processEvents();
     const QFontMetrics metrics = table->fontMetrics();
     const int room = table->visualRect(table->model()->index(last, nr)).width() -
@@ -208,7 +212,7 @@ class MethodsLayoutTest : public QObject {
     int lines = 1;
     for (int column = 0; column < table->columnCount(); ++column) {
       const QStringList title =
-          table->horizontalHeaderItem(column)->text().split(QLatin1Char('\n'));
+          HeaderText(*table, column).split(QLatin1Char('\n'));
       lines = std::max(lines, static_cast<int>(title.size()));
       for (const QString& line : title) {
         QVERIFY2(header->sectionSize(column) >=
@@ -224,7 +228,7 @@ class MethodsLayoutTest : public QObject {
       table->SortBy(column, Qt::AscendingOrder);
       QVERIFY(header->isSortIndicatorShown());
       QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
-               qPrintable(table->horizontalHeaderItem(column)->text()));
+               qPrintable(HeaderText(*table, column)));
     }
     table->SortBy(0, Qt::AscendingOrder);
   }
@@ -239,7 +243,7 @@ class MethodsLayoutTest : public QObject {
     QVERIFY2(pointed.isEmpty(), qPrintable(pointed));
     int marked = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
-      marked += table->item(row, 0)->background().style() != Qt::NoBrush;
+      marked += CellBackground(*table, row, 0).style() != Qt::NoBrush;
     }
     // The deep findings are marked, the shallow ones not.
     QVERIFY(marked >= kDefects / 97);
@@ -257,7 +261,7 @@ class MethodsLayoutTest : public QObject {
     // A click on the title of L: shortest first, by value ("95,0" before
     // "1264,0"), a second click longest first.
     QHeaderView* header = table->horizontalHeader();
-    table->scrollToItem(table->item(0, length));
+    table->scrollTo(CellIndex(*table, 0, length));
     const auto click = [header](int column) {
       QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                         QPoint(header->sectionViewportPosition(column) +
@@ -267,14 +271,14 @@ class MethodsLayoutTest : public QObject {
     click(length);
     QCOMPARE(table->SortColumn(), length);
     for (int row = 1; row < table->rowCount(); ++row) {
-      QVERIFY(Value(table->item(row - 1, length)) <=
-              Value(table->item(row, length)));
+      QVERIFY(Value(*table, row - 1, length) <=
+              Value(*table, row, length));
     }
     click(length);
     QCOMPARE(table->SortOrder(), Qt::DescendingOrder);
     for (int row = 1; row < table->rowCount(); ++row) {
-      QVERIFY(Value(table->item(row - 1, length)) >=
-              Value(table->item(row, length)));
+      QVERIFY(Value(*table, row - 1, length) >=
+              Value(*table, row, length));
     }
     // By ERF, highest first: the defects beyond every method's limit (no
     // ERF: "-", governing "żadna", defects 9, 35 and 42 of the example)
@@ -283,26 +287,26 @@ class MethodsLayoutTest : public QObject {
     const int governing = Column(*table, "Metoda rozstrzygająca");
     QStringList worst;
     for (int row = 0; row < 3; ++row) {
-      QCOMPARE(table->item(row, erf)->text(), QStringLiteral("-"));
-      QCOMPARE(table->item(row, governing)->text(), QString::fromUtf8("żadna"));
-      worst << table->item(row, nr)->text();
+      QCOMPARE(CellText(*table, row, erf), QStringLiteral("-"));
+      QCOMPARE(CellText(*table, row, governing), QString::fromUtf8("żadna"));
+      worst << CellText(*table, row, nr);
     }
     worst.sort();
     QCOMPARE(worst, QStringList({QStringLiteral("35"), QStringLiteral("42"),
                                  QStringLiteral("9")}));
     for (int row = 4; row < table->rowCount(); ++row) {
-      QVERIFY(Value(table->item(row - 1, erf)) >= Value(table->item(row, erf)));
+      QVERIFY(Value(*table, row - 1, erf) >= Value(*table, row, erf));
     }
     // Lowest first, they come last.
     table->SortBy(erf, Qt::AscendingOrder);
-    QCOMPARE(table->item(table->rowCount() - 1, governing)->text(),
+    QCOMPARE(CellText(*table, table->rowCount() - 1, governing),
              QString::fromUtf8("żadna"));
-    QVERIFY(Value(table->item(0, erf)) <= Value(table->item(1, erf)));
+    QVERIFY(Value(*table, 0, erf) <= Value(*table, 1, erf));
     table->SortBy(erf, Qt::DescendingOrder);
     // Every row's trail is its own defect's, by Enter and by double click.
     table->setFocus();
     for (const int row : {0, 5, table->rowCount() - 1}) {
-      const QString number = table->item(row, nr)->text();
+      const QString number = CellText(*table, row, nr);
       table->setCurrentCell(row, erf);
       QTest::keyClick(table, Qt::Key_Return);
       QVERIFY2(dialogs_.texts.back().contains(
@@ -314,8 +318,9 @@ class MethodsLayoutTest : public QObject {
     }
     // Rows filled again (new tolerance settings) keep the order chosen.
     form->MethodsPage->SetTolerance(form->RepairPlan->tolerance());
+    WaitForMethods(*form);
     QCOMPARE(table->SortColumn(), erf);
-    QVERIFY(Value(table->item(0, erf)) >= Value(table->item(1, erf)));
+    QVERIFY(Value(*table, 0, erf) >= Value(*table, 1, erf));
   }
 
   // Defects 1, 2 and 4, 5, 6 lie 30-50 mm apart at one clock position
@@ -338,6 +343,7 @@ class MethodsLayoutTest : public QObject {
     dialogs_.answers.push_back(path);
     form.SpeedButton1->click();
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     QCoreApplication::processEvents();
@@ -345,26 +351,27 @@ class MethodsLayoutTest : public QObject {
     const int cluster = Column(*table, "Klaster");
     QVERIFY(cluster >= 0);
     const auto cell = [table, cluster](int slot) {
-      return table->item(table->RowOfKey(slot), cluster);
+      return CellIndex(*table, table->RowOfKey(slot), cluster);
     };
     const char* expected[] = {"1", "1", "", "2", "2", "2", ""};
     for (int slot = 1; slot <= 7; ++slot) {
-      QCOMPARE(cell(slot)->text(), QString::fromLatin1(expected[slot - 1]));
+      QCOMPARE(cell(slot).data(Qt::DisplayRole).toString(), QString::fromLatin1(expected[slot - 1]));
     }
-    QCOMPARE(cell(1)->toolTip(), QStringLiteral("klaster nr 1: wady nr 1, 2"));
-    QCOMPARE(cell(5)->toolTip(),
+    QCOMPARE(cell(1).data(Qt::ToolTipRole).toString(), QStringLiteral("klaster nr 1: wady nr 1, 2"));
+    QCOMPARE(cell(5).data(Qt::ToolTipRole).toString(),
              QStringLiteral("klaster nr 2: wady nr 4, 5, 6"));
-    QVERIFY(cell(3)->toolTip().isEmpty());
+    QVERIFY(cell(3).data(Qt::ToolTipRole).toString().isEmpty());
     // The plan the workbook is written from holds the same clusters.
     QVERIFY(form.RepairPlan->plan().has_value());
     QCOMPARE(form.RepairPlan->plan()->clusters.size(), std::size_t{2});
     // Sorted by cluster, the highest number first, the lone defects last.
     table->SortBy(cluster, Qt::DescendingOrder);
-    QCOMPARE(table->item(0, cluster)->text(), QStringLiteral("2"));
-    QVERIFY(table->item(table->rowCount() - 1, cluster)->text().isEmpty());
+    QCOMPARE(CellText(*table, 0, cluster), QStringLiteral("2"));
+    QVERIFY(CellText(*table, table->rowCount() - 1, cluster).isEmpty());
     // Rows filled again keep their clusters.
     form.MethodsPage->SetTolerance(form.RepairPlan->tolerance());
-    QCOMPARE(cell(2)->text(), QStringLiteral("1"));
+    WaitForMethods(form);
+    QCOMPARE(cell(2).data(Qt::DisplayRole).toString(), QStringLiteral("1"));
     // The rule "brak" on the plan page: no cluster when the page is seen
     // again.
     form.PageControl1->setCurrentWidget(form.RepairPlan);
@@ -375,8 +382,8 @@ class MethodsLayoutTest : public QObject {
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     QCoreApplication::processEvents();
     for (int slot = 1; slot <= 7; ++slot) {
-      QVERIFY(cell(slot)->text().isEmpty());
-      QVERIFY(cell(slot)->toolTip().isEmpty());
+      QVERIFY(cell(slot).data(Qt::DisplayRole).toString().isEmpty());
+      QVERIFY(cell(slot).data(Qt::ToolTipRole).toString().isEmpty());
     }
     // Back to DNV-RP-F101, then computed again with the page in view: the
     // clusters of the new computation's plan.
@@ -384,10 +391,11 @@ class MethodsLayoutTest : public QObject {
     rule->setCurrentIndex(0);
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCoreApplication::processEvents();
-    QCOMPARE(cell(2)->text(), QStringLiteral("1"));
-    QCOMPARE(cell(6)->text(), QStringLiteral("2"));
+    QCOMPARE(cell(2).data(Qt::DisplayRole).toString(), QStringLiteral("1"));
+    QCOMPARE(cell(6).data(Qt::DisplayRole).toString(), QStringLiteral("2"));
   }
 
   // The columns at tolerance name the settings they use, which stand on
@@ -399,24 +407,25 @@ class MethodsLayoutTest : public QObject {
     const int at_tolerance = Column(*table, "ERF przy tolerancji");
     const int poe = Column(*table, "PoE");
     const auto tip = [table](int column) {
-      return table->horizontalHeaderItem(column)->toolTip();
+      return HeaderToolTip(*table, column);
     };
     QCOMPARE(tip(at_tolerance),
              QString::fromUtf8("tolerancja z raportu lub 10 % ścianki przy "
                                "pewności 80 % (pola strony „plan napraw”)"));
     QCOMPARE(tip(poe), tip(at_tolerance));
     const int slot_1 = table->RowOfKey(1);
-    const QString before = table->item(slot_1, at_tolerance)->text();
+    const QString before = CellText(*table, slot_1, at_tolerance);
     form->PageControl1->setCurrentWidget(form->RepairPlan);
     form->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanTolerance"))
         ->setText(QStringLiteral("12,5"));
     form->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanCertainty"))
         ->setText(QStringLiteral("90"));
     form->PageControl1->setCurrentWidget(form->MethodsPage);
+    QVERIFY(WaitForMethods(*form));
     QCOMPARE(tip(at_tolerance),
              QString::fromUtf8("tolerancja 12,5 % ścianki przy pewności 90 % "
                                "(pola strony „plan napraw”)"));
-    QVERIFY(table->item(slot_1, at_tolerance)->text() != before);
+    QVERIFY(CellText(*table, slot_1, at_tolerance) != before);
   }
 
   void CtrlCCopiesTheSelectedRowsWithTheirTitles() {
@@ -425,8 +434,7 @@ class MethodsLayoutTest : public QObject {
     TResultTable* table = form->MethodsPage->MethodsTable;
     table->setFocus();
     table->clearSelection();
-    table->setRangeSelected(
-        QTableWidgetSelectionRange(1, 0, 3, table->columnCount() - 1), true);
+    SelectCells(*table, 1, 0, 3, table->columnCount() - 1);
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines =
         QApplication::clipboard()->text().split(QLatin1Char('\n'));
@@ -441,7 +449,7 @@ class MethodsLayoutTest : public QObject {
       const QStringList cells = lines[row].split(QLatin1Char('\t'));
       QCOMPARE(cells.size(), table->columnCount());
       for (int column = 0; column < table->columnCount(); ++column) {
-        QCOMPARE(cells[column], table->item(row, column)->text());
+        QCOMPARE(cells[column], CellText(*table, row, column));
       }
     }
   }

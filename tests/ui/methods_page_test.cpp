@@ -2,12 +2,14 @@
 // the SMTS field and its refilling, the ERF mark and the calculation trail.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 #include <cmath>
 #include <string>
@@ -68,9 +70,7 @@ class MethodsPageTest : public QObject {
     return QString(QLatin1Char(form.LocaleSeparator()));
   }
   QString Cell(const TForm1& form, int row, int column) {
-    const QTableWidgetItem* item =
-        form.MethodsPage->MethodsTable->item(row, column);
-    return item ? item->text() : QString();
+    return CellText(*form.MethodsPage->MethodsTable, row, column);
   }
   // The column of the page's table titled `title` (two lines read as one).
   static int Column(const TForm1& form, const QString& title) {
@@ -105,6 +105,7 @@ class MethodsPageTest : public QObject {
     // comparison after it), hidden with them until the first computation.
     QCOMPARE(form.PageControl1->count(), 7);
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     QCOMPARE(form.PageControl1->count(), 7);
@@ -116,6 +117,7 @@ class MethodsPageTest : public QObject {
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     // Computing again adds no page.
     form.Button1->click();
+    WaitForMethods(form);
     QCOMPARE(form.PageControl1->count(), 7);
   }
 
@@ -125,6 +127,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     const tubalis::Job& job = form.job();
     QCOMPARE(form.MethodsPage->MethodsTable->rowCount(), job.DefectCount);
@@ -171,12 +174,13 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     const auto& sets = form.MethodsPage->Sets();
     QCOMPARE(static_cast<int>(sets.size()), form.job().DefectCount);
     int marked = 0;
     for (int row = 0; row < static_cast<int>(sets.size()); ++row) {
       const QBrush brush =
-          form.MethodsPage->MethodsTable->item(row, 0)->background();
+          CellBackground(*form.MethodsPage->MethodsTable, row, 0);
       // A defect to be repaired at once is marked too (defects 9, 35, 42
       // of the example: no method applies, no ERF).
       const tubalis::MethodInput in = tubalis::MethodInputFor(
@@ -199,13 +203,14 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     for (const int nr : {9, 35, 42}) {
       const int row = nr - 1;  // the example's defects are numbered 1, 2, ...
       QCOMPARE(Cell(form, row, Column(form, QStringLiteral("nr"))),
                QString::number(nr));
       QCOMPARE(Cell(form, row, Column(form, GoverningTitle())),
                QString::fromUtf8("żadna"));
-      QVERIFY(form.MethodsPage->MethodsTable->item(row, 0)->background().style() !=
+      QVERIFY(CellBackground(*form.MethodsPage->MethodsTable, row, 0).style() !=
               Qt::NoBrush);
     }
   }
@@ -232,6 +237,7 @@ class MethodsPageTest : public QObject {
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));
     QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
+    WaitForMethods(form);
     QCOMPARE(smts->Text(), QStringLiteral("560") + Sep(form) +
                                QStringLiteral("0"));
     QCOMPARE(form.MethodsPage->UserSmts(), std::optional<double>(560.0));
@@ -247,6 +253,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     const double reduction = form.job().Defects[1].Reduction;
     const auto dnv_ps = [&form] {
       return form.MethodsPage->Sets()[0][Method::kDnvRpF101]
@@ -259,11 +266,56 @@ class MethodsPageTest : public QObject {
     QTest::keyClick(smts, Qt::Key_Home);
     QTest::keyClicks(smts, QStringLiteral("5"));  // 560
     QTest::keyClick(smts, Qt::Key_Return);  // applied at Enter
+    WaitForMethods(form);
     // DNV's Pf is proportional to SMTS; the row shows the new value.
     const double ps_560 = dnv_ps();
     QVERIFY(std::abs(ps_560 / ps_460 - 560.0 / 460.0) < 1e-12);
     QCOMPARE(Cell(form, 0, Column(form, PsTitle(2))), Fixed(form, ps_560, 3));
     QCOMPARE(form.job().Defects[1].Reduction, reduction);
+  }
+
+  // Rows are made on a worker: the SMTS typed while the rows of the
+  // computation are still being made wins, the rows made for the values
+  // before it are dropped, and the status line is gone once they show.
+  void RowsOfValuesChangedMeanwhileAreDropped() {
+    TForm1 form(&dialogs_);
+    Show(form);
+    QTemporaryDir dir;
+    OpenExample(form, dir);
+    QSignalSpy shown(form.MethodsPage, &tubalis::TMethodsPage::RowsShown);
+    form.Button1->click();
+    QVERIFY(form.MethodsPage->IsComputing());
+    QVERIFY(!form.MethodsPage->MethodsStatus->text().isEmpty());
+    tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
+    smts->setFocus();
+    QTest::keyClick(smts, Qt::Key_Home);
+    QTest::keyClicks(smts, QStringLiteral("5"));  // 560
+    QTest::keyClick(smts, Qt::Key_Return);
+    QVERIFY(WaitForMethods(form));
+    QCOMPARE(shown.count(), 1);
+    QVERIFY(form.MethodsPage->MethodsStatus->text().isEmpty());
+    tubalis::MethodInput input = tubalis::MethodInputFor(
+        form.job(), form.job().Defects[1], 560.0);
+    QCOMPARE(form.MethodsPage->Sets()[0][Method::kDnvRpF101].safe_pressure,
+             tubalis::AssessAllMethods(input)[Method::kDnvRpF101]
+                 .safe_pressure);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
+  // The window closed while its rows are being made: no crash, nothing
+  // shown afterwards.
+  void ClosingWhileRowsAreMadeEndsCleanly() {
+    {
+      TForm1 form(&dialogs_);
+      Show(form);
+      QTemporaryDir dir;
+      OpenExample(form, dir);
+      form.Button1->click();
+      QVERIFY(form.MethodsPage->IsComputing());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(dialogs_.boxes.empty());
   }
 
   void EnterAndDoubleClickShowTheTrailOfTheRow() {
@@ -272,8 +324,9 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     form.Button1->click();
+    WaitForMethods(form);
     form.PageControl1->setCurrentIndex(4);
-    QTableWidget* table = form.MethodsPage->MethodsTable;
+    tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
     table->setFocus();
     table->setCurrentCell(2, 0);
     QTest::keyClick(table, Qt::Key_Return);
@@ -306,6 +359,7 @@ class MethodsPageTest : public QObject {
     OpenExample(form, dir);
     form.Button1->click();
     QVERIFY(dialogs_.boxes.empty());
+    QVERIFY(WaitForMethods(form));
     tubalis::TMethodsPage* page = form.MethodsPage;
     QCOMPARE(page->ComboSafetyClass->count(), 4);
     QCOMPARE(page->ComboSafetyClass->currentText(), QStringLiteral("wysoka"));
@@ -314,8 +368,8 @@ class MethodsPageTest : public QObject {
     const int erf = Column(form, QStringLiteral("ERF DNV-RP-F101 cz. A"));
     const int ps = Column(form, QStringLiteral("Ps DNV-RP-F101 cz. A [MPa]"));
     QVERIFY(erf >= 0 && ps >= 0);
-    QVERIFY(page->MethodsTable->horizontalHeaderItem(erf)->toolTip().contains(
-        QString::fromUtf8("α_U = 0,96")));
+    QVERIFY(HeaderToolTip(*page->MethodsTable, erf)
+                .contains(QString::fromUtf8("α_U = 0,96")));
     const tubalis::Job& job = form.job();
     const auto expected = [&](const tubalis::PartASettings& settings) {
       const tubalis::TDefect& d = job.Defects[1];
@@ -327,6 +381,7 @@ class MethodsPageTest : public QObject {
     QCOMPARE(Cell(form, 0, erf), expected(tubalis::PartASettings{}));
     page->ComboSafetyClass->setCurrentIndex(3);
     page->ComboSizing->setCurrentIndex(1);
+    QVERIFY(WaitForMethods(form));
     tubalis::PartASettings strict;
     strict.safety_class = tubalis::SafetyClass::kVeryHigh;
     strict.sizing = tubalis::DepthSizing::kAbsolute;

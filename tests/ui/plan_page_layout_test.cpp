@@ -15,7 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -98,8 +98,10 @@ class PlanPageLayoutTest : public QObject {
   int RowOfNumber(int nr) {
     TResultTable* table = Table();
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QTableWidgetItem* item = table->item(row, Column("Nr"));
-      if (item != nullptr && item->text() == QString::number(nr)) return row;
+      if (HasCell(*table, row, Column("Nr")) &&
+          CellText(*table, row, Column("Nr")) == QString::number(nr)) {
+        return row;
+      }
     }
     return -1;
   }
@@ -171,7 +173,7 @@ class PlanPageLayoutTest : public QObject {
     // A tally's defects are numbered in their order: a number of seven
     // digits is measured against the column as it would stand.
     for (const QString& text :
-         {table->item(row, Column("Nr"))->text(), QStringLiteral("1000000")}) {
+         {CellText(*table, row, Column("Nr")), QStringLiteral("1000000")}) {
       QVERIFY2(table->columnWidth(Column("Nr")) >=
                    metrics.horizontalAdvance(text) + margin,
                qPrintable(text));
@@ -184,7 +186,7 @@ class PlanPageLayoutTest : public QObject {
     const int margin =
         2 * table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, table);
     for (int column = 0; column < table->columnCount(); ++column) {
-      const QString title = table->horizontalHeaderItem(column)->text();
+      const QString title = HeaderText(*table, column);
       const QStringList lines = title.split(QLatin1Char('\n'));
       QVERIFY(lines.size() <= 2);
       for (const QString& line : lines) {
@@ -209,9 +211,12 @@ class PlanPageLayoutTest : public QObject {
     const tubalis::Job& job = form_->job();
     int clusters = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QTableWidgetItem* cell = table->item(row, Column("Klaster"));
-      if (cell == nullptr || cell->text().isEmpty()) continue;
-      const int number = cell->text().toInt();
+      const int cluster = Column("Klaster");
+      if (!HasCell(*table, row, cluster) ||
+          CellText(*table, row, cluster).isEmpty()) {
+        continue;
+      }
+      const int number = CellText(*table, row, cluster).toInt();
       QVERIFY(number >= 1 &&
               number <= static_cast<int>(plan.clusters.size()));
       const auto& members =
@@ -224,9 +229,9 @@ class PlanPageLayoutTest : public QObject {
       const QString tip = QString::fromUtf8("Klaster %1: wady %2")
                               .arg(number)
                               .arg(numbers.join(QStringLiteral(", ")));
-      QCOMPARE(cell->toolTip(), tip);
-      QCOMPARE(table->item(row, Column("Nr"))->toolTip(), tip);
-      QCOMPARE(table->item(row, Column("Nr"))->text(),
+      QCOMPARE(CellToolTip(*table, row, cluster), tip);
+      QCOMPARE(CellToolTip(*table, row, Column("Nr")), tip);
+      QCOMPARE(CellText(*table, row, Column("Nr")),
                QString::number(job.Defects[members.front()].Nr));
       ++clusters;
     }
@@ -255,11 +260,11 @@ class PlanPageLayoutTest : public QObject {
     double last = std::numeric_limits<double>::infinity();
     bool value_seen = false;
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QString text = table->item(row, erf)->text();
+      const QString text = CellText(*table, row, erf);
       QVERIFY(!text.isEmpty());
       if (text == QStringLiteral("-")) {
         // No method applies: worse than any ERF, so before every value.
-        QVERIFY2(!value_seen, qPrintable(table->item(row, 0)->text()));
+        QVERIFY2(!value_seen, qPrintable(CellText(*table, row, 0)));
         continue;
       }
       value_seen = true;
@@ -268,7 +273,7 @@ class PlanPageLayoutTest : public QObject {
       // The line's defect by its key: its number and its ERF.
       const int slot = table->RowKey(row);
       QVERIFY(slot >= 1 && slot <= job.DefectCount);
-      QCOMPARE(table->item(row, Column("Nr"))->text(),
+      QCOMPARE(CellText(*table, row, Column("Nr")),
                QString::number(job.Defects[slot].Nr));
       const tubalis::DefectPlan& defect =
           plan.defects[static_cast<std::size_t>(slot - 1)];
@@ -281,7 +286,7 @@ class PlanPageLayoutTest : public QObject {
     }
     // The trail's cluster of a sorted cluster's line is that cluster.
     int clustered = 0;
-    while (table->item(clustered, Column("Klaster"))->text().isEmpty()) {
+    while (CellText(*table, clustered, Column("Klaster")).isEmpty()) {
       ++clustered;
     }
     const auto cluster =
@@ -289,8 +294,7 @@ class PlanPageLayoutTest : public QObject {
     QVERIFY(cluster.has_value());
     QStringList members;
     for (const int nr : cluster->members) members << QString::number(nr);
-    QVERIFY2(table->item(clustered, Column("Klaster"))
-                 ->toolTip()
+    QVERIFY2(CellToolTip(*table, clustered, Column("Klaster"))
                  .endsWith(QStringLiteral("wady ") +
                            members.join(QStringLiteral(", "))),
              qPrintable(members.join(QStringLiteral(", "))));
@@ -303,7 +307,7 @@ class PlanPageLayoutTest : public QObject {
     QCOMPARE(table->SortOrder(), Qt::DescendingOrder);
     last = std::numeric_limits<double>::infinity();
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QString text = table->item(row, erf)->text();
+      const QString text = CellText(*table, row, erf);
       if (text == QStringLiteral("-")) continue;
       QVERIFY2(Value(text) <= last, qPrintable(text));
       last = Value(text);
@@ -317,8 +321,7 @@ class PlanPageLayoutTest : public QObject {
   void CtrlCCopiesTheSelectedRowsWithTheirTitles() {
     TResultTable* table = Table();
     table->clearSelection();
-    table->setRangeSelected(
-        QTableWidgetSelectionRange(0, 0, 2, table->columnCount() - 1), true);
+    SelectCells(*table, 0, 0, 2, table->columnCount() - 1);
     table->setFocus();
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines =
@@ -331,8 +334,8 @@ class PlanPageLayoutTest : public QObject {
     for (int row = 0; row < 3; ++row) {
       const QStringList cells = lines[row + 1].split(QLatin1Char('\t'));
       QCOMPARE(cells.size(), table->columnCount());
-      QCOMPARE(cells[0], table->item(row, 0)->text());
-      QCOMPARE(cells[Column("ERF")], table->item(row, Column("ERF"))->text());
+      QCOMPARE(cells[0], CellText(*table, row, 0));
+      QCOMPARE(cells[Column("ERF")], CellText(*table, row, Column("ERF")));
     }
   }
 
@@ -351,7 +354,7 @@ class PlanPageLayoutTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     const int life = Column("Trwałość [lata]");
     QStringList lives;
-    for (int row = 0; row < 200; ++row) lives << table->item(row, life)->text();
+    for (int row = 0; row < 200; ++row) lives << CellText(*table, row, life);
 
     growth->setText(QStringLiteral("5"));
     QVERIFY(page->IsPlanning());
@@ -362,7 +365,7 @@ class PlanPageLayoutTest : public QObject {
     QVERIFY2(message->text().contains(QString::fromUtf8("Pokazany jest nadal plan dla tempa 0,4 mm/rok")),
              qPrintable(message->text()));
     for (int row = 0; row < 200; ++row) {
-      QCOMPARE(table->item(row, life)->text(), lives[row]);
+      QCOMPARE(CellText(*table, row, life), lives[row]);
     }
     // Changed before the plan for 5 mm/rok is shown: that one is dropped.
     growth->setText(QStringLiteral("0,3"));
@@ -386,7 +389,7 @@ class PlanPageLayoutTest : public QObject {
     growth->setText(QStringLiteral("0,4"));
     QVERIFY(page->IsPlanning());
     QCOMPARE(page->plan()->settings.growth_mm_per_year, 0.4);
-    QCOMPARE(table->item(0, life)->text(), lives[0]);
+    QCOMPARE(CellText(*table, 0, life), lives[0]);
   }
 
   void cleanupTestCase() { form_.reset(); }

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +21,8 @@
 
 using tubalis::Job;
 using tubalis::PlanPage;
+using tubalis::testing::CellBackground;
+using tubalis::testing::CellText;
 using tubalis::testing::ColumnTitled;
 
 class PlanPageTest : public QObject {
@@ -39,7 +41,7 @@ class PlanPageTest : public QObject {
     PlanPage page(*job_);
     page.show();
     QVERIFY(page.plan().has_value());
-    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* table = page.findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     QCOMPARE(static_cast<std::size_t>(table->rowCount()),
              page.plan()->repair_order.size());
     QCOMPARE(page.plan()->settings.growth_mm_per_year, 0.4);
@@ -48,27 +50,26 @@ class PlanPageTest : public QObject {
   void DefectsBeyondEveryLimitHeadThePlanInRed() {
     PlanPage page(*job_);
     page.show();
-    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* table = page.findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     const char* numbers[] = {"9", "35", "42"};
     const int life = ColumnTitled(*table, QString::fromUtf8("Trwałość [lata]"));
     const int governing =
         ColumnTitled(*table, QString::fromUtf8("Metoda rozstrzygająca"));
     for (int row = 0; row < 3; ++row) {
-      QCOMPARE(table->item(row, 0)->text(), QString::fromLatin1(numbers[row]));
-      QCOMPARE(table->item(row, life)->text(), QString::fromUtf8("0 (natychmiast)"));
-      QCOMPARE(table->item(row, governing)->text(), QString::fromUtf8("żadna"));
+      QCOMPARE(CellText(*table, row, 0), QString::fromLatin1(numbers[row]));
+      QCOMPARE(CellText(*table, row, life), QString::fromUtf8("0 (natychmiast)"));
+      QCOMPARE(CellText(*table, row, governing), QString::fromUtf8("żadna"));
       // No ERF is defined, and the cell says so rather than stand empty.
-      QCOMPARE(table->item(row, ColumnTitled(*table, QStringLiteral("ERF")))
-                   ->text(),
+      QCOMPARE(CellText(*table, row, ColumnTitled(*table, QStringLiteral("ERF"))),
                QStringLiteral("-"));
       for (int column = 0; column < table->columnCount(); ++column) {
-        QVERIFY(table->item(row, column)->background().style() != Qt::NoBrush);
+        QVERIFY(CellBackground(*table, row, column).style() != Qt::NoBrush);
       }
     }
     // A line with a life left is not marked.
     const int last = table->rowCount() - 1;
-    QVERIFY(table->item(last, life)->text() != QString::fromUtf8("0 (natychmiast)"));
-    QCOMPARE(table->item(last, 0)->background().style(), Qt::NoBrush);
+    QVERIFY(CellText(*table, last, life) != QString::fromUtf8("0 (natychmiast)"));
+    QCOMPARE(CellBackground(*table, last, 0).style(), Qt::NoBrush);
   }
 
   void AChangeRecomputesAtOnce() {
@@ -82,9 +83,8 @@ class PlanPageTest : public QObject {
     page.findChild<QLineEdit*>(QStringLiteral("PlanDate"))
         ->setText(QStringLiteral("2024-05-01"));
     QVERIFY(page.plan()->settings.date.has_value());
-    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
-    QVERIFY(!table->item(0, ColumnTitled(*table, QStringLiteral("Data naprawy")))
-                 ->text()
+    auto* table = page.findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
+    QVERIFY(!CellText(*table, 0, ColumnTitled(*table, QStringLiteral("Data naprawy")))
                  .isEmpty());
   }
 

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -39,8 +39,8 @@ class PolishFormsTest : public QObject {
     tubalis::testing::OpenExampleAndCompute(form, dialogs_, dir_);
     QVERIFY(dialogs_.boxes.empty());
   }
-  static void NoPointInCells(QTableWidget* table) {
-    QVERIFY(table->rowCount() > 0);
+  static void NoPointInCells(QTableView* table) {
+    QVERIFY(RowCount(*table) > 0);
     const QString pointed = CellWithPointNumber(*table);
     QVERIFY2(pointed.isEmpty(), qPrintable(pointed));
   }
@@ -61,7 +61,7 @@ class PolishFormsTest : public QObject {
     QCOMPARE(form.RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanGrowth"))
                  ->text(),
              QStringLiteral("0,4"));
-    auto* plan = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* plan = form.RepairPlan->findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     NoPointInCells(plan);
     // Numbers to the right, texts to the left.
     const int last = plan->rowCount() - 1;
@@ -70,10 +70,10 @@ class PolishFormsTest : public QObject {
           "Tempo [mm/rok]", "Trwałość [lata]", "Inspekcja [lata]"}) {
       const int column = ColumnTitled(*plan, QString::fromUtf8(title));
       QVERIFY2(column >= 0, title);
-      QVERIFY(plan->item(last, column)->textAlignment() & Qt::AlignRight);
+      QVERIFY(CellAlignment(*plan, last, column) & Qt::AlignRight);
     }
-    QVERIFY(!(plan->item(last, ColumnTitled(*plan, QStringLiteral("Rura")))
-                  ->textAlignment() &
+    QVERIFY(!(CellAlignment(*plan, last,
+                            ColumnTitled(*plan, QStringLiteral("Rura"))) &
               Qt::AlignRight));
     for (int row = 0; row < form.MethodsPage->MethodsTable->rowCount(); ++row) {
       form.MethodsPage->ShowTrail(row);
@@ -90,10 +90,10 @@ class PolishFormsTest : public QObject {
     TForm1 form(&dialogs_);
     OpenExampleAndCompute(form);
     QStringList titles;
-    QTableWidget* methods = form.MethodsPage->MethodsTable;
+    tubalis::TResultTable* methods = form.MethodsPage->MethodsTable;
     for (int c = 0; c < methods->columnCount(); ++c) {
       // A title on two lines reads as one.
-      titles << methods->horizontalHeaderItem(c)->text().replace(
+      titles << HeaderText(*methods, c).replace(
           QLatin1Char('\n'), QLatin1Char(' '));
     }
     QVERIFY(titles.contains(QStringLiteral("Ps B31G [MPa]")));
@@ -107,14 +107,14 @@ class PolishFormsTest : public QObject {
                                QStringLiteral("DNV-RP-F101"),
                                QString::fromUtf8("żadna"), QStringLiteral("-")};
     for (int row = 0; row < methods->rowCount(); ++row) {
-      QVERIFY2(names.contains(methods->item(row, governing)->text()),
-               qPrintable(methods->item(row, governing)->text()));
+      QVERIFY2(names.contains(CellText(*methods, row, governing)),
+               qPrintable(CellText(*methods, row, governing)));
     }
     auto* rule = form.RepairPlan->findChild<QComboBox*>(QStringLiteral("PlanRule"));
     QCOMPARE(rule->itemText(0), QStringLiteral("DNV-RP-F101"));
     QCOMPARE(rule->itemText(1), QStringLiteral("6t"));
     QCOMPARE(rule->itemText(2), QStringLiteral("brak"));
-    auto* plan = form.RepairPlan->findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* plan = form.RepairPlan->findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     QVERIFY(ColumnTitled(*plan, QString::fromUtf8("Metoda rozstrzygająca")) >= 0);
   }
 

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "ui/result_table.h"
+#include "ui_test_support.h"
 
 using tubalis::TResultTable;
+using tubalis::testing::CellText;
+using tubalis::testing::SelectCells;
 
 namespace {
 
@@ -102,10 +105,10 @@ class ResultTableTest : public QObject {
     }
     ClickTitle(table, 1);
     QCOMPARE(Keys(table), (std::vector<int>{1, 3, 2, -1, 15, 14}));
-    QCOMPARE(table.item(3, 0)->text(), QString::fromUtf8("pod naprawą"));
+    QCOMPARE(CellText(table, 3, 0), QString::fromUtf8("pod naprawą"));
     ClickTitle(table, 1);
     QCOMPARE(Keys(table), (std::vector<int>{2, 3, 1, -1, 14, 15}));
-    QCOMPARE(table.item(3, 0)->text(), QString::fromUtf8("pod naprawą"));
+    QCOMPARE(CellText(table, 3, 0), QString::fromUtf8("pod naprawą"));
     QCOMPARE(table.columnSpan(3, 0), 3);
     // Filled again, the order chosen holds.
     Fill(table, {{7, "1", 1.0, "a"}, {8, "3", 3.0, "b"}, {9, "2", 2.0, "c"}});
@@ -139,7 +142,7 @@ class ResultTableTest : public QObject {
     // A block of cells: only their columns.
     table.clearSelection();
     table.setSelectionBehavior(QAbstractItemView::SelectItems);
-    table.setRangeSelected(QTableWidgetSelectionRange(1, 1, 3, 1), true);
+    SelectCells(table, 1, 1, 3, 1);
     QCOMPARE(table.SelectionText(),
              QString::fromUtf8("Ps B31G [MPa]\n-\n7,251\n8,000\n"));
   }

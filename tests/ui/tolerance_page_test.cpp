@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
@@ -39,7 +39,7 @@ class TolerancePageTest : public QObject {
 
  private slots:
   // The ERF at tolerance: the governing method at depth + 10 % of the wall.
-  static void MethodInputCheck(const Job& job, int row, QTableWidget* table,
+  static void MethodInputCheck(const Job& job, int row, tubalis::TResultTable* table,
                                int column) {
     const tubalis::TDefect& d = job.Defects[row + 1];
     tubalis::MethodInput input =
@@ -48,7 +48,7 @@ class TolerancePageTest : public QObject {
     const tubalis::MethodSet at = tubalis::AssessAllMethods(input);
     if (!at.governing) return;
     const double erf = *at[*at.governing].erf;
-    QCOMPARE(table->item(row, column)->text().replace(QLatin1Char(','),
+    QCOMPARE(CellText(*table, row, column).replace(QLatin1Char(','),
                                                  QLatin1Char('.')),
              QString::number(erf, 'f', 3));
   }
@@ -109,7 +109,7 @@ class TolerancePageTest : public QObject {
     QCOMPARE(order->count(), 2);
     order->setCurrentIndex(1);
     QCOMPARE(page.plan()->settings.order, tubalis::PlanOrder::kPoe);
-    auto* table = page.findChild<QTableWidget*>(QStringLiteral("PlanTable"));
+    auto* table = page.findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     const int years =
         ColumnTitled(*table, QString::fromUtf8("Lata do docelowego PoE"));
     QVERIFY(years >= 0);
@@ -117,7 +117,7 @@ class TolerancePageTest : public QObject {
     int kind = 0;
     double last = 0;
     for (int row = 0; row < table->rowCount(); ++row) {
-      const QString text = table->item(row, years)->text().replace(
+      const QString text = CellText(*table, row, years).replace(
           QLatin1Char(','), QLatin1Char('.'));
       const int k = text == QStringLiteral("0") ? 0
                     : text == QString::fromUtf8("ponad 100") ? 2
@@ -137,17 +137,18 @@ class TolerancePageTest : public QObject {
     dialogs_.answers.push_back(path);
     form.SpeedButton1->click();
     form.Button1->click();
+    WaitForMethods(form);
     // The tolerance's columns stand in the methods' table itself.
-    QTableWidget* table = form.MethodsPage->MethodsTable;
+    tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
     const int nr = ColumnTitled(*table, QStringLiteral("nr"));
     const int at_tolerance =
         ColumnTitled(*table, QString::fromUtf8("ERF przy tolerancji"));
     const int poe_column = ColumnTitled(*table, QStringLiteral("PoE"));
     QVERIFY(nr >= 0);
-    QCOMPARE(table->horizontalHeaderItem(at_tolerance)->text().replace(
+    QCOMPARE(HeaderText(*table, at_tolerance).replace(
                  QLatin1Char('\n'), QLatin1Char(' ')),
              QString::fromUtf8("ERF przy tolerancji"));
-    QCOMPARE(table->horizontalHeaderItem(poe_column)->text(),
+    QCOMPARE(HeaderText(*table, poe_column),
              QStringLiteral("PoE"));
     QCOMPARE(table->rowCount(), form.MethodsPage->MethodsTable->rowCount());
     const auto& sets = form.MethodsPage->Sets();
@@ -160,9 +161,9 @@ class TolerancePageTest : public QObject {
       const double sd = tubalis::DepthSd(0.1 * d.Wall, 80);
       const double poe = tubalis::ProbabilityOfExceedance(
           d.Depth, sd, *set[*set.governing].allowable_depth);
-      QCOMPARE(table->item(row, nr)->text(), QString::number(d.Nr));
+      QCOMPARE(CellText(*table, row, nr), QString::number(d.Nr));
       MethodInputCheck(job, row, table, at_tolerance);
-      QCOMPARE(table->item(row, poe_column)->text(),
+      QCOMPARE(CellText(*table, row, poe_column),
                QString::fromStdString(tubalis::PoeText(poe, mark)));
     }
     // The trail ends with the tolerance's part.

@@ -12,7 +12,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QTableWidget>
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -25,6 +28,8 @@
 #include "fixture_jobs.h"
 #include "ui/dialogs.h"
 #include "ui/form1.h"
+#include "ui/methods_page.h"
+#include "ui/result_table.h"
 
 namespace tubalis::testing {
 
@@ -128,6 +133,14 @@ inline QString CopyExample(const QTemporaryDir& dir) {
   return path;
 }
 
+// Waits until the page "metody" shows the rows of its latest values (its
+// signal RowsShown); true at once when none are being made.
+inline bool WaitForMethods(TForm1& form, int timeout_ms = 60000) {
+  if (!form.MethodsPage->IsComputing()) return true;
+  QSignalSpy shown(form.MethodsPage, &TMethodsPage::RowsShown);
+  return shown.wait(timeout_ms) || !form.MethodsPage->IsComputing();
+}
+
 // The example copied into `dir`, opened in the shown window and computed;
 // the copy's path.
 inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
@@ -137,6 +150,7 @@ inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
   form.show();
   form.SpeedButton1->click();
   form.Button1->click();
+  WaitForMethods(form);
   return path;
 }
 
@@ -195,14 +209,65 @@ inline std::string FileWithWall(const char* diameter, const char* wall) {
                         {2, "120.3", "6.0", "150.0", "40.0", "4.0", "9.0"}});
 }
 
+// The roles a user sees of a table's cell, read through its model: its
+// text, background, tooltip; a cell never set reads as empty, no brush.
+inline QModelIndex CellIndex(const QAbstractItemView& view, int row,
+                             int column) {
+  return view.model()->index(row, column);
+}
+inline QString CellText(const QAbstractItemView& view, int row, int column) {
+  return CellIndex(view, row, column).data(Qt::DisplayRole).toString();
+}
+inline QBrush CellBackground(const QAbstractItemView& view, int row,
+                             int column) {
+  return qvariant_cast<QBrush>(
+      CellIndex(view, row, column).data(Qt::BackgroundRole));
+}
+inline QString CellToolTip(const QAbstractItemView& view, int row,
+                           int column) {
+  return CellIndex(view, row, column).data(Qt::ToolTipRole).toString();
+}
+inline Qt::Alignment CellAlignment(const QAbstractItemView& view, int row,
+                                   int column) {
+  return qvariant_cast<Qt::Alignment>(
+      CellIndex(view, row, column).data(Qt::TextAlignmentRole));
+}
+// Whether the cell was ever given a text (an empty one counts).
+inline bool HasCell(const QAbstractItemView& view, int row, int column) {
+  return CellIndex(view, row, column).data(Qt::DisplayRole).isValid();
+}
+inline int RowCount(const QAbstractItemView& view) {
+  return view.model()->rowCount();
+}
+inline int ColumnCount(const QAbstractItemView& view) {
+  return view.model()->columnCount();
+}
+// A column's title as written, "\n" and all; and its tooltip.
+inline QString HeaderText(const QAbstractItemView& view, int column) {
+  return view.model()
+      ->headerData(column, Qt::Horizontal, Qt::DisplayRole)
+      .toString();
+}
+inline QString HeaderToolTip(const QAbstractItemView& view, int column) {
+  return view.model()
+      ->headerData(column, Qt::Horizontal, Qt::ToolTipRole)
+      .toString();
+}
+// Selects the cells from (top, left) to (bottom, right), as a drag does.
+inline void SelectCells(QAbstractItemView& view, int top, int left,
+                        int bottom, int right) {
+  view.selectionModel()->select(
+      QItemSelection(CellIndex(view, top, left),
+                     CellIndex(view, bottom, right)),
+      QItemSelectionModel::Select);
+}
+
 // The column whose title reads `title`, a title on two lines read as one
 // ("Metoda\nrozstrzygająca" as "Metoda rozstrzygająca"); -1 if none.
-inline int ColumnTitled(const QTableWidget& table, const QString& title) {
-  for (int column = 0; column < table.columnCount(); ++column) {
-    const QTableWidgetItem* item = table.horizontalHeaderItem(column);
-    if (item != nullptr &&
-        QString(item->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')) ==
-            title) {
+inline int ColumnTitled(const QAbstractItemView& table, const QString& title) {
+  for (int column = 0; column < ColumnCount(table); ++column) {
+    if (HeaderText(table, column).replace(QLatin1Char('\n'),
+                                          QLatin1Char(' ')) == title) {
       return column;
     }
   }
@@ -218,18 +283,19 @@ inline const QRegularExpression& PointNumber() {
 // Where `table` holds a number with a point for its decimal mark (or, with
 // `every_cell`, a cell never set): "MethodsTable row 3 column 5: 0.25";
 // empty when nowhere.
-inline QString CellWithPointNumber(const QTableWidget& table,
+inline QString CellWithPointNumber(const QAbstractItemView& table,
                                    bool every_cell = false) {
-  for (int row = 0; row < table.rowCount(); ++row) {
-    for (int column = 0; column < table.columnCount(); ++column) {
-      const QTableWidgetItem* item = table.item(row, column);
-      if (item == nullptr && !every_cell) continue;
-      if (item == nullptr || item->text().contains(PointNumber())) {
+  for (int row = 0; row < RowCount(table); ++row) {
+    for (int column = 0; column < ColumnCount(table); ++column) {
+      const bool set = HasCell(table, row, column);
+      if (!set && !every_cell) continue;
+      const QString text = CellText(table, row, column);
+      if (!set || text.contains(PointNumber())) {
         return QStringLiteral("%1 row %2 column %3: %4")
             .arg(table.objectName())
             .arg(row)
             .arg(column)
-            .arg(item ? item->text() : QStringLiteral("(no cell)"));
+            .arg(set ? text : QStringLiteral("(no cell)"));
       }
     }
   }
