@@ -32,6 +32,9 @@
 //     the carried one.
 //   - Depth: a depth in a length unit wins over one in %; a depth in % is
 //     taken of the row's wall (its own or the carried one).
+//   - Dimension class (metal-loss rows only): the vendor's code (GENE, PITT,
+//     AXGR, CIGR, PINH, AXSL, CISL) or the class's English name; a code not
+//     known is left out, with one warning for the file naming its first row.
 //   - Tolerance (metal-loss rows only): the tool's depth tolerance and the
 //     depth with it, in % of the wall or a length unit, a leading "±" or
 //     "+/-" accepted; a tolerance at or beyond the wall, a depth with
@@ -154,6 +157,10 @@ class TallyRows {
   // optional leading "±" or "+/-".
   std::optional<Decimal> ToleranceMm(int32_t number, const TallyColumn& column,
                                      const std::vector<TallyCell>& cells);
+  // The vendor's dimension class of a defect's row, nullopt where the cell
+  // is empty or its code is not known (those counted for one warning).
+  std::optional<ShapeClass> ReadShapeClass(int32_t number,
+                                           const std::vector<TallyCell>& cells);
   // A region's start or end row, or a reference marker; other rows pass.
   void ReadReference(int32_t number, const std::vector<TallyCell>& cells,
                      const TallyCell& event);
@@ -195,6 +202,12 @@ class TallyRows {
   std::array<TallyColumn, kTallyFieldCount> columns_{};
   TallyColumn depth_percent_;  // columns_[kDepth] holds the depth in length
   int comments_index_ = -1;    // the comments column, 0-based; -1 = none
+
+  // Rows whose dimension class is no code known here: the first one's row
+  // and text, for the one warning of the file.
+  int unknown_shape_rows_ = 0;
+  int32_t unknown_shape_row_ = 0;
+  std::string unknown_shape_text_;
 
   // Region starts not yet ended, per kind (RegionKind's order), innermost
   // last.
