@@ -406,9 +406,9 @@ void TallyRows::CheckUnits() const {
   check(TallyField::kDepth, depth_percent_);
 }
 
-void TallyRows::ThrowNoHeader() const {
+TallyError TallyRows::NoHeaderError() const {
   if (best_.score < 0) {
-    throw TallyError(
+    return TallyError(
         "Plik " + source_.file +
         " nie zawiera żadnych danych: brak nagłówka raportu inspekcji.");
   }
@@ -425,11 +425,12 @@ void TallyRows::ThrowNoHeader() const {
   }
   const std::string sheet =
       source_.sheet.empty() ? "" : " arkusza " + Quoted(source_.sheet);
-  throw TallyError("Plik " + source_.file +
-                       " nie ma kolumn potrzebnych do oceny. Brakuje: " +
-                       missing + ". Odczytane nagłówki" + sheet + " (wiersz " +
-                       std::to_string(best_.row) + "): " + headers + ".",
-                   best_.row);
+  return TallyError("Plik " + source_.file +
+                        " nie ma kolumn potrzebnych do oceny. Brakuje: " +
+                        missing + ". Odczytane nagłówki" + sheet +
+                        " (wiersz " + std::to_string(best_.row) +
+                        "): " + headers + ".",
+                    best_.row);
 }
 
 TallyContents TallyRows::Finish() {

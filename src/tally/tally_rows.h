@@ -52,11 +52,14 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
 #include "job/job.h"
 #include "tally/columns.h"
 #include "tally/decimal.h"
@@ -72,6 +75,7 @@ struct TallyCell {
   Kind kind = Kind::kEmpty;
   std::string text;          // UTF-8; for kNumber the number as stored
   bool time_format = false;  // kNumber shown as a time of day (XLSX)
+  bool date_format = false;  // kNumber shown as a calendar date (XLSX)
 };
 
 // Where messages point.
@@ -85,6 +89,29 @@ enum class DecimalMarkRule {
   kPoint,         // a CSV file separated by commas; XLSX numbers
   kFirstDecides,  // a CSV file separated by semicolons or tabs, XLSX texts
 };
+
+// What the CSV and XLSX readers hand a table's rows to: a tally, or any
+// other table read as one (the field's measurements).
+class TableRows {
+ public:
+  virtual ~TableRows() = default;
+
+  // One row of the file, its 1-based number and its cells by 0-based column.
+  // Returns false when no further row is wanted.
+  virtual bool Row(int32_t number, const std::vector<TallyCell>& cells) = 0;
+  virtual bool HeaderFound() const = 0;
+  // How close the best header candidate came; compares readings of one
+  // file by different separators or sheets.
+  virtual int HeaderScore() const = 0;
+  // The error that says which columns the file lacks.
+  virtual TallyError NoHeaderError() const = 0;
+  [[noreturn]] void ThrowNoHeader() const { throw NoHeaderError(); }
+};
+
+// A reader's rows for one way of reading a file: its source (the sheet) and
+// its decimal mark rule (by the CSV separator).
+using TableRowsFactory = std::function<std::unique_ptr<TableRows>(
+    const TallySource& source, DecimalMarkRule mark_rule)>;
 
 // What a tally holds, before it goes into the job.
 struct TallyContents {
@@ -109,25 +136,25 @@ struct TallyColumn {
   int rank = INT_MAX;
 };
 
-class TallyRows {
+class TallyRows : public TableRows {
  public:
   TallyRows(TallySource source, DecimalMarkRule mark_rule, bool read_diameter);
 
   // One row of the file, its 1-based number and its cells by 0-based column.
   // Returns false when no further row is wanted: no header was found among
   // the first rows. Throws TallyError for a row that cannot be read.
-  bool Row(int32_t number, const std::vector<TallyCell>& cells);
+  bool Row(int32_t number, const std::vector<TallyCell>& cells) override;
 
-  bool HeaderFound() const { return header_row_ != 0; }
+  bool HeaderFound() const override { return header_row_ != 0; }
 
   // How many of the five needed fields the best header candidate names;
   // 5 once the header is found. Compares readings of one file by different
   // separators or sheets.
-  int HeaderScore() const { return best_.score; }
+  int HeaderScore() const override { return best_.score; }
 
-  // Throws the TallyError that names the missing columns of the best
-  // candidate and lists the headers read.
-  [[noreturn]] void ThrowNoHeader() const;
+  // The TallyError that names the missing columns of the best candidate
+  // and lists the headers read.
+  TallyError NoHeaderError() const override;
 
   // The contents read; call once all rows are fed and the header found.
   TallyContents Finish();
