@@ -20,9 +20,12 @@ enum class ShapeClass {
 };
 
 inline constexpr ShapeClass kShapeClasses[] = {
-    ShapeClass::kGeneral,       ShapeClass::kPitting,
-    ShapeClass::kAxialGrooving, ShapeClass::kCircumferentialGrooving,
-    ShapeClass::kPinhole,       ShapeClass::kAxialSlotting,
+    ShapeClass::kGeneral,
+    ShapeClass::kPitting,
+    ShapeClass::kAxialGrooving,
+    ShapeClass::kCircumferentialGrooving,
+    ShapeClass::kPinhole,
+    ShapeClass::kAxialSlotting,
     ShapeClass::kCircumferentialSlotting,
 };
 

@@ -191,16 +191,20 @@ class JobIndex {
   }
 
   bool tally() const { return tally_; }
-  std::optional<int> SlotOfNumber(int64_t nr) const { return Find(by_number_, nr); }
+  std::optional<int> SlotOfNumber(int64_t nr) const {
+    return Find(by_number_, nr);
+  }
   std::optional<int> SlotOfRow(int64_t row) const { return Find(by_row_, row); }
 
  private:
   using Entry = std::pair<int64_t, int>;
-  static bool ByKey(const Entry& a, const Entry& b) { return a.first < b.first; }
+  static bool ByKey(const Entry& a, const Entry& b) {
+    return a.first < b.first;
+  }
   static std::optional<int> Find(const std::vector<Entry>& entries,
                                  int64_t key) {
-    const auto at = std::lower_bound(entries.begin(), entries.end(),
-                                     Entry{key, 0}, ByKey);
+    const auto at =
+        std::lower_bound(entries.begin(), entries.end(), Entry{key, 0}, ByKey);
     if (at == entries.end() || at->first != key) return std::nullopt;
     return at->second;
   }
@@ -258,8 +262,7 @@ class FieldRows : public TableRows {
   std::optional<RowProblem> Identify(const std::vector<TallyCell>& cells,
                                      int& slot);
   std::optional<RowProblem> WholeNumber(FieldColumn column,
-                                        const TallyCell& cell,
-                                        int64_t& value);
+                                        const TallyCell& cell, int64_t& value);
   // A length of `column` in mm; `wall_mm` for a value in % of the wall.
   std::optional<RowProblem> Length(FieldColumn column,
                                    const std::vector<TallyCell>& cells,
@@ -336,11 +339,14 @@ void FieldRows::TakeHeader(int32_t number,
     const std::string accepted =
         TakesPercent(*kind) ? "[mm], [in] lub [%] (ścianki)" : "[mm] lub [in]";
     if (!header.has_unit || header.unit.empty()) {
-      FailHeader(*kind, "brak jednostki; dopisz ją w nagłówku w nawiasach "
-                        "kwadratowych: " + accepted);
+      FailHeader(*kind,
+                 "brak jednostki; dopisz ją w nagłówku w nawiasach "
+                 "kwadratowych: " +
+                     accepted);
     }
     const auto unit = LengthUnitOf(header.unit);
-    if (!unit || (*unit == LengthUnit::kPercentOfWall && !TakesPercent(*kind))) {
+    if (!unit ||
+        (*unit == LengthUnit::kPercentOfWall && !TakesPercent(*kind))) {
       FailHeader(*kind, "jednostka " + Quoted(header.unit) +
                             " nie pasuje do tej kolumny, która przyjmuje " +
                             accepted);
@@ -348,7 +354,8 @@ void FieldRows::TakeHeader(int32_t number,
     column.unit = *unit;
   }
   // Rows of a text file's job are known by their numbers only.
-  if (!index_.tally()) columns_[static_cast<std::size_t>(FieldColumn::kReportRow)] = {};
+  if (!index_.tally())
+    columns_[static_cast<std::size_t>(FieldColumn::kReportRow)] = {};
 }
 
 TallyError FieldRows::NoHeaderError() const {
@@ -358,15 +365,15 @@ TallyError FieldRows::NoHeaderError() const {
   }
   std::string missing;
   if (!best_.depth) {
-    missing = "kolumny zmierzonej głębokości („Zmierzona głębokość [mm]”, "
-              "„field depth [mm]” lub „measured depth [mm]”)";
+    missing =
+        "kolumny zmierzonej głębokości („Zmierzona głębokość [mm]”, "
+        "„field depth [mm]” lub „measured depth [mm]”)";
   }
   if (!best_.identifier) {
-    missing += std::string(missing.empty() ? "kolumny" : " ani kolumny") +
-               " wskazującej wadę (" +
-               (index_.tally() ? "„Wiersz raportu” lub „Nr wady”"
-                               : "„Nr wady”") +
-               ")";
+    missing +=
+        std::string(missing.empty() ? "kolumny" : " ani kolumny") +
+        " wskazującej wadę (" +
+        (index_.tally() ? "„Wiersz raportu” lub „Nr wady”" : "„Nr wady”") + ")";
   }
   std::string headers;
   for (const std::string& header : best_.headers) {
@@ -416,7 +423,8 @@ std::optional<Decimal> FieldRows::Number(const TallyCell& cell,
   if (cell.kind == TallyCell::Kind::kText) {
     const bool point = text.find('.') != std::string_view::npos;
     const bool comma = text.find(',') != std::string_view::npos;
-    if ((point && comma) || (mark_ == '.' && comma) || (mark_ == ',' && point)) {
+    if ((point && comma) || (mark_ == '.' && comma) ||
+        (mark_ == ',' && point)) {
       cause = "wartość " + Quoted(text) +
               " nie jest liczbą zapisaną jak pozostałe liczby pliku";
       return std::nullopt;
@@ -436,8 +444,10 @@ std::optional<RowProblem> FieldRows::WholeNumber(FieldColumn column,
   const std::optional<Decimal> number = Number(cell, cause);
   if (!number) return RowProblem{column, cause};
   const std::optional<int64_t> whole = number->RoundToInteger();
-  if (!whole || Decimal::Constant(std::to_string(*whole)).Compare(*number) != 0) {
-    return RowProblem{column, "wartość " + Quoted(Shown(TrimBlanks(cell.text))) +
+  if (!whole ||
+      Decimal::Constant(std::to_string(*whole)).Compare(*number) != 0) {
+    return RowProblem{column, "wartość " +
+                                  Quoted(Shown(TrimBlanks(cell.text))) +
                                   " nie jest liczbą całkowitą"};
   }
   value = *whole;
@@ -477,12 +487,12 @@ std::optional<RowProblem> FieldRows::Identify(
                         "wady nr " + std::to_string(nr) + " nie ma w zadaniu"};
     }
     if (by_row && *by_row != *by_number) {
-      return RowProblem{
-          FieldColumn::kNumber,
-          "wada nr " + std::to_string(nr) + " nie jest wadą z wiersza " +
-              std::to_string(job_.Defects[*by_row].SourceRow) +
-              " raportu (tam jest wada nr " +
-              std::to_string(job_.Defects[*by_row].Nr) + ")"};
+      return RowProblem{FieldColumn::kNumber,
+                        "wada nr " + std::to_string(nr) +
+                            " nie jest wadą z wiersza " +
+                            std::to_string(job_.Defects[*by_row].SourceRow) +
+                            " raportu (tam jest wada nr " +
+                            std::to_string(job_.Defects[*by_row].Nr) + ")"};
     }
     slot = *by_number;
   }
@@ -546,7 +556,8 @@ std::optional<RowProblem> FieldRows::Date(const std::vector<TallyCell>& cells,
       return RowProblem{FieldColumn::kDate, cause};
     }
   }
-  if (options_.inspection_date && date->DaysSince(*options_.inspection_date) < 0) {
+  if (options_.inspection_date &&
+      date->DaysSince(*options_.inspection_date) < 0) {
     return RowProblem{FieldColumn::kDate,
                       "data pomiaru " + date->ToString() +
                           " jest wcześniejsza niż data inspekcji " +
@@ -632,22 +643,22 @@ FieldFile FieldRows::Finish() {
       const int32_t second = std::max(read_[j].row, read_[deepest].row);
       std::string where = "Plik " + source_.file;
       if (!source_.sheet.empty()) where += ", arkusz " + Quoted(source_.sheet);
-      out.warnings.push_back(
-          where + ", wiersze " + std::to_string(first) + " i " +
-          std::to_string(second) + ": wadę nr " +
-          std::to_string(job_.Defects[read_[i].slot].Nr) +
-          " zmierzono w obu tych wierszach; przyjęto głębszy pomiar, z wiersza " +
-          std::to_string(read_[deepest].row) + ".");
+      out.warnings.push_back(where + ", wiersze " + std::to_string(first) +
+                             " i " + std::to_string(second) + ": wadę nr " +
+                             std::to_string(job_.Defects[read_[i].slot].Nr) +
+                             " zmierzono w obu tych wierszach; przyjęto "
+                             "głębszy pomiar, z wiersza " +
+                             std::to_string(read_[deepest].row) + ".");
     }
     out.without_date += !read_[deepest].date;
     out.measurements.push_back(std::move(read_[deepest]));
     i = end;
   }
   if (out.without_date > 0) {
-    out.warnings.push_back(
-        "Plik " + source_.file + ": liczba pomiarów bez daty pomiaru: " +
-        std::to_string(out.without_date) +
-        "; przyjęto, że zmierzono je w dniu inspekcji.");
+    out.warnings.push_back("Plik " + source_.file +
+                           ": liczba pomiarów bez daty pomiaru: " +
+                           std::to_string(out.without_date) +
+                           "; przyjęto, że zmierzono je w dniu inspekcji.");
   }
   return out;
 }

@@ -59,8 +59,8 @@ struct FieldReadOptions {
 
 // One anomaly's measurement, in mm.
 struct FieldMeasurement {
-  int slot = 0;      // the defect's slot in the job (1-based)
-  int32_t row = 0;   // the file's row (a CSV record's ordinal, a sheet's row)
+  int slot = 0;     // the defect's slot in the job (1-based)
+  int32_t row = 0;  // the file's row (a CSV record's ordinal, a sheet's row)
   double depth_mm = 0;  // 0: no metal loss found
   std::optional<double> length_mm;
   std::optional<double> width_mm;

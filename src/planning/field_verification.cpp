@@ -43,8 +43,8 @@ ErrorFigures Figures(std::span<const MeasuredDepth> measured) {
   figures.n = sums.n;
   figures.within = sums.within;
   if (sums.n == 0) return figures;
-  figures.fraction = static_cast<double>(
-      static_cast<long double>(sums.within) / sums.n);
+  figures.fraction =
+      static_cast<double>(static_cast<long double>(sums.within) / sums.n);
   if (sums.n < 2) return figures;
   const long double mean = sums.sum / sums.n;
   long double squares = 0;
@@ -92,8 +92,7 @@ ProportionInterval AgrestiCoullInterval(int n, int k, double z) {
   const long double z2 = static_cast<long double>(z) * z;
   const long double n_tilde = n + z2;
   const long double p_tilde = (k + z2 / 2) / n_tilde;
-  const long double half =
-      z * std::sqrt(p_tilde * (1 - p_tilde) / n_tilde);
+  const long double half = z * std::sqrt(p_tilde * (1 - p_tilde) / n_tilde);
   return ProportionInterval{
       static_cast<double>(std::max<long double>(0, p_tilde - half)),
       static_cast<double>(std::min<long double>(1, p_tilde + half))};
@@ -170,10 +169,8 @@ VerificationFigures VerifyRun(std::span<const MeasuredDepth> measured,
 double BiasShift(const ErrorFigures& figures, double z) {
   if (!figures.bias_mm || !figures.sd_mm) return 0;
   const long double upper =
-      *figures.bias_mm +
-      z * static_cast<long double>(*figures.sd_mm) / std::sqrt(
-                                                         static_cast<long double>(
-                                                             figures.n));
+      *figures.bias_mm + z * static_cast<long double>(*figures.sd_mm) /
+                             std::sqrt(static_cast<long double>(figures.n));
   return upper < 0 ? std::fabs(*figures.bias_mm) : 0;
 }
 
@@ -194,7 +191,8 @@ WidenedTolerance WidenTolerance(double depth_mm, double tolerance_mm,
     result.tolerance_mm = tolerance_mm;
   } else {
     result.sd_mm = tool_sd_mm;
-    result.tolerance_mm = static_cast<double>(z * static_cast<long double>(tool_sd_mm));
+    result.tolerance_mm =
+        static_cast<double>(z * static_cast<long double>(tool_sd_mm));
   }
   result.depth_with_tolerance_mm = static_cast<double>(
       static_cast<long double>(depth_mm) + result.tolerance_mm);

@@ -46,8 +46,7 @@ constexpr ShapeCase kShapeCases[] = {
     {"L/W just below 2", 19.99, 10, 8, kPitting},
     {"L/W = 0.5", 10, 20, 8, kCircumferentialGrooving},
     {"L/W just above 0.5", 10.01, 20, 8, kPitting},
-    {"L/W = 0.5 of a wide loss, L = A", 10, 59.99, 8,
-     kCircumferentialGrooving},
+    {"L/W = 0.5 of a wide loss, L = A", 10, 59.99, 8, kCircumferentialGrooving},
     // Below 1A in one or both directions.
     {"both below A", 9.99, 9.99, 8, kPinhole},
     {"W below A, L = A", 10, 9.99, 8, kAxialSlotting},

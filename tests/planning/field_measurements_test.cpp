@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -96,18 +96,18 @@ std::string FieldText(const DrawnRun& run) {
             Hundredths(run.field_hundredths[k - 1], ',') + ";" + date + "\n";
   }
   text +=
-      "42;41;41;3,00;0;2024-05-06\n"               // row 42: no metal loss
-      ";999;42;3,00;2,50;2024-05-06\n"              // 43: no such anomaly
+      "42;41;41;3,00;0;2024-05-06\n"    // row 42: no metal loss
+      ";999;42;3,00;2,50;2024-05-06\n"  // 43: no such anomaly
       "6;5;43;3,00;" +
       Hundredths(run.field_hundredths[4] + 50, ',') +
-      ";2024-05-07\n"                               // 44: 5 again, deeper
-      "43;42;44;3,00;8,40;2024-05-06\n"             // 45: through the wall
-      "44;43;45;3,00;;\n"                           // 46: not measured
-      "45;45;46;3,00;2,00;2024-05-06\n"             // 47: 44's row, nr 45
-      "47;46;47;3,00;-0,2;2024-05-06\n"             // 48: negative
-      "48;47;48;3,00;abc;2024-05-06\n"              // 49: no number
-      "49;48;49;3,00;2,00;2024-02-30\n"             // 50: no such day
-      "50;49;50;3,00;2,00;2024-01-15\n";            // 51: before the run
+      ";2024-05-07\n"                     // 44: 5 again, deeper
+      "43;42;44;3,00;8,40;2024-05-06\n"   // 45: through the wall
+      "44;43;45;3,00;;\n"                 // 46: not measured
+      "45;45;46;3,00;2,00;2024-05-06\n"   // 47: 44's row, nr 45
+      "47;46;47;3,00;-0,2;2024-05-06\n"   // 48: negative
+      "48;47;48;3,00;abc;2024-05-06\n"    // 49: no number
+      "49;48;49;3,00;2,00;2024-02-30\n"   // 50: no such day
+      "50;49;50;3,00;2,00;2024-01-15\n";  // 51: before the run
   return text;
 }
 
@@ -119,9 +119,8 @@ FieldReadOptions Options() {
 
 TEST(ReadFieldFile, TakesEveryGoodRowAndWarnsOfEachBadOne) {
   const DrawnRun run = DrawRun();
-  const FieldFile field = ReadFieldBytes(*run.job, FieldText(run),
-                                         FieldFormat::kCsv, "pomiary.csv",
-                                         Options());
+  const FieldFile field = ReadFieldBytes(
+      *run.job, FieldText(run), FieldFormat::kCsv, "pomiary.csv", Options());
   ASSERT_EQ(field.measurements.size(), static_cast<std::size_t>(kDrawn + 2));
   for (int k = 1; k <= kDrawn; ++k) {
     SCOPED_TRACE("anomaly " + std::to_string(k));
@@ -175,9 +174,8 @@ TEST(ReadFieldFile, TakesEveryGoodRowAndWarnsOfEachBadOne) {
 // shift and the widened spread.
 TEST(ReadFieldFile, DrawnErrorsGiveTheirBiasShiftAndWidenedSpread) {
   const DrawnRun run = DrawRun();
-  const FieldFile field = ReadFieldBytes(*run.job, FieldText(run),
-                                         FieldFormat::kCsv, "pomiary.csv",
-                                         Options());
+  const FieldFile field = ReadFieldBytes(
+      *run.job, FieldText(run), FieldFormat::kCsv, "pomiary.csv", Options());
   // The 40 drawn anomalies alone (5 as first written), each against its
   // inspection depth with the tool's 10 % of the wall.
   std::vector<MeasuredDepth> measured;
@@ -187,10 +185,9 @@ TEST(ReadFieldFile, DrawnErrorsGiveTheirBiasShiftAndWidenedSpread) {
         run.field_hundredths[k - 1] + (k == 5 ? 50 : 0);
     ASSERT_EQ(field.measurements[k - 1].depth_mm, field_hundredths / 100.0);
     sum += (run.ili_hundredths[k - 1] - field_hundredths) / 100.0;
-    measured.push_back(MeasuredDepth{run.job->Defects[k].Depth, 0.8,
-                                     field.measurements[k - 1].depth_mm,
-                                     field.measurements[k - 1].tolerance_mm,
-                                     std::nullopt});
+    measured.push_back(MeasuredDepth{
+        run.job->Defects[k].Depth, 0.8, field.measurements[k - 1].depth_mm,
+        field.measurements[k - 1].tolerance_mm, std::nullopt});
   }
   const double mean = sum / kDrawn;
   double squares = 0;
@@ -265,8 +262,7 @@ TEST(ReadFieldFile, ATextFilesJobIsIdentifiedByNumbersOnly) {
   }
   // Another tool's names for the depth; a report row means nothing here.
   const FieldFile field = ReadFieldBytes(
-      job,
-      "Nr wady,Wiersz raportu,measured depth [mm]\n5,99,2.5\n7,,3\n",
+      job, "Nr wady,Wiersz raportu,measured depth [mm]\n5,99,2.5\n7,,3\n",
       FieldFormat::kCsv, "pomiary.csv");
   ASSERT_EQ(field.measurements.size(), 2u);
   EXPECT_EQ(field.measurements[0].slot, 2);
@@ -313,8 +309,9 @@ TEST(ReadFieldFile, RefusesAFileItCannotUseNamingIt) {
        "Plik pomiary.csv, wiersz 1, kolumna 3 („Zmierzona długość [%]”): "
        "jednostka „%” nie pasuje do tej kolumny, która przyjmuje [mm] lub "
        "[in]."},
-      {"empty", "", "Plik pomiary.csv nie zawiera żadnych danych: brak "
-                    "nagłówka pomiarów."},
+      {"empty", "",
+       "Plik pomiary.csv nie zawiera żadnych danych: brak "
+       "nagłówka pomiarów."},
   };
   for (const BadFile& f : kFiles) {
     SCOPED_TRACE(f.why);

@@ -147,8 +147,8 @@ std::vector<MeasuredDepth> TwentyOneOfTwentyFive() {
     measured.push_back(Measured(3.0 + error, 3.0, ShapeClass::kPitting));
   }
   for (int i = 0; i < 4; ++i) {
-    measured.push_back(Measured(3.0, 5.0, i < 2 ? ShapeClass::kGeneral
-                                                  : ShapeClass::kPinhole));
+    measured.push_back(Measured(
+        3.0, 5.0, i < 2 ? ShapeClass::kGeneral : ShapeClass::kPinhole));
   }
   return measured;
 }
@@ -228,7 +228,8 @@ TEST(ToolSd, TakesTheFieldsShareOutOfTheSpread) {
 
 TEST(WidenTolerance, TheLargerOfTheOwnAndTheToolsSpread) {
   // Own sd 0.8 / z = 0.624243...; the tool's 0.698413 is larger.
-  const WidenedTolerance wide = WidenTolerance(3.0, 0.8, 0.6984134591383272, kZ80);
+  const WidenedTolerance wide =
+      WidenTolerance(3.0, 0.8, 0.6984134591383272, kZ80);
   EXPECT_TRUE(wide.widened);
   EXPECT_EQ(wide.sd_mm, 0.6984134591383272);
   EXPECT_NEAR(wide.tolerance_mm, 0.8950528619561431, 1e-15);

@@ -14,8 +14,9 @@ namespace {
 using testing::LoadCsv;
 
 TEST(ShapeClassColumn, IsKnownByTheVendorsNames) {
-  for (const char* header : {"Dimension Classification", "dimension class",
-                             "Anomaly  Class", "DIMENSION CLASSIFICATION [-]"}) {
+  for (const char* header :
+       {"Dimension Classification", "dimension class", "Anomaly  Class",
+        "DIMENSION CLASSIFICATION [-]"}) {
     SCOPED_TRACE(header);
     const auto match = MatchColumnName(SplitHeader(header).name);
     ASSERT_TRUE(match.has_value());
@@ -40,8 +41,9 @@ TEST(ShapeClassColumn, CodesAndWordsReachTheDefectsUnknownOnesWarnOnce) {
   const auto job = LoadCsv(kTally, TallyOptions{508.0});
   ASSERT_EQ(job->DefectCount, 6);
   const std::optional<ShapeClass> expected[] = {
-      ShapeClass::kGeneral, ShapeClass::kAxialGrooving, std::nullopt,
-      std::nullopt,         std::nullopt,               std::nullopt};
+      ShapeClass::kGeneral, ShapeClass::kAxialGrooving,
+      std::nullopt,         std::nullopt,
+      std::nullopt,         std::nullopt};
   for (int nr = 1; nr <= 6; ++nr) {
     SCOPED_TRACE(nr);
     EXPECT_EQ(job->Defects[nr].ShapeClassVendor, expected[nr - 1]);
