@@ -30,6 +30,10 @@ struct SheetColumn {
   std::string title;  // Polish, with the unit: "Głębokość [mm]"
   Format format = Format::kText;
   int decimals = 2;  // kFixed and kLife only, 0..15
+  // In a protected sheet, the column's empty cells stay open to typing in
+  // the column's format (a crew's columns, written empty); a value written
+  // there is locked as any other.
+  bool editable = false;
 };
 
 struct Sheet {
@@ -37,6 +41,9 @@ struct Sheet {
   std::string name;
   std::vector<SheetColumn> columns;
   std::vector<std::vector<Cell>> rows;  // at most columns.size() cells each
+  // No cell can be changed but the editable columns' empty ones; no
+  // password.
+  bool protect = false;
 };
 
 // Writes `sheets` (at least one) in order to the XLSX file `path`. Each
