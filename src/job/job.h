@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assessment/shape_class.h"
 #include "common/beside_data_file.h"
 
 namespace tubalis {
@@ -55,6 +56,9 @@ struct TDefect {
   // its difference from the depth.
   std::optional<double> TallyTolerance{};
   std::optional<double> TallyDepthWithTolerance{};
+  // The vendor's own dimension class of the anomaly; absent where the tally
+  // has no such column, the cell is empty or its code is not known.
+  std::optional<ShapeClass> ShapeClassVendor{};
 };
 
 // Whether the metal loss is on the inside of the pipe: the side's code
@@ -76,6 +80,7 @@ inline void ClearTallyFields(TDefect& defect) {
   defect.VendorSafePressure = 0;
   defect.TallyTolerance.reset();
   defect.TallyDepthWithTolerance.reset();
+  defect.ShapeClassVendor.reset();
 }
 
 // The defect slots, numbered from 1 as the data file counts its defects.

@@ -11,6 +11,7 @@
 
 #include "assessment/assess.h"
 #include "assessment/pressure.h"
+#include "assessment/shape_class.h"
 #include "common/beside_data_file.h"
 #include "common/codepage.h"
 #include "common/json_text.h"
@@ -139,6 +140,20 @@ void FillSourceJson(const Job& job, const TDefect& defect,
   if (joints.maop_differs) m.Set("maop_mpa", DefectMaop(job, defect));
 }
 
+Json ShapeJson(std::optional<ShapeClass> shape) {
+  if (!shape) return nullptr;
+  return std::string(ShapeClassKey(*shape));
+}
+
+// The anomaly's dimension class by its reported sizes, and the vendor's own
+// where the tally gives one: the two are kept apart, as they may differ on
+// a class boundary.
+void FillShapeJson(const TDefect& defect, Members& m) {
+  m.Set("shape_class",
+        ShapeJson(ClassifyShape(defect.Length, defect.Width, defect.Wall)));
+  m.Set("shape_class_vendor", ShapeJson(defect.ShapeClassVendor));
+}
+
 void FillDefectJson(const Job& job, int slot, const MethodSet& set,
                     const JointValues& joints, Json& out) {
   const TDefect& defect = job.Defects[slot];
@@ -164,6 +179,7 @@ void FillDefectJson(const Job& job, int slot, const MethodSet& set,
   m.Set("governing",
         set.governing ? Json(std::string(MethodKey(*set.governing))) : Json());
   FillSourceJson(job, defect, joints, m);
+  FillShapeJson(defect, m);
 }
 
 // The members before "defects".

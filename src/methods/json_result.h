@@ -64,7 +64,8 @@ JsonAdditions AppliedRangesJsonAdditions(const Job& job,
 //        "allowable_length_unlimited": false, "allowable_depth_mm": 2.1},
 //        "modified_b31g": {...}, "dnv_rp_f101": {...}},
 //      "governing": "b31g", "source_row": null, "joint": null,
-//      "vendor_cluster": false}]}
+//      "vendor_cluster": false, "shape_class": "general",
+//      "shape_class_vendor": null}]}
 // - file: the data file's name without its folder.
 // - smys_mpa, maop_mpa: LowestSmys, LowestMaop (Smys and Maop for a text
 //   file); smts_mpa: the lowest SMTS applied to a defect (AppliedSmts), null
@@ -88,6 +89,9 @@ JsonAdditions AppliedRangesJsonAdditions(const Job& job,
 // - then, on every defect of a tally whose joints differ in SMYS (MAOP),
 //   "smys_mpa" (DefectSmys) and/or "maop_mpa" (DefectMaop); on none
 //   otherwise.
+// - shape_class: ShapeClassKey of ClassifyShape(Length, Width, Wall), null
+//   where it has none; shape_class_vendor: the key of the vendor's class
+//   (ShapeClassVendor), null where the tally gives none and for a text file.
 // `sets` holds one MethodSet per defect (AssessJobMethods). Throws
 // ArithmeticError where ResultsWrittenFor does.
 nlohmann::ordered_json JobResultJson(const Job& job,

@@ -74,6 +74,19 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
+std::optional<CalendarDate> CalendarDate::FromExcelDay(double day_count) {
+  if (!std::isfinite(day_count) || day_count < 1 || day_count >= kBeyondEveryDate)
+    return std::nullopt;
+  const long long day = static_cast<long long>(std::floor(day_count));
+  if (day == 60) return std::nullopt;  // 1900-02-29, which never was
+  // Up to day 59 the count starts at 1899-12-31; from day 61 on it is one
+  // ahead, for the day it holds in between.
+  constexpr year_month_day kDayZero{std::chrono::year{1899},
+                                    std::chrono::December,
+                                    std::chrono::day{31}};
+  return CalendarDate(kDayZero).PlusDays(day < 60 ? day : day - 1);
+}
+
 CalendarDate CalendarDate::ParseTyped(std::string_view typed) {
   std::string_view text = typed;
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

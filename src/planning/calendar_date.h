@@ -36,6 +36,14 @@ class CalendarDate {
   //     ani DD.MM.RRRR."
   static CalendarDate ParseTyped(std::string_view text);
 
+  // The day a number in a cell formatted as a date stands for, in Excel's
+  // 1900 day count (day 1 is 1900-01-01; the count holds a 29 February 1900
+  // the calendar does not have, as day 60). A fraction (the time of day) is
+  // dropped. nullopt for day 60, below 1, beyond 9999-12-31 or not finite.
+  //   1 -> 1900-01-01, 59 -> 1900-02-28, 61 -> 1900-03-01,
+  //   45292 -> 2024-01-01, 45292.75 -> 2024-01-01; 60, 0, -3 -> nullopt
+  static std::optional<CalendarDate> FromExcelDay(double day_count);
+
   // Parse(text).ToString() == text for every valid text.
   std::string ToString() const;
 

@@ -148,6 +148,28 @@ class Formats {
   lxw_format* title() const { return title_; }
   lxw_format* date() const { return date_; }
 
+  // The format of an editable column's empty cells: unlocked, showing a
+  // date or a number as the column shows it.
+  lxw_format* Unlocked(const SheetColumn& column) {
+    const std::string code =
+        column.format == SheetColumn::Format::kDate      ? "yyyy-mm-dd"
+        : column.format == SheetColumn::Format::kInteger ? "0"
+        : column.format == SheetColumn::Format::kFixed ||
+                column.format == SheetColumn::Format::kLife
+            ? (Decimals(column) == 0
+                   ? "0"
+                   : "0." + std::string(
+                                static_cast<std::size_t>(Decimals(column)), '0'))
+            : "";
+    lxw_format*& format = unlocked_[code];
+    if (format == nullptr) {
+      format = lxw_.workbook_add_format(workbook_);
+      lxw_.format_set_unlocked(format);
+      if (!code.empty()) lxw_.format_set_num_format(format, code.c_str());
+    }
+    return format;
+  }
+
   // Format of a number in `column`; nullptr is Excel's General.
   lxw_format* Number(const SheetColumn& column) {
     switch (column.format) {
@@ -197,6 +219,7 @@ class Formats {
   const XlsxWriterFunctions& lxw_;
   lxw_workbook* workbook_;
   std::map<std::string, lxw_format*> with_zero_;
+  std::map<std::string, lxw_format*> unlocked_;
   lxw_format* title_;
   lxw_format* integer_;
   lxw_format* date_;
@@ -320,10 +343,13 @@ class SheetWriter {
         static_cast<lxw_row_t>(sheet_.streamed_rows + sheet_.rows.size()),
         last_column));
     for (std::size_t c = 0; c < widths_.size(); ++c) {
+      const SheetColumn& column = sheet_.columns[c];
       Check(lxw_.worksheet_set_column(
           worksheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-          std::min(widths_[c], kMaxColumnWidth), nullptr));
+          std::min(widths_[c], kMaxColumnWidth),
+          column.editable ? formats_.Unlocked(column) : nullptr));
     }
+    if (sheet_.protect) lxw_.worksheet_protect(worksheet_, nullptr, nullptr);
     // Printed: landscape, every column on one page's width (as many pages
     // down as the rows need), the titles on top of every page.
     lxw_.worksheet_set_landscape(worksheet_);

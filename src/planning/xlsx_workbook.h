@@ -32,6 +32,10 @@ struct SheetColumn {
   std::string title;  // Polish, with the unit: "Głębokość [mm]"
   Format format = Format::kText;
   int decimals = 2;  // kFixed and kLife only, 0..15
+  // In a protected sheet, the column's empty cells stay open to typing in
+  // the column's format (a crew's columns, written empty); a value written
+  // there is locked as any other.
+  bool editable = false;
 };
 
 struct Sheet {
@@ -44,6 +48,9 @@ struct Sheet {
   // per defect of a long line is never held whole.
   std::size_t streamed_rows = 0;
   std::function<std::vector<Cell>(std::size_t)> streamed_row;
+  // No cell can be changed but the editable columns' empty ones; no
+  // password.
+  bool protect = false;
 };
 
 // `sheet` with its streamed rows made and put before its rows.

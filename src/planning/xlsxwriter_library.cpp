@@ -23,6 +23,7 @@ XlsxWriterLibrary LoadXlsxWriterLibrary(const std::string& soname) {
   TUBALIS_BIND(format_set_text_wrap);
   TUBALIS_BIND(format_set_align);
   TUBALIS_BIND(format_set_num_format);
+  TUBALIS_BIND(format_set_unlocked);
   TUBALIS_BIND(worksheet_write_string);
   TUBALIS_BIND(worksheet_write_number);
   TUBALIS_BIND(worksheet_write_datetime);
@@ -32,6 +33,7 @@ XlsxWriterLibrary LoadXlsxWriterLibrary(const std::string& soname) {
   TUBALIS_BIND(worksheet_set_landscape);
   TUBALIS_BIND(worksheet_fit_to_pages);
   TUBALIS_BIND(worksheet_repeat_rows);
+  TUBALIS_BIND(worksheet_protect);
 #undef TUBALIS_BIND
   xlsxwriter.failure = library.failure();
   return xlsxwriter;

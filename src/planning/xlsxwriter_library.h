@@ -25,6 +25,7 @@ struct XlsxWriterFunctions {
   decltype(&::format_set_text_wrap) format_set_text_wrap;
   decltype(&::format_set_align) format_set_align;
   decltype(&::format_set_num_format) format_set_num_format;
+  decltype(&::format_set_unlocked) format_set_unlocked;
   decltype(&::worksheet_write_string) worksheet_write_string;
   decltype(&::worksheet_write_number) worksheet_write_number;
   decltype(&::worksheet_write_datetime) worksheet_write_datetime;
@@ -34,6 +35,7 @@ struct XlsxWriterFunctions {
   decltype(&::worksheet_set_landscape) worksheet_set_landscape;
   decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages;
   decltype(&::worksheet_repeat_rows) worksheet_repeat_rows;
+  decltype(&::worksheet_protect) worksheet_protect;
 };
 
 struct XlsxWriterLibrary {

@@ -124,6 +124,10 @@ constexpr NamedField kColumnNames[] = {
     {"metal loss depth+tolerance", TallyField::kDepthWithTolerance},
     {"depth+tolerance", TallyField::kDepthWithTolerance},
     {"głębokość z tolerancją", TallyField::kDepthWithTolerance},
+
+    {"dimension classification", TallyField::kShapeClass},
+    {"dimension class", TallyField::kShapeClass},
+    {"anomaly class", TallyField::kShapeClass},
 };
 
 struct NamedUnit {
@@ -328,6 +332,7 @@ bool UnitFitsField(TallyField field, TallyUnit unit) {
     case TallyField::kSurface:
     case TallyField::kInternalFlag:
     case TallyField::kJoint:
+    case TallyField::kShapeClass:
       return true;  // texts: a unit there says nothing
   }
   return false;
@@ -369,6 +374,8 @@ const char* FieldName(TallyField field) {
       return "tolerancja głębokości";
     case TallyField::kDepthWithTolerance:
       return "głębokość z tolerancją";
+    case TallyField::kShapeClass:
+      return "klasa wymiarowa wykonawcy";
   }
   return "";
 }

@@ -30,8 +30,9 @@ enum class TallyField {
   kVendorSafePressure,
   kDepthTolerance,     // the tool's sizing tolerance, % of wall or length
   kDepthWithTolerance, // the depth plus that tolerance, likewise
+  kShapeClass,         // the vendor's dimension class: GENE, PITT, ...
 };
-constexpr int kTallyFieldCount = 17;
+constexpr int kTallyFieldCount = 18;
 
 enum class TallyUnit {
   kNone,  // no unit given, or "[-]"

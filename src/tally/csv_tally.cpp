@@ -106,7 +106,7 @@ struct ParserFree {
 class CsvPass {
  public:
   CsvPass(ByteSource& bytes, const std::string& file, Encoding encoding,
-          unsigned char separator, TallyRows& rows, bool probe)
+          unsigned char separator, TableRows& rows, bool probe)
       : bytes_(bytes),
         file_(file),
         encoding_(encoding),
@@ -229,7 +229,7 @@ class CsvPass {
   const std::string& file_;
   const Encoding encoding_;
   const unsigned char separator_;
-  TallyRows& rows_;
+  TableRows& rows_;
   const bool probe_;
   std::vector<TallyCell> cells_;
   int32_t record_ = 0;
@@ -244,29 +244,30 @@ DecimalMarkRule MarkRule(unsigned char separator) {
                           : DecimalMarkRule::kFirstDecides;
 }
 
-TallyRows NewRows(const std::string& file, unsigned char separator,
-                  const TallyColumnRules& rules) {
-  return TallyRows(TallySource{file, "", false}, MarkRule(separator),
-                   rules);
+std::unique_ptr<TableRows> NewRows(const TableRowsFactory& factory,
+                                   const std::string& file,
+                                   unsigned char separator) {
+  return factory(TallySource{file, "", false}, MarkRule(separator));
 }
 
 // The separator with which the header row is found; otherwise the failure
 // of the reading that came closest.
 unsigned char FindSeparator(ByteSource& bytes, const std::string& file,
-                            Encoding encoding, const TallyColumnRules& rules) {
-  std::optional<TallyRows> best;
+                            Encoding encoding,
+                            const TableRowsFactory& factory) {
+  std::unique_ptr<TableRows> best;
   std::exception_ptr best_error;
   for (unsigned char separator : kSeparators) {
-    TallyRows rows = NewRows(file, separator, rules);
+    std::unique_ptr<TableRows> rows = NewRows(factory, file, separator);
     std::exception_ptr error;
     try {
-      CsvPass(bytes, file, encoding, separator, rows, true).Run();
+      CsvPass(bytes, file, encoding, separator, *rows, true).Run();
     } catch (const TallyError&) {
       error = std::current_exception();
     }
-    if (rows.HeaderFound()) return separator;
-    if (!best || rows.HeaderScore() > best->HeaderScore()) {
-      best.emplace(std::move(rows));
+    if (rows->HeaderFound()) return separator;
+    if (!best || rows->HeaderScore() > best->HeaderScore()) {
+      best = std::move(rows);
       best_error = error;
     }
   }
@@ -276,15 +277,26 @@ unsigned char FindSeparator(ByteSource& bytes, const std::string& file,
 
 }  // namespace
 
-TallyContents ReadCsvTally(ByteSource& bytes, const std::string& file,
-                           const TallyColumnRules& rules) {
+std::unique_ptr<TableRows> ReadCsvRows(ByteSource& bytes,
+                                       const std::string& file,
+                                       const TableRowsFactory& factory) {
   const Encoding encoding = ScanFile(bytes, file);
   const unsigned char separator =
-      FindSeparator(bytes, file, encoding, rules);
-  TallyRows rows = NewRows(file, separator, rules);
-  CsvPass(bytes, file, encoding, separator, rows, false).Run();
-  if (!rows.HeaderFound()) rows.ThrowNoHeader();
-  return rows.Finish();
+      FindSeparator(bytes, file, encoding, factory);
+  std::unique_ptr<TableRows> rows = NewRows(factory, file, separator);
+  CsvPass(bytes, file, encoding, separator, *rows, false).Run();
+  if (!rows->HeaderFound()) rows->ThrowNoHeader();
+  return rows;
+}
+
+TallyContents ReadCsvTally(ByteSource& bytes, const std::string& file,
+                           const TallyColumnRules& rules) {
+  const std::unique_ptr<TableRows> rows = ReadCsvRows(
+      bytes, file, [&rules](const TallySource& source,
+                            DecimalMarkRule mark_rule) {
+        return std::make_unique<TallyRows>(source, mark_rule, rules);
+      });
+  return static_cast<TallyRows&>(*rows).Finish();
 }
 
 }  // namespace tubalis

@@ -14,6 +14,9 @@
 #ifndef TUBALIS_TALLY_CSV_TALLY_H_
 #define TUBALIS_TALLY_CSV_TALLY_H_
 
+#include <memory>
+#include <string>
+
 #include "tally/byte_source.h"
 #include "tally/tally_rows.h"
 
@@ -23,6 +26,14 @@ namespace tubalis {
 // no report.
 constexpr std::size_t kMaxCsvFieldBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxTallyColumns = 16384;
+
+// Reads the table in `bytes` into rows `factory` makes, one for each
+// separator tried, and returns the one that found its header; `file` names
+// it in messages. Throws TallyError for a file that is no CSV text, the
+// rows' own errors, and the closest reading's ThrowNoHeader.
+std::unique_ptr<TableRows> ReadCsvRows(ByteSource& bytes,
+                                       const std::string& file,
+                                       const TableRowsFactory& factory);
 
 // Reads the whole tally from `bytes` (read twice: once for the code page,
 // once for the records). `file` names it in messages. Throws TallyError.

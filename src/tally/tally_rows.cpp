@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "assessment/shape_class.h"
 #include "common/codepage.h"
 #include "common/error.h"
 #include "common/vendor_text.h"
@@ -445,9 +446,9 @@ bool TallyRows::LeaveOut(TallyField field, TallyColumn& column,
   return true;
 }
 
-void TallyRows::ThrowNoHeader() const {
+TallyError TallyRows::NoHeaderError() const {
   if (best_.score < 0) {
-    throw TallyError(
+    return TallyError(
         "Plik " + source_.file +
         " nie zawiera żadnych danych: brak nagłówka raportu inspekcji.");
   }
@@ -464,17 +465,27 @@ void TallyRows::ThrowNoHeader() const {
   }
   const std::string sheet =
       source_.sheet.empty() ? "" : " arkusza " + Quoted(source_.sheet);
-  throw TallyError("Plik " + source_.file +
-                       " nie ma kolumn potrzebnych do oceny. Brakuje: " +
-                       missing + ". Odczytane nagłówki" + sheet + " (wiersz " +
-                       std::to_string(best_.row) + "): " + headers + ".",
-                   best_.row);
+  return TallyError("Plik " + source_.file +
+                        " nie ma kolumn potrzebnych do oceny. Brakuje: " +
+                        missing + ". Odczytane nagłówki" + sheet +
+                        " (wiersz " + std::to_string(best_.row) +
+                        "): " + headers + ".",
+                    best_.row);
 }
 
 TallyContents TallyRows::Finish() {
   if (!units_checked_) {
     units_checked_ = true;
     CheckUnits();
+  }
+  if (unknown_shape_rows_ > 0) {
+    Warn(unknown_shape_row_,
+         "klasa wymiarowa " + Quoted(unknown_shape_text_) + " w kolumnie " +
+             ColumnName(Column(TallyField::kShapeClass)) +
+             " nie jest znana (GENE, PITT, AXGR, CIGR, PINH, AXSL, CISL); " +
+             "klasy wykonawcy nie odczytano w " +
+             std::to_string(unknown_shape_rows_) +
+             (unknown_shape_rows_ == 1 ? " wierszu" : " wierszach"));
   }
   for (const std::vector<OpenRegion>& open : open_regions_) {
     for (const OpenRegion& region : open) {
@@ -691,9 +702,22 @@ void TallyRows::ReadDefect(int32_t number, const std::vector<TallyCell>& cells,
     defect.VendorSafePressure = non_negative(safe, *value);
   }
   ReadTolerance(number, cells, defect);
+  defect.ShapeClassVendor = ReadShapeClass(number, cells);
   contents_.joint_smys = contents_.joint_smys || smys_ > 0;
   contents_.joint_pressure = contents_.joint_pressure || pressure_ > 0;
   contents_.defects.push_back(std::move(defect));
+}
+
+std::optional<ShapeClass> TallyRows::ReadShapeClass(
+    int32_t number, const std::vector<TallyCell>& cells) {
+  const TallyCell* cell = CellOf(Column(TallyField::kShapeClass), cells);
+  if (cell == nullptr) return std::nullopt;
+  const std::optional<ShapeClass> shape = ParseVendorShapeClass(cell->text);
+  if (!shape && unknown_shape_rows_++ == 0) {
+    unknown_shape_row_ = number;
+    unknown_shape_text_ = PlainVendorText(TrimBlanks(cell->text), 40);
+  }
+  return shape;
 }
 
 std::optional<Decimal> TallyRows::ToleranceMm(

@@ -32,6 +32,9 @@
 //     the carried one.
 //   - Depth: a depth in a length unit wins over one in %; a depth in % is
 //     taken of the row's wall (its own or the carried one).
+//   - Dimension class (metal-loss rows only): the vendor's code (GENE, PITT,
+//     AXGR, CIGR, PINH, AXSL, CISL) or the class's English name; a code not
+//     known is left out, with one warning for the file naming its first row.
 //   - Tolerance (metal-loss rows only): the tool's depth tolerance and the
 //     depth with it, in % of the wall or a length unit, a leading "±" or
 //     "+/-" accepted; a tolerance at or beyond the wall, a depth with
@@ -49,11 +52,14 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
 #include "job/job.h"
 #include "tally/columns.h"
 #include "tally/decimal.h"
@@ -69,6 +75,7 @@ struct TallyCell {
   Kind kind = Kind::kEmpty;
   std::string text;          // UTF-8; for kNumber the number as stored
   bool time_format = false;  // kNumber shown as a time of day (XLSX)
+  bool date_format = false;  // kNumber shown as a calendar date (XLSX)
 };
 
 // Where messages point.
@@ -82,6 +89,29 @@ enum class DecimalMarkRule {
   kPoint,         // a CSV file separated by commas; XLSX numbers
   kFirstDecides,  // a CSV file separated by semicolons or tabs, XLSX texts
 };
+
+// What the CSV and XLSX readers hand a table's rows to: a tally, or any
+// other table read as one (the field's measurements).
+class TableRows {
+ public:
+  virtual ~TableRows() = default;
+
+  // One row of the file, its 1-based number and its cells by 0-based column.
+  // Returns false when no further row is wanted.
+  virtual bool Row(int32_t number, const std::vector<TallyCell>& cells) = 0;
+  virtual bool HeaderFound() const = 0;
+  // How close the best header candidate came; compares readings of one
+  // file by different separators or sheets.
+  virtual int HeaderScore() const = 0;
+  // The error that says which columns the file lacks.
+  virtual TallyError NoHeaderError() const = 0;
+  [[noreturn]] void ThrowNoHeader() const { throw NoHeaderError(); }
+};
+
+// A reader's rows for one way of reading a file: its source (the sheet) and
+// its decimal mark rule (by the CSV separator).
+using TableRowsFactory = std::function<std::unique_ptr<TableRows>(
+    const TallySource& source, DecimalMarkRule mark_rule)>;
 
 // What a tally holds, before it goes into the job.
 struct TallyContents {
@@ -126,7 +156,7 @@ struct TallyColumn {
   int rank = INT_MAX;
 };
 
-class TallyRows {
+class TallyRows : public TableRows {
  public:
   TallyRows(TallySource source, DecimalMarkRule mark_rule,
             const TallyColumnRules& rules);
@@ -134,18 +164,18 @@ class TallyRows {
   // One row of the file, its 1-based number and its cells by 0-based column.
   // Returns false when no further row is wanted: no header was found among
   // the first rows. Throws TallyError for a row that cannot be read.
-  bool Row(int32_t number, const std::vector<TallyCell>& cells);
+  bool Row(int32_t number, const std::vector<TallyCell>& cells) override;
 
-  bool HeaderFound() const { return header_row_ != 0; }
+  bool HeaderFound() const override { return header_row_ != 0; }
 
   // How many of the five needed fields the best header candidate names;
   // 5 once the header is found. Compares readings of one file by different
   // separators or sheets.
-  int HeaderScore() const { return best_.score; }
+  int HeaderScore() const override { return best_.score; }
 
-  // Throws the TallyError that names the missing columns of the best
-  // candidate and lists the headers read.
-  [[noreturn]] void ThrowNoHeader() const;
+  // The TallyError that names the missing columns of the best candidate
+  // and lists the headers read.
+  TallyError NoHeaderError() const override;
 
   // The contents read; call once all rows are fed and the header found.
   TallyContents Finish();
@@ -179,6 +209,10 @@ class TallyRows {
   // optional leading "±" or "+/-".
   std::optional<Decimal> ToleranceMm(int32_t number, const TallyColumn& column,
                                      const std::vector<TallyCell>& cells);
+  // The vendor's dimension class of a defect's row, nullopt where the cell
+  // is empty or its code is not known (those counted for one warning).
+  std::optional<ShapeClass> ReadShapeClass(int32_t number,
+                                           const std::vector<TallyCell>& cells);
   // A region's start or end row, or a reference marker; other rows pass.
   void ReadReference(int32_t number, const std::vector<TallyCell>& cells,
                      const TallyCell& event);
@@ -220,6 +254,12 @@ class TallyRows {
   std::array<TallyColumn, kTallyFieldCount> columns_{};
   TallyColumn depth_percent_;  // columns_[kDepth] holds the depth in length
   int comments_index_ = -1;    // the comments column, 0-based; -1 = none
+
+  // Rows whose dimension class is no code known here: the first one's row
+  // and text, for the one warning of the file.
+  int unknown_shape_rows_ = 0;
+  int32_t unknown_shape_row_ = 0;
+  std::string unknown_shape_text_;
 
   // Region starts not yet ended, per kind (RegionKind's order), innermost
   // last.

@@ -22,8 +22,10 @@ constexpr std::size_t kMaxCellTextBytes = std::size_t{1} << 20;
 constexpr int32_t kMaxSheetRows = 1'048'576;
 constexpr int kMaxSheetColumns = 16'384;
 constexpr std::size_t kMaxCellFormats = 1'000'000;
-// Format numbers Excel gives its built-in formats of a time of day.
+// Format numbers Excel gives its built-in formats of a time of day, and of
+// a calendar date (22 shows the date and the time).
 constexpr int kBuiltinTimeFormats[] = {18, 19, 20, 21, 45, 46, 47};
+constexpr int kBuiltinDateFormats[] = {14, 15, 16, 17, 22};
 
 std::string Quoted(std::string_view text) {
   return "„" + std::string(text) + "”";
@@ -465,7 +467,32 @@ bool IsTimeFormat(std::string_view code) {
   return false;
 }
 
-// The cell formats (<cellXfs>) and whether each shows a time of day.
+// Whether a custom number format shows a calendar date: it has a day or a
+// year, outside quoted text and brackets ("[$-415]", "[Red]"). A month
+// alone ("mm") may be minutes, so it does not decide.
+bool IsDateFormat(std::string_view code) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted) {
+      continue;
+    } else if (c == '\\') {
+      ++i;
+    } else if (c == '[') {
+      const std::size_t close = code.find(']', i);
+      if (close == std::string_view::npos) return false;
+      i = close;
+    } else if (c == 'd' || c == 'D' || c == 'y' || c == 'Y') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The cell formats (<cellXfs>) and whether each shows a time of day or a
+// calendar date.
 class StylesReader : public XmlReader {
  public:
   explicit StylesReader(const Archive& archive) : archive_(archive) {}
@@ -473,9 +500,11 @@ class StylesReader : public XmlReader {
   void Start(std::string_view name, const XML_Char** attributes) override {
     if (name == "numFmt") {
       const auto id = SmallNumber(AttributeText(attributes, "numFmtId"));
-      if (id)
-        custom_time_[*id] =
-            IsTimeFormat(AttributeText(attributes, "formatCode"));
+      if (id) {
+        const std::string code = AttributeText(attributes, "formatCode");
+        custom_time_[*id] = IsTimeFormat(code);
+        custom_date_[*id] = IsDateFormat(code);
+      }
     } else if (name == "cellXfs") {
       in_cell_formats_ = true;
     } else if (name == "xf" && in_cell_formats_) {
@@ -501,11 +530,24 @@ class StylesReader : public XmlReader {
     return time;
   }
 
+  std::vector<bool> DateStyles() const {
+    std::vector<bool> date(formats_.size());
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+      const int64_t id = formats_[i];
+      const auto custom = custom_date_.find(id);
+      bool builtin = false;
+      for (int d : kBuiltinDateFormats) builtin = builtin || id == d;
+      date[i] = custom != custom_date_.end() ? custom->second : builtin;
+    }
+    return date;
+  }
+
  private:
   const Archive& archive_;
   bool in_cell_formats_ = false;
   std::vector<int64_t> formats_;
   std::unordered_map<int64_t, bool> custom_time_;
+  std::unordered_map<int64_t, bool> custom_date_;
 };
 
 // Column index of a cell reference: "G12" -> 6; nullopt when malformed.
@@ -526,14 +568,16 @@ std::optional<int> ColumnOfReference(std::string_view reference) {
   return column - 1;
 }
 
-// The rows of one worksheet, handed to TallyRows as they are read.
+// The rows of one worksheet, handed to their reader as they are read.
 class SheetReader : public XmlReader {
  public:
-  SheetReader(TallyRows& rows, const std::vector<std::string>& strings,
-              const std::vector<bool>& time_styles, std::string where)
+  SheetReader(TableRows& rows, const std::vector<std::string>& strings,
+              const std::vector<bool>& time_styles,
+              const std::vector<bool>& date_styles, std::string where)
       : rows_(rows),
         strings_(strings),
         time_styles_(time_styles),
+        date_styles_(date_styles),
         where_(std::move(where)) {}
 
   void Start(std::string_view name, const XML_Char** attributes) override {
@@ -618,6 +662,8 @@ class SheetReader : public XmlReader {
     const auto style = SmallNumber(AttributeText(attributes, "s"));
     time_ = style && static_cast<std::size_t>(*style) < time_styles_.size() &&
             time_styles_[static_cast<std::size_t>(*style)];
+    date_ = style && static_cast<std::size_t>(*style) < date_styles_.size() &&
+            date_styles_[static_cast<std::size_t>(*style)];
     value_.clear();
     inline_.clear();
     in_cell_ = true;
@@ -646,6 +692,7 @@ class SheetReader : public XmlReader {
       cell.kind = TallyCell::Kind::kNumber;
       cell.text = std::move(value_);
       cell.time_format = time_;
+      cell.date_format = date_;
     } else {
       Fail(row_, "komórka " + Quoted(reference_) + " ma nieznany typ " +
                      Quoted(type_));
@@ -665,9 +712,10 @@ class SheetReader : public XmlReader {
         where_ + ", wiersz " + std::to_string(row) + ": " + cause + ".", row);
   }
 
-  TallyRows& rows_;
+  TableRows& rows_;
   const std::vector<std::string>& strings_;
   const std::vector<bool>& time_styles_;
+  const std::vector<bool>& date_styles_;
   const std::string where_;
   std::vector<TallyCell> cells_;
   int32_t row_ = 0;
@@ -679,6 +727,7 @@ class SheetReader : public XmlReader {
   bool in_inline_text_ = false;
   int phonetic_ = 0;
   bool time_ = false;
+  bool date_ = false;
   std::string reference_;
   std::string type_;
   std::string value_;
@@ -701,8 +750,8 @@ std::string WorkbookPart(const Archive& archive) {
   return workbook;
 }
 
-TallyContents ReadWorkbook(const Archive& archive,
-                           const TallyColumnRules& rules) {
+std::unique_ptr<TableRows> ReadWorkbook(const Archive& archive,
+                                        const TableRowsFactory& factory) {
   const std::string workbook = WorkbookPart(archive);
   RelationshipsReader relationships;
   const std::string relationships_part = RelationshipsPart(workbook);
@@ -723,29 +772,41 @@ TallyContents ReadWorkbook(const Archive& archive,
     archive.Parse(ResolveTarget(workbook, style->target), styles);
   }
   const std::vector<bool> time_styles = styles.TimeStyles();
+  const std::vector<bool> date_styles = styles.DateStyles();
 
-  std::optional<TallyRows> best;
+  std::unique_ptr<TableRows> best;
   for (const SheetEntry& sheet : book.sheets) {
     const Relationship* target = relationships.WithId(sheet.relationship);
     if (target == nullptr || !EndsWith(target->type, "/worksheet")) continue;
-    TallyRows rows(TallySource{archive.file(), sheet.name, true},
-                   DecimalMarkRule::kFirstDecides, rules);
+    std::unique_ptr<TableRows> rows =
+        factory(TallySource{archive.file(), sheet.name, true},
+                DecimalMarkRule::kFirstDecides);
     SheetReader reader(
-        rows, strings.strings, time_styles,
+        *rows, strings.strings, time_styles, date_styles,
         "Plik " + archive.file() + ", arkusz " + Quoted(sheet.name));
     archive.Parse(ResolveTarget(workbook, target->target), reader);
-    if (rows.HeaderFound()) return rows.Finish();
-    if (!best || rows.HeaderScore() > best->HeaderScore())
-      best.emplace(std::move(rows));
+    if (rows->HeaderFound()) return rows;
+    if (!best || rows->HeaderScore() > best->HeaderScore())
+      best = std::move(rows);
   }
   if (!best) archive.Fail("skoroszyt nie ma żadnego arkusza z danymi");
   best->ThrowNoHeader();
 }
 
+TableRowsFactory TallyFactory(const TallyColumnRules& rules) {
+  return [rules](const TallySource& source, DecimalMarkRule mark_rule) {
+    return std::make_unique<TallyRows>(source, mark_rule, rules);
+  };
+}
+
+TallyContents FinishTally(std::unique_ptr<TableRows> rows) {
+  return static_cast<TallyRows&>(*rows).Finish();
+}
+
 }  // namespace
 
-TallyContents ReadXlsxTally(const std::string& path,
-                            const TallyColumnRules& rules) {
+std::unique_ptr<TableRows> ReadXlsxRows(const std::string& path,
+                                        const TableRowsFactory& factory) {
   FileBytes file(path);  // refuses a pipe, a device, a file too large
   const ZipFunctions& libzip = LibZip(path);
   char start[4] = {};
@@ -753,12 +814,23 @@ TallyContents ReadXlsxTally(const std::string& path,
   file.Rewind();
   return ReadWorkbook(
       Archive(libzip, file.Release(), StartsAsZip(std::string_view(start, got)), path),
-      rules);
+      factory);
+}
+
+std::unique_ptr<TableRows> ReadXlsxRows(std::string_view bytes,
+                                        const std::string& file,
+                                        const TableRowsFactory& factory) {
+  return ReadWorkbook(Archive(LibZip(file), bytes, file), factory);
+}
+
+TallyContents ReadXlsxTally(const std::string& path,
+                            const TallyColumnRules& rules) {
+  return FinishTally(ReadXlsxRows(path, TallyFactory(rules)));
 }
 
 TallyContents ReadXlsxTally(std::string_view bytes, const std::string& file,
                             const TallyColumnRules& rules) {
-  return ReadWorkbook(Archive(LibZip(file), bytes, file), rules);
+  return FinishTally(ReadXlsxRows(bytes, file, TallyFactory(rules)));
 }
 
 }  // namespace tubalis

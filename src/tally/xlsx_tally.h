@@ -6,7 +6,8 @@
 //   - Cells: shared strings, inline strings, formula results kept in the
 //     file, numbers, booleans and error values (as their text); empty cells,
 //     gaps and cells out of order are placed by their reference ("G12").
-//   - A number whose cell format shows a time of day is a fraction of a day.
+//   - A number whose cell format shows a time of day is a fraction of a day;
+//     one whose format shows a calendar date is marked as such.
 //   - A row's number is the sheet's row number.
 // A damaged archive, a missing part or malformed XML is refused with the
 // part named; a DOCTYPE is refused (no XLSX writer uses one).
@@ -14,6 +15,7 @@
 #define TUBALIS_TALLY_XLSX_TALLY_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,15 @@ namespace tubalis {
 // strings kept: beyond them the archive is a bomb, not a report.
 constexpr std::uint64_t kMaxXmlPartBytes = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMaxSharedStringBytes = std::uint64_t{64} << 20;
+
+// Reads the first worksheet whose header rows `factory` makes find, into
+// those rows, and returns them; a workbook where none does is refused by
+// the closest one's ThrowNoHeader. Throws TallyError as below.
+std::unique_ptr<TableRows> ReadXlsxRows(const std::string& path,
+                                        const TableRowsFactory& factory);
+std::unique_ptr<TableRows> ReadXlsxRows(std::string_view bytes,
+                                        const std::string& file,
+                                        const TableRowsFactory& factory);
 
 // Reads the workbook at `path`. Throws TallyError, also when libzip, which
 // is loaded by the first XLSX read, cannot be loaded:

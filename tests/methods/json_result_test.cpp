@@ -384,5 +384,38 @@ TEST(WriteJsonResult, MissingFolderThrowsIoError) {
   EXPECT_THROW(WriteJsonResult(job, std::nullopt), IoError);
 }
 
+
+// The dimension class by the reported sizes beside the vendor's own: the
+// two differ where the vendor classed on sizes the report rounds.
+TEST(JobResultJson, ShapeClassesComputedAndAsTheVendorGivesThem) {
+  Job job;
+  LoadTallyBytes(job,
+                 "Log Dist. [m],Event,WT [mm],Depth [%],Length [mm],"
+                 "Width [mm],Anomaly Class\n"
+                 "10,Metal Loss,8,20,30,30,GENE\n"
+                 "20,Metal Loss,8,20,30,29.99,GENE\n"
+                 "30,Metal Loss,8,20,9,9,\n"
+                 "40,Metal Loss,8,20,150,0,AXSL\n",
+                 TallyFormat::kCsv, "klasy.csv", TallyOptions{508.0});
+  job.Smys = 360;
+  ComputeJointDesignPressures(job);
+  job.Maop = job.DesignPressure;
+  AssessDefects(job);
+  const nlohmann::ordered_json json = JobResultJson(job, std::nullopt);
+  struct Expected {
+    nlohmann::ordered_json computed, vendor;
+  };
+  const Expected expected[] = {{"general", "general"},
+                               {"pitting", "general"},
+                               {"pinhole", nullptr},
+                               {nullptr, "axial_slotting"}};
+  ASSERT_EQ(json["defects"].size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(json["defects"][i]["shape_class"], expected[i].computed);
+    EXPECT_EQ(json["defects"][i]["shape_class_vendor"], expected[i].vendor);
+  }
+}
+
 }  // namespace
 }  // namespace tubalis

@@ -244,6 +244,27 @@ def check_figures():
         print('z', repr(m['shape']), 'M', repr(m['bulging']), 'Pf', repr(m['pf']))
 
 
+def shape_class(L, W, t):
+    """The dimension class by the table of the issue, on the sizes as the
+    decimals written (repr), A = max(t, 10 mm); None where L or W is 0."""
+    L, W, t = Decimal(repr(L)), Decimal(repr(W)), Decimal(repr(t))
+    if L <= 0 or W <= 0:
+        return None
+    A = max(t, Decimal(10))
+    classes = [
+        ('general', W >= 3 * A and L >= 3 * A),
+        ('pitting', A <= W < 6 * A and A <= L < 6 * A and
+         Decimal('0.5') < L / W < 2),
+        ('axial_grooving', A <= W < 3 * A and L / W >= 2),
+        ('circumferential_grooving', L / W <= Decimal('0.5') and
+         A <= L < 3 * A),
+        ('pinhole', W < A and L < A),
+        ('axial_slotting', W < A and L >= A),
+        ('circumferential_slotting', W >= A and L < A),
+    ]
+    return next(name for name, holds in classes if holds)
+
+
 def golden_job():
     """The job of json_result_test.cpp's golden test."""
     D, smys, maop, design = 508.0, 360.0, 7.0, 8.1
@@ -269,7 +290,8 @@ def golden_job():
             width_mm=w, depth_mm=d, wall_mm=t, short=short, reduction=red,
             max_length_mm=lmax, l_star=lstar, long_reduction=lred,
             methods=methods, governing=governing(methods),
-            source_row=None, joint=None, vendor_cluster=False))
+            source_row=None, joint=None, vendor_cluster=False,
+            shape_class=shape_class(L, w, t), shape_class_vendor=None))
     return out
 
 

@@ -99,6 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "„” nie jest datą w postaci RRRR-MM-DD ani DD.MM.RRRR."}),
     RowName<TypedCase>);
 
+// Excel's 1900 day count, worked from its rule (day 1 is 1900-01-01, day
+// 60 the 29 February 1900 that never was) and checked against Python's
+// date(1899, 12, 30) + days from day 61 on.
+TEST(CalendarDate, FromExcelDayCountsAsASheetDoes) {
+  struct Day {
+    double count;
+    const char* expected;  // nullptr: no day
+  };
+  constexpr Day kDays[] = {
+      {1, "1900-01-01"},       {59, "1900-02-28"},
+      {60, nullptr},           {61, "1900-03-01"},
+      {36526, "2000-01-01"},   {45292, "2024-01-01"},
+      {45292.75, "2024-01-01"}, {45418, "2024-05-06"},
+      {2958465, "9999-12-31"}, {2958466, nullptr},
+      {0.5, nullptr},          {0, nullptr},
+      {-3, nullptr},           {INFINITY, nullptr},
+      {NAN, nullptr},
+  };
+  for (const Day& d : kDays) {
+    SCOPED_TRACE(d.count);
+    const std::optional<CalendarDate> date = CalendarDate::FromExcelDay(d.count);
+    if (d.expected == nullptr) {
+      EXPECT_FALSE(date);
+    } else {
+      ASSERT_TRUE(date);
+      EXPECT_EQ(date->ToString(), d.expected);
+    }
+  }
+}
+
 struct AfterCase {
   const char* start;
   double years;
