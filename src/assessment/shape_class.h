@@ -1,4 +1,4 @@
-// The dimension class of a metal-loss anomaly, as inspection specifications
+// The dimension class of a metal-loss anomaly, as in-line inspection standards
 // and verifications name an anomaly's shape: by its length L, width W and
 // the geometric parameter A = max(t, 10 mm) of the wall t.
 #ifndef TUBALIS_ASSESSMENT_SHAPE_CLASS_H_
