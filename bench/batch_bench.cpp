@@ -336,10 +336,13 @@ BENCHMARK(BM_StagePlan)->Unit(benchmark::kMicrosecond);
 // (BM_StageMethods + this) at most a third above BM_StageMethods.
 // Measured on the 2-core machine under load (processor time, medians of 5):
 // BM_StageMethods 1.01 ms before Part A and 1.08 ms after (unchanged
-// code), BM_StagePartA 0.60 ms: the stage with Part A is about 1.7 ms,
-// some 60 % above the three methods alone, over the target; BM_StagePlan
-// (which now holds Part A) 2.05 ms before, 2.84 ms after;
-// BM_BatchProcessJson/files:1 29.3 ms before, 39.4 ms after.
+// code), BM_StagePartA 0.60 ms with every step of the searches assessing
+// the whole defect again; BM_StagePlan (which now holds Part A) 2.05 ms
+// before, 2.84 ms after; BM_BatchProcessJson/files:1 29.3 ms before,
+// 39.4 ms after. The searches now hold fixed what their variable leaves
+// alone (the length moves only Q, the depth only (d/t)*), with the same
+// arithmetic: on the quiet machine BM_StageMethods 0.96 ms, BM_StagePartA
+// 0.29 ms, the stage with Part A 31 % above the three methods alone.
 void BM_StagePartA(benchmark::State& state) {
   const Job& job = TheJob();
   const JobPlan plan =

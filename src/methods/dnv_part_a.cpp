@@ -54,42 +54,44 @@ double Front(const PartATerms& terms, const MethodInput& in) {
          (in.diameter - in.wall);
 }
 
-// Ps and p_corr of `terms` at `depth_ratio`, where gamma_d (d/t)* < 1 and
-// both come out positive and finite.
-void FillPressures(const PartATerms& base, double front, PartATerms& terms) {
-  terms.capacity.reset();
-  terms.safe_pressure.reset();
-  const double gs = terms.gamma_d * terms.depth_ratio_star;
-  if (!(gs < 1.0)) return;
-  const double capacity = Capacity(front, gs, terms.bulging_factor);
+// p_corr at (d/t)* and Q, the other factors from `base`, where gamma_d
+// (d/t)* < 1 and p_corr and Ps come out positive and finite; absent
+// otherwise.
+std::optional<double> CapacityAt(const PartATerms& base, double front,
+                                 double depth_ratio_star, double q) {
+  const double gs = base.gamma_d * depth_ratio_star;
+  if (!(gs < 1.0)) return std::nullopt;
+  const double capacity = Capacity(front, gs, q);
   const double safe = capacity / base.incidental_ratio;
   if (!(std::isfinite(capacity) && capacity > 0 && std::isfinite(safe) &&
         safe > 0)) {
-    return;
+    return std::nullopt;
   }
-  terms.capacity = capacity;
-  terms.safe_pressure = safe;
+  return capacity;
+}
+
+// Ps and p_corr of `terms` at `depth_ratio`, where gamma_d (d/t)* < 1 and
+// both come out positive and finite.
+void FillPressures(const PartATerms& base, double front, PartATerms& terms) {
+  terms.capacity =
+      CapacityAt(base, front, terms.depth_ratio_star, terms.bulging_factor);
+  terms.safe_pressure.reset();
+  if (terms.capacity) {
+    terms.safe_pressure = *terms.capacity / base.incidental_ratio;
+  }
+}
+
+// Whether Part A's Ps at (d/t)* and Q still reaches MAOP: the searches'
+// test, each search holding fixed what its variable leaves alone.
+bool ReachesMaop(const PartATerms& base, double front, double depth_ratio_star,
+                 double q, double maop) {
+  const std::optional<double> capacity =
+      CapacityAt(base, front, depth_ratio_star, q);
+  return capacity && *capacity / base.incidental_ratio >= maop;
 }
 
 bool AppliesAt(const PartATerms& terms) {
   return terms.depth_ratio <= kDepthLimit && terms.safe_pressure.has_value();
-}
-
-// Part A's Ps at `in` (whose depth and length may differ from the terms'),
-// the factors that do not depend on them taken from `base`; absent where
-// it does not apply.
-std::optional<double> ApplicablePs(const PartATerms& base,
-                                   const MethodInput& in) {
-  PartATerms terms = base;
-  terms.depth_ratio = in.depth / in.wall;
-  if (!(terms.depth_ratio <= kDepthLimit)) return std::nullopt;
-  terms.depth_ratio_star =
-      terms.depth_ratio + terms.epsilon_d * terms.std_dt;
-  terms.length_factor = in.length / std::sqrt(in.diameter * in.wall);
-  terms.bulging_factor = std::sqrt(
-      1.0 + kLengthCoefficient * (terms.length_factor * terms.length_factor));
-  FillPressures(base, Front(base, in), terms);
-  return terms.safe_pressure;
 }
 
 double SearchLengthEnd(const MethodInput& in) {
@@ -114,11 +116,16 @@ std::optional<double> LengthEstimate(const PartATerms& terms,
 
 void FillAllowableLength(const PartATerms& terms, const MethodInput& in,
                          MethodResult& result) {
+  // Only Q varies with the length: the depth's factors and the front stay.
+  const bool applies = terms.depth_ratio <= kDepthLimit;
+  const double front = Front(terms, in);
+  const double root_dt = std::sqrt(in.diameter * in.wall);
   auto passes = [&](double length) {
-    MethodInput at = in;
-    at.length = length;
-    const std::optional<double> ps = ApplicablePs(terms, at);
-    return ps && *ps >= in.maop;
+    if (!applies) return false;
+    const double factor = length / root_dt;
+    const double q =
+        std::sqrt(1.0 + kLengthCoefficient * (factor * factor));
+    return ReachesMaop(terms, front, terms.depth_ratio_star, q, in.maop);
   };
   if (!passes(0.0)) {
     result.allowable_length = 0.0;
@@ -162,11 +169,13 @@ std::optional<double> DepthEstimate(const PartATerms& terms,
 
 void FillAllowableDepth(const PartATerms& terms, const MethodInput& in,
                         MethodResult& result) {
+  // Only (d/t)* varies with the depth: Q and the front stay.
+  const double front = Front(terms, in);
   auto passes = [&](double depth) {
-    MethodInput at = in;
-    at.depth = depth;
-    const std::optional<double> ps = ApplicablePs(terms, at);
-    return ps && *ps >= in.maop;
+    const double ratio = depth / in.wall;
+    if (!(ratio <= kDepthLimit)) return false;
+    return ReachesMaop(terms, front, ratio + terms.epsilon_d * terms.std_dt,
+                       terms.bulging_factor, in.maop);
   };
   if (!passes(0.0)) {
     result.allowable_depth = 0.0;
