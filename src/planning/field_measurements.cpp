@@ -11,6 +11,7 @@
 #include "tally/csv_tally.h"
 #include "tally/decimal.h"
 #include "tally/tally_rows.h"
+#include "tally/tally_text.h"
 #include "tally/xlsx_tally.h"
 
 namespace tubalis {
@@ -62,54 +63,14 @@ struct Column {
   std::string header;  // as written, blanks folded
 };
 
-std::string Quoted(std::string_view text) {
-  return "„" + std::string(text) + "”";
-}
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
-         c == '\f';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  for (;;) {
-    if (!text.empty() && IsBlankByte(text.front())) {
-      text.remove_prefix(1);
-    } else if (text.substr(0, 2) == "\xC2\xA0") {
-      text.remove_prefix(2);
-    } else if (!text.empty() && IsBlankByte(text.back())) {
-      text.remove_suffix(1);
-    } else if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") {
-      text.remove_suffix(2);
-    } else {
-      return text;
-    }
-  }
-}
-
 // A cell's text cut for a message, not inside a UTF-8 sequence.
 std::string Shown(std::string_view text) {
-  if (text.size() <= kMaxShownChars) return std::string(text);
-  std::size_t cut = kMaxShownChars;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    --cut;
-  return std::string(text.substr(0, cut)) + "…";
+  return ShownCut(text, kMaxShownChars);
 }
 
 // A header as the message shows it: its own case, blanks folded.
 std::string ShownHeader(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (char c : TrimBlanks(text)) {
-    if (IsBlankByte(c)) {
-      blank = true;
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return Shown(out);
+  return Shown(CollapseBlanks(text));
 }
 
 std::string ColumnLetters(int index) {
@@ -661,18 +622,6 @@ FieldFile FieldRows::Finish() {
                            "; przyjęto, że zmierzono je w dniu inspekcji.");
   }
   return out;
-}
-
-std::string LowerExtension(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return "";
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension;
 }
 
 // Reads with `read`, which returns the rows that found their header; the

@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "tally/byte_source.h"
 #include "tally/csv_tally.h"
+#include "tally/tally_text.h"
 #include "tally/xlsx_tally.h"
 
 namespace tubalis {
@@ -16,18 +17,6 @@ namespace {
 constexpr char kDiameterLabel[] =
     "\x9C"
     "rednica";
-
-std::string LowerExtension(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return "";
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return extension;
-}
 
 std::string FileName(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -7,6 +7,7 @@
 #include "common/codepage.h"
 #include "common/error.h"
 #include "common/vendor_text.h"
+#include "tally/tally_text.h"
 
 namespace tubalis {
 namespace {
@@ -45,45 +46,6 @@ const Decimal& SecondsPerDay() {
   return factor;
 }
 
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
-         c == '\f';
-}
-
-// Blanks (and NBSP) at either end removed.
-std::string_view TrimBlanks(std::string_view text) {
-  for (;;) {
-    if (!text.empty() && IsBlankByte(text.front())) {
-      text.remove_prefix(1);
-    } else if (text.substr(0, 2) == "\xC2\xA0") {
-      text.remove_prefix(2);
-    } else if (!text.empty() && IsBlankByte(text.back())) {
-      text.remove_suffix(1);
-    } else if (text.size() >= 2 && text.substr(text.size() - 2) == "\xC2\xA0") {
-      text.remove_suffix(2);
-    } else {
-      return text;
-    }
-  }
-}
-
-// Runs of blanks and line breaks as one blank, none at the ends: a header
-// as the message shows it, in its own case.
-std::string CollapseBlanks(std::string_view text) {
-  std::string out;
-  bool blank = false;
-  for (char c : TrimBlanks(text)) {
-    if (IsBlankByte(c)) {
-      blank = true;
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
-
 bool IsBlankRow(const std::vector<TallyCell>& cells) {
   for (const TallyCell& cell : cells) {
     if (cell.kind != TallyCell::Kind::kEmpty &&
@@ -94,18 +56,9 @@ bool IsBlankRow(const std::vector<TallyCell>& cells) {
   return true;
 }
 
-std::string Quoted(std::string_view text) {
-  return "„" + std::string(text) + "”";
-}
-
 // A cell's text cut for a message.
 std::string Shown(std::string_view text) {
-  if (text.size() <= kMaxHeaderChars) return std::string(text);
-  std::size_t cut = kMaxHeaderChars;
-  // Not inside a UTF-8 sequence.
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    --cut;
-  return std::string(text.substr(0, cut)) + "…";
+  return ShownCut(text, kMaxHeaderChars);
 }
 
 std::string ColumnLetters(int index) {
