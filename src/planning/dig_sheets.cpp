@@ -16,6 +16,7 @@
 #include "common/vendor_text.h"
 #include "methods/defect_input.h"
 #include "planning/cairo_library.h"
+#include "planning/field_location.h"
 
 namespace tubalis {
 namespace {
@@ -96,16 +97,6 @@ std::string MethodTitle(Method method) {
       return "DNV-RP-F101";
   }
   return "";
-}
-
-// Hours as h:mm, the way reports write a clock position.
-std::string ClockText(double hours) {
-  long minutes = std::lround(hours * 60.0);
-  minutes = ((minutes % 720) + 720) % 720;
-  const long h = minutes / 60;
-  const long m = minutes % 60;
-  return std::to_string(h == 0 ? 12 : h) + ":" + (m < 10 ? "0" : "") +
-         std::to_string(m);
 }
 
 // `digits` decimals with the decimal comma and no grouping: "14078,039".

@@ -1,7 +1,9 @@
 #include "planning/field_location.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <string>
 
 namespace tubalis {
 namespace {
@@ -111,6 +113,15 @@ std::string_view RegionKindName(RegionKind kind) {
       return "znacznik naprawy";
   }
   return "";
+}
+
+std::string ClockText(double hours) {
+  long minutes = std::lround(hours * 60.0);
+  minutes = ((minutes % 720) + 720) % 720;
+  const long h = minutes / 60;
+  const long m = minutes % 60;
+  return std::to_string(h == 0 ? 12 : h) + ":" + (m < 10 ? "0" : "") +
+         std::to_string(m);
 }
 
 }  // namespace tubalis

@@ -5,6 +5,7 @@
 #define TUBALIS_PLANNING_FIELD_LOCATION_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +73,11 @@ std::string_view RegionKindKey(RegionKind kind);
 // Its Polish name for pages and sheets: "tuleja", "opaska kompozytowa",
 // "ponowna izolacja", "rura ochronna", "znacznik naprawy".
 std::string_view RegionKindName(RegionKind kind);
+
+// A clock position as reports and the crew's sheets write it: the dial's
+// hours as h:mm, 12 for 0.
+//   3.5 -> "3:30", 0 -> "12:00", 11.999 -> "12:00"
+std::string ClockText(double hours);
 
 }  // namespace tubalis
 

@@ -6,23 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "planning/field_location.h"
+
 namespace tubalis {
 namespace {
 
 using Format = SheetColumn::Format;
 
 constexpr char kSheetName[] = "pomiary";
-
-// The clock as the excavation sheets write it: the dial's hours, 12 for 0.
-//   3.5 -> "3:30", 0 -> "12:00", 11.999 -> "12:00"
-std::string ClockText(double hours) {
-  long minutes = std::lround(hours * 60.0);
-  minutes = ((minutes % 720) + 720) % 720;
-  const long h = minutes / 60;
-  const long m = minutes % 60;
-  return std::to_string(h == 0 ? 12 : h) + ":" + (m < 10 ? "0" : "") +
-         std::to_string(m);
-}
 
 // The crew's columns: empty, unlocked, read back by their titles.
 std::vector<SheetColumn> CrewColumns() {
