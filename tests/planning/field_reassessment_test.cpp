@@ -218,6 +218,30 @@ TEST(FieldReassessment, AssessesAMeasuredAnomalyAsIfReadAtItsMeasuredSize) {
   EXPECT_NEAR(assessed.part_a.defect_sd_mm[2], 0.4 / kZ80, 1e-15);
   // The others keep the typed tolerance.
   EXPECT_EQ(assessed.defect_tolerance[0].source, ToleranceSource::kOption);
+
+  // Part A: both at sd 0.4 / z, the measured one sized absolutely (in mm),
+  // the other as the tool's setting says (relatively).
+  const double sd = 0.4 / CertaintyZ(80.0);
+  PartASettings absolute;
+  absolute.sizing = DepthSizing::kAbsolute;
+  const PartAResult measured_part_a = AssessPartA(
+      MethodInputFor(*reference, reference->Defects[3], std::nullopt), sd,
+      absolute);
+  EXPECT_EQ(assessed.part_a.defects[2].result.safe_pressure,
+            measured_part_a.result.safe_pressure);
+  EXPECT_EQ(assessed.part_a.defects[2].terms->std_dt,
+            measured_part_a.terms->std_dt);
+  const PartAResult other_part_a = AssessPartA(
+      MethodInputFor(*job, job->Defects[1], std::nullopt), 0.05 * kWallMm /
+      CertaintyZ(80.0), PartASettings{});
+  EXPECT_EQ(assessed.part_a.defects[0].result.safe_pressure,
+            other_part_a.result.safe_pressure);
+  EXPECT_NE(ExplainPartA(*r.assessed, assessed, assessed.part_a, 3, ',')
+                .find("pomiar głębokości: bezwzględny"),
+            std::string::npos);
+  EXPECT_NE(ExplainPartA(*r.assessed, assessed, assessed.part_a, 1, ',')
+                .find("pomiar głębokości: względny"),
+            std::string::npos);
 }
 
 // 13 anomalies found 0.5 mm deeper than read, 12 found 0.1 mm deeper: bias
