@@ -127,8 +127,13 @@ void PutCorrected(int slot, TDefect& defect, const ToleranceSettings& tolerance,
   const DefectTolerance own = ToleranceOf(defect, tolerance);
   const WidenedTolerance widened = WidenTolerance(
       defect.Depth, own.tolerance_mm, *out.tool_sd_mm, z_certainty);
-  if (!widened.widened) return;
-  ++out.widened;
+  // Where the tool's sd is not the larger the tolerance stays, but the
+  // depth with it is depth + tolerance all the same: the report's own
+  // column rests on the accuracy the verification did not confirm.
+  if (widened.widened) {
+    ++out.widened;
+    out.widened_slots.push_back(slot);
+  }
   out.tolerance_of_slot[static_cast<std::size_t>(slot - 1)] =
       DefectTolerance{widened.tolerance_mm,
                       ToleranceSource::kFieldVerification,
@@ -265,9 +270,15 @@ std::string CorrectedTrail(const FieldReassessment& field, int slot,
            n.Fixed(field.depth_shift_mm, 3) + " mm\n";
   }
   if (widened && field.tool_sd_mm) {
-    out += "  rozrzut narzędzia sd = " + n.Fixed(*field.tool_sd_mm, 4) +
-           " mm większy niż deklarowany: tolerancja " +
-           n.Fixed(widened->tolerance_mm, 3) + " mm, d + tolerancja = " +
+    const bool wider = std::binary_search(field.widened_slots.begin(),
+                                          field.widened_slots.end(), slot);
+    out += "  narzędzie nie spełnia deklarowanej dokładności; jego rozrzut "
+           "sd = " +
+           n.Fixed(*field.tool_sd_mm, 4) + " mm" +
+           (wider ? " jest większy niż deklarowany"
+                  : " nie jest większy niż deklarowany") +
+           ": tolerancja " + n.Fixed(widened->tolerance_mm, 3) +
+           " mm, d + tolerancja = " +
            n.Fixed(widened->depth_with_tolerance_mm, 3) + " mm\n";
   }
   if (!(field.AssessedDepth(slot) < field.assessed->Defects[slot].Wall)) {

@@ -93,8 +93,12 @@ struct FieldReassessment {
   // Per slot (element slot - 1): index into `records`, or -1.
   std::vector<int> record_of_slot;
   // Per slot: the tolerance the plan takes instead of ToleranceOf's, where
-  // the field set it (a measured anomaly's, or a widened one).
+  // the field set it (a measured anomaly's; where the outcome is "fails",
+  // every unmeasured one's, at the larger of its own sd and the tool's).
   std::vector<std::optional<DefectTolerance>> tolerance_of_slot;
+  // The unmeasured slots whose tolerance the tool's spread widened (its sd
+  // above their own), in slot order; `widened` is their count.
+  std::vector<int> widened_slots;
   // Unmeasured anomalies whose shifted depth reached the wall, and measured
   // ones found through the wall: repair at once.
   std::vector<int> at_wall_slots;

@@ -285,10 +285,14 @@ TEST(FieldReassessment, ShiftsTheUnmeasuredDepthsByTheBias) {
 // "fails", bias 0.06 mm (no shift), s_e 1.01366 mm, the tool's own sd
 // sqrt(s_e^2 - (0.5 / z80)^2) = 0.93556 mm above the stated 0.8 / z80 =
 // 0.62424 mm: each unmeasured tolerance becomes z80 * 0.93556 = 1.19897 mm.
+// Slot 31's report states 1.5 mm (sd 1.17045 mm, above the tool's): its
+// tolerance stays, but not the report's depth with it.
 TEST(FieldReassessment, WidensTheSpreadWhereTheToolFails) {
-  auto job = TallyJob(30);
+  auto job = TallyJob(31);
   job->Defects[29].TallyTolerance = 0.6;
   job->Defects[29].TallyDepthWithTolerance = 3.6;  // not used once widened
+  job->Defects[31].TallyTolerance = 1.5;
+  job->Defects[31].TallyDepthWithTolerance = 4.6;
   const FieldReassessment r = Reassess(
       *job, FieldOf(Repeated({{14, 3.0}, {6, 1.5}, {5, 4.5}})));
   EXPECT_EQ(r.figures.outcome, VerificationOutcome::kFails);
@@ -297,6 +301,19 @@ TEST(FieldReassessment, WidensTheSpreadWhereTheToolFails) {
   ASSERT_TRUE(r.tool_sd_mm.has_value());
   EXPECT_NEAR(*r.tool_sd_mm, 0.9355647278011096, 1e-12);
   EXPECT_EQ(r.widened, 5);
+  EXPECT_EQ(r.widened_slots, (std::vector<int>{26, 27, 28, 29, 30}));
+  const std::optional<DefectTolerance>& kept = r.tolerance_of_slot[30];
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->source, ToleranceSource::kFieldVerification);
+  EXPECT_EQ(kept->tolerance_mm, 1.5);
+  EXPECT_EQ(kept->depth_with_tolerance_mm, 4.5);
+  EXPECT_NE(ExplainField(r, *job, 31, ',').find("nie jest większy"),
+            std::string::npos);
+  EXPECT_NE(ExplainField(r, *job, 30, ',').find(
+                "jest większy niż deklarowany: tolerancja 1,199 mm, d + "
+                "tolerancja = 4,199 mm"),
+            std::string::npos)
+      << ExplainField(r, *job, 30, ',');
   for (int slot = 26; slot <= 30; ++slot) {
     SCOPED_TRACE(slot);
     const std::optional<DefectTolerance>& t =
