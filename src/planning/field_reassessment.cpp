@@ -37,10 +37,10 @@ ComparedDepth DepthAtInspection(const FieldMeasurement& m,
   return {static_cast<double>(std::max(0.0L, back)), true};
 }
 
-FieldRecord RecordOf(const Job& job, const FieldMeasurement& m,
-                     const ToleranceSettings& tolerance,
-                     const std::optional<CalendarDate>& inspection,
-                     const std::optional<double>& rate) {
+FieldRecord MakeRecord(const Job& job, const FieldMeasurement& m,
+                       const ToleranceSettings& tolerance,
+                       const std::optional<CalendarDate>& inspection,
+                       const std::optional<double>& rate) {
   const TDefect& defect = job.Defects[m.slot];
   FieldRecord r;
   r.slot = m.slot;
@@ -69,8 +69,8 @@ std::string NotTakenBackNote(int count) {
   return "Głębokości zmierzonej w wykopie nie sprowadzono do daty inspekcji "
          "u " +
          std::to_string(count) +
-         " anomalii (bez zmierzonego tempa wzrostu albo bez daty pomiaru "
-         "lub inspekcji): porównano ją tak, jak zmierzono.";
+         " anomalii (bez zmierzonego tempa wzrostu albo bez daty "
+         "inspekcji): porównano ją tak, jak zmierzono.";
 }
 
 std::string WhereOf(const FieldReassessment& out, const TDefect& defect) {
@@ -170,7 +170,7 @@ FieldReassessment ReassessFromField(
     const std::optional<double> rate =
         measured_rate_of ? measured_rate_of(m.slot) : std::nullopt;
     FieldRecord r = CheckedArithmetic("weryfikacja narzędzia", [&] {
-      return RecordOf(job, m, tolerance, inspection_date, rate);
+      return MakeRecord(job, m, tolerance, inspection_date, rate);
     });
     // A row without a date was measured at the inspection: nothing to take
     // back.
