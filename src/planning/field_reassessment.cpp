@@ -222,12 +222,12 @@ namespace {
 std::string MeasuredTrail(const FieldReassessment& field,
                           const FieldRecord& r, const TDefect& inspected,
                           const TrailNumbers& n) {
-  std::string out = "Głębokość zmierzona w wykopie: " +
-                    n.Short(r.depth_mm, 3) + " mm (z inspekcji " +
-                    n.Short(inspected.Depth, 3) + " mm), pomiar z wiersza " +
-                    std::to_string(r.row) + " pliku " + field.settings.file;
-  out += r.date ? ", " + r.date->ToString() + "\n"
-                : ", bez daty: przyjęto dzień inspekcji\n";
+  std::string out = "Pomiar w wykopie (wiersz " + std::to_string(r.row) +
+                    " pliku " + field.settings.file;
+  out += r.date ? ", " + r.date->ToString() + ")\n"
+                : ", bez daty: przyjęto dzień inspekcji)\n";
+  out += "  głębokość zmierzona w wykopie " + n.Short(r.depth_mm, 3) +
+         " mm (z inspekcji " + n.Short(inspected.Depth, 3) + " mm)\n";
   const auto size = [&](const char* what, const std::optional<double>& value,
                         double inspection) {
     if (!value) return;
@@ -261,7 +261,7 @@ std::string CorrectedTrail(const FieldReassessment& field, int slot,
   const std::size_t i = static_cast<std::size_t>(slot - 1);
   const std::optional<DefectTolerance>& widened = field.tolerance_of_slot[i];
   if (!(field.depth_shift_mm > 0) && !widened) return {};
-  std::string out = "Po weryfikacji w terenie\n";
+  std::string out = "Wada niezmierzona, po weryfikacji w terenie\n";
   if (field.depth_shift_mm > 0) {
     out += "  głębokość " + n.Short(inspected.Depth, 3) + " + " +
            n.Fixed(field.depth_shift_mm, 3) + " = " +

@@ -277,7 +277,8 @@ TEST(FieldReassessment, ShiftsTheUnmeasuredDepthsByTheBias) {
   EXPECT_EQ(plan.defect_tolerance[27].source, ToleranceSource::kTally);
 
   const std::string trail = ExplainField(r, *job, 26, ',');
-  EXPECT_NE(trail.find("Po weryfikacji w terenie"), std::string::npos);
+  EXPECT_NE(trail.find("Wada niezmierzona, po weryfikacji w terenie\n"),
+            std::string::npos);
   EXPECT_NE(trail.find("3 + 0,308 = 3,308 mm"), std::string::npos) << trail;
 }
 
@@ -434,8 +435,10 @@ TEST(FieldReassessment, KeepsADepthMeasuredThroughTheWallForRepairAtOnce) {
   EXPECT_NE(trail.find("do naprawy natychmiast"), std::string::npos);
   EXPECT_EQ(trail.find("nan"), std::string::npos);
   EXPECT_EQ(trail.find("inf"), std::string::npos);
-  EXPECT_NE(trail.find("Głębokość zmierzona w wykopie: 8,2 mm (z inspekcji "
-                       "3 mm)"),
+  EXPECT_NE(trail.find("Pomiar w wykopie (wiersz 3 pliku /d/pomiary.csv, "
+                       "bez daty: przyjęto dzień inspekcji)\n"
+                       "  głębokość zmierzona w wykopie 8,2 mm (z inspekcji "
+                       "3 mm)\n"),
             std::string::npos)
       << trail;
 }
