@@ -146,22 +146,15 @@ std::string_view DepthSourceKey(DepthSource source) {
   return source == DepthSource::kField ? "field" : "inspection";
 }
 
-FieldReassessment ReassessFromField(
-    const Job& job, const FieldFile& field, const FieldSettings& settings,
-    const ToleranceSettings& tolerance,
-    const std::optional<CalendarDate>& inspection_date,
-    const std::function<std::optional<double>(int slot)>& measured_rate_of) {
-  const double z_confidence = VerificationZ(settings.confidence);
-  const double z_certainty = CertaintyZ(tolerance.certainty);
-  const std::size_t count =
-      static_cast<std::size_t>(std::max(job.DefectCount, 0));
-  FieldReassessment out;
-  out.settings = settings;
-  out.certainty = tolerance.certainty;
-  out.record_of_slot.assign(count, -1);
-  out.tolerance_of_slot.assign(count, std::nullopt);
-  out.warnings = field.warnings;
+namespace {
 
+// One record per measurement, in slot order, with `out`'s index of them;
+// returns what the verification compares.
+std::vector<MeasuredDepth> Record(
+    const Job& job, const FieldFile& field, const ToleranceSettings& tolerance,
+    const std::optional<CalendarDate>& inspection_date,
+    const std::function<std::optional<double>(int slot)>& measured_rate_of,
+    FieldReassessment& out) {
   std::vector<MeasuredDepth> measured;
   measured.reserve(field.measurements.size());
   out.records.reserve(field.measurements.size());
@@ -188,6 +181,47 @@ FieldReassessment ReassessFromField(
     out.record_of_slot[static_cast<std::size_t>(out.records[k].slot - 1)] =
         static_cast<int>(k);
   }
+  return measured;
+}
+
+// The job at the depths assessed, with its B31G results (the workbook
+// shows them beside the methods) of those depths.
+std::shared_ptr<const Job> Assessed(const Job& job,
+                                    const ToleranceSettings& tolerance,
+                                    double z_certainty,
+                                    FieldReassessment& out) {
+  auto assessed = std::make_shared<Job>(job);
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    TDefect& defect = assessed->Defects[slot];
+    if (const FieldRecord* r = out.RecordOf(slot)) {
+      PutMeasured(*r, defect, out);
+    } else {
+      PutCorrected(slot, defect, tolerance, z_certainty, out);
+    }
+  }
+  AssessDefects(*assessed);
+  return assessed;
+}
+
+}  // namespace
+
+FieldReassessment ReassessFromField(
+    const Job& job, const FieldFile& field, const FieldSettings& settings,
+    const ToleranceSettings& tolerance,
+    const std::optional<CalendarDate>& inspection_date,
+    const std::function<std::optional<double>(int slot)>& measured_rate_of) {
+  const double z_confidence = VerificationZ(settings.confidence);
+  const double z_certainty = CertaintyZ(tolerance.certainty);
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(job.DefectCount, 0));
+  FieldReassessment out;
+  out.settings = settings;
+  out.certainty = tolerance.certainty;
+  out.record_of_slot.assign(count, -1);
+  out.tolerance_of_slot.assign(count, std::nullopt);
+  out.warnings = field.warnings;
+  const std::vector<MeasuredDepth> measured =
+      Record(job, field, tolerance, inspection_date, measured_rate_of, out);
 
   out.figures = VerifyRun(measured, settings.confidence, tolerance.certainty);
   if (out.not_taken_back > 0) {
@@ -200,20 +234,7 @@ FieldReassessment ReassessFromField(
     out.tool_sd_mm = ToolSd(*out.figures.all.sd_mm,
                             settings.field_tolerance_mm, z_certainty);
   }
-
-  auto assessed = std::make_shared<Job>(job);
-  for (int slot = 1; slot <= job.DefectCount; ++slot) {
-    TDefect& defect = assessed->Defects[slot];
-    if (const FieldRecord* r = out.RecordOf(slot)) {
-      PutMeasured(*r, defect, out);
-    } else {
-      PutCorrected(slot, defect, tolerance, z_certainty, out);
-    }
-  }
-  // The B31G results the workbook shows beside the methods: of the depths
-  // assessed.
-  AssessDefects(*assessed);
-  out.assessed = std::move(assessed);
+  out.assessed = Assessed(job, tolerance, z_certainty, out);
   return out;
 }
 
