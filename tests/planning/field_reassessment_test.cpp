@@ -443,6 +443,30 @@ TEST(FieldReassessment, KeepsADepthMeasuredThroughTheWallForRepairAtOnce) {
       << trail;
 }
 
+// Every one of 25 anomalies found 0.6 mm deeper than read (s_e 0): the
+// unmeasured 7.5 mm of slot 26 becomes 8.1 mm in its 8 mm wall.
+TEST(FieldReassessment, RepairsAtOnceAnUnmeasuredDepthTheShiftTakesToTheWall) {
+  auto job = TallyJob(27);
+  job->Defects[26].Depth = 7.5;
+  AssessDefects(*job);
+  const FieldReassessment r = Reassess(*job, FieldOf(Repeated({{25, 3.6}})));
+  EXPECT_NEAR(r.depth_shift_mm, 0.6, 1e-12);
+  EXPECT_NEAR(r.AssessedDepth(26), 8.1, 1e-12);
+  EXPECT_EQ(r.at_wall_slots, std::vector<int>{26});
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_EQ(r.warnings.back(),
+            "Plik /d/pomiary.csv: wada nr 26: głębokość po weryfikacji w "
+            "terenie 8,1 mm sięga ścianki (8 mm); wada do naprawy "
+            "natychmiast.");
+  PlanSettings settings;
+  ApplyFieldToPlan(r, settings);
+  const JobPlan plan = PlanOf(*r.assessed, settings);
+  EXPECT_EQ(plan.defects[25].life.life.years, 0.0);
+  EXPECT_NE(ExplainField(r, *job, 26, ',').find(
+                "głębokość sięga ścianki: wada do naprawy natychmiast"),
+            std::string::npos);
+}
+
 TEST(FieldReassessment, WritesTheVerificationIntoTheJson) {
   const auto job = TallyJob(30);
   const FieldReassessment r =
