@@ -64,6 +64,9 @@ struct BatchOptions {
   // DNV-RP-F101 Part A, reported beside the three methods (--safety-class,
   // --sizing, --alpha-u, --temperature, --incidental-ratio).
   PartASettings part_a;
+  // The crew's measurements read back (--field FILE), as given: never
+  // written over by the measurement sheet of the run.
+  std::optional<std::string> field;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
