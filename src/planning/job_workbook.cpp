@@ -281,10 +281,10 @@ std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot,
     const PartAResult& a = plan.part_a.defects[static_cast<std::size_t>(slot - 1)];
     AddPartACells(row, a, PartAFlagged(set, a));
   }
-  AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
-                dp.basis_applied);
   AddShapeCells(row, d);
   if (field) AppendText(row, AssessedDepthSource(*field, slot));
+  AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
+                dp.basis_applied);
   return row;
 }
 
@@ -319,14 +319,14 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan,
   sheet.columns.push_back({"Klaster", Format::kInteger});
   AddLifeColumns(sheet.columns);
   AddToleranceColumns(sheet.columns);
-  // Part A before the field's columns; the shape classes and the depth's
-  // source after them, so that every column before stays where it was.
+  // Part A, the shape classes and the depth's source before the field's
+  // columns, which close every sheet that has them.
   const bool part_a = plan.part_a.defects.size() == plan.sets.size();
   if (part_a) AddPartAColumns(sheet.columns);
-  AddFieldColumns(sheet.columns);
   sheet.columns.push_back({"Klasa kształtu", Format::kText});
   sheet.columns.push_back({"Klasa kształtu wg raportu, gdy inna", Format::kText});
   if (field) sheet.columns.push_back({"Źródło głębokości", Format::kText});
+  AddFieldColumns(sheet.columns);
   // A row per defect, made as it is written.
   sheet.streamed_rows = static_cast<std::size_t>(job.DefectCount);
   sheet.streamed_row = [&job, &plan, field](std::size_t r) {

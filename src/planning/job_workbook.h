@@ -25,15 +25,16 @@ std::string WorkbookPath(const std::string& data_file);
 //                 (empty where they are not written), each method's Pf, Ps,
 //                 ERF, allowable length and depth, the governing method, its
 //                 cluster (1-based, empty when alone), rate, life, next
-//                 inspection and repair date; then where a crew finds it
-//                 (joint, upstream weld and the distances to both welds,
-//                 the nearest markers upstream and downstream with their
-//                 distances), its regions, whether it is under a repair and
-//                 whether the basis's own method governs; its shape class
-//                 ("Klasa kształtu") and the report's where that is
-//                 another; with a verification, where its assessed depth
-//                 came from ("Źródło głębokości": "pomiar w wykopie",
-//                 "inspekcja, po weryfikacji w terenie", "inspekcja");
+//                 inspection and repair date, the tolerance's and Part A's
+//                 columns; its shape class ("Klasa kształtu") and the
+//                 report's where that is another; with a verification,
+//                 where its assessed depth came from ("Źródło głębokości":
+//                 "pomiar w wykopie", "inspekcja, po weryfikacji w terenie",
+//                 "inspekcja"); then where a crew finds it (joint, upstream
+//                 weld and the distances to both welds, the nearest markers
+//                 upstream and downstream with their distances), its
+//                 regions, whether it is under a repair and whether the
+//                 basis's own method governs;
 //   "klastry"     one row per cluster: number, members, position, length,
 //                 depth, wall, the DNV run, each method's Pf, Ps and ERF,
 //                 governing, rate, life, next inspection, repair date;

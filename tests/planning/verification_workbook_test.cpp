@@ -262,7 +262,9 @@ TEST(PlanWorkbook, ResultsGiveTheShapeClassAndTheVendorsWhereItDiffers) {
   const std::size_t mine = ColumnOf(results, "Klasa kształtu");
   const std::size_t theirs =
       ColumnOf(results, "Klasa kształtu wg raportu, gdy inna");
-  EXPECT_EQ(theirs, results.columns.size() - 1);
+  // Before the field's columns, which close the sheet.
+  EXPECT_EQ(theirs, mine + 1);
+  EXPECT_EQ(results.columns[theirs + 1].title, "Nr rury");
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
     SCOPED_TRACE("slot " + std::to_string(slot));
     const std::vector<Cell>& row = results.rows[static_cast<std::size_t>(slot - 1)];
@@ -327,8 +329,11 @@ TEST(PlanWorkbook, VerificationSheetAndRowsComeBackThroughLibreOffice) {
 
   const auto results = ReadCsv(folder / "out/rura-wyniki-wyniki.csv");
   ASSERT_EQ(results.size(), static_cast<std::size_t>(job.DefectCount) + 1);
-  const std::size_t source = results[0].size() - 1;
-  EXPECT_EQ(results[0][source], "Źródło głębokości");
+  const std::size_t source = static_cast<std::size_t>(
+      std::find(results[0].begin(), results[0].end(), "Źródło głębokości") -
+      results[0].begin());
+  ASSERT_LT(source, results[0].size());
+  EXPECT_EQ(results[0][source + 1], "Nr rury");
   EXPECT_EQ(results[2][source], "pomiar w wykopie");
   EXPECT_EQ(results[1][source], "inspekcja, po weryfikacji w terenie");
   fs::remove_all(folder);
