@@ -281,7 +281,7 @@ bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
                             const std::string& path, std::ostream& err) {
   const FieldReassessment* field =
       outputs.field ? &*outputs.field : nullptr;
-  const Job& planned = field ? *field->assessed : job;
+  const Job& planned = field && field->assessed ? *field->assessed : job;
   std::optional<std::string> workbook_failure;
   const auto write_workbook = [&] {
     try {
