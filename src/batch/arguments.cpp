@@ -96,6 +96,11 @@ struct RawOptions {
   std::string temperature;
   std::string incidental_ratio = "1.10";
   bool temperature_given = false;
+  // The crew's measurements and the verification of the run.
+  std::string field;
+  std::string field_tolerance_mm = "0.5";
+  std::string verification_confidence = "95";
+  bool field_given = false;
 };
 
 void DefineOptions(CLI::App& app, RawOptions& raw) {
@@ -206,6 +211,16 @@ void DefineOptions(CLI::App& app, RawOptions& raw) {
   value("--incidental-ratio", raw.incidental_ratio, "GAMMA",
         "stosunek ciśnienia incydentalnego do projektowego γinc dla "
         "DNV-RP-F101 cz. A, nie mniejszy niż 1 (domyślnie 1.10)");
+  // The crew's measurements and the verification of the run.
+  value("--field", raw.field, "PLIK",
+        "pomiary z wykopów (*.csv, *.xlsx, np. wypełniony arkusz "
+        "<nazwa>-pomiary.xlsx): weryfikacja narzędzia i ocena wad "
+        "zmierzonych według pomiaru (tylko z jednym plikiem danych)");
+  value("--field-tolerance-mm", raw.field_tolerance_mm, "MM",
+        "tolerancja pomiaru w wykopie w mm przy tej samej pewności, dla "
+        "wierszy, które jej nie podają (domyślnie 0.5)");
+  value("--verification-confidence", raw.verification_confidence, "PROCENT",
+        "ufność przedziałów weryfikacji w % (domyślnie 95)");
   app.add_option("PLIK", raw.files,
                  "plik danych inspekcji (*.txt) albo raport inspekcji "
                  "(*.csv, *.xlsx)")
@@ -501,6 +516,37 @@ std::optional<ParsedArguments> CheckedPartA(const RawOptions& raw,
   return std::nullopt;
 }
 
+// The field file and the verification's settings; one data file only, as
+// the measurements name that file's anomalies.
+std::optional<ParsedArguments> CheckedField(const RawOptions& raw,
+                                            BatchOptions& options) {
+  const std::optional<double> tolerance = ParseMpa(raw.field_tolerance_mm);
+  if (!tolerance) {
+    return Refusal("niepoprawna wartość --field-tolerance-mm: '" +
+                   raw.field_tolerance_mm + "' (liczba mm nie mniejsza niż 0)");
+  }
+  options.field_tolerance_mm = *tolerance;
+  const std::optional<double> confidence =
+      ParseMpa(raw.verification_confidence);
+  if (!confidence || !(*confidence > 0 && *confidence < 100)) {
+    return Refusal("niepoprawna wartość --verification-confidence: '" +
+                   raw.verification_confidence +
+                   "' (procent większy niż 0 i mniejszy niż 100)");
+  }
+  options.verification_confidence = *confidence;
+  if (!raw.field_given) return std::nullopt;
+  if (raw.field.empty()) {
+    return Refusal("niepoprawna wartość --field: ''");
+  }
+  if (raw.files.size() > 1) {
+    return Refusal(
+        "--field łączy się z jednym plikiem danych: pomiary wskazują wady "
+        "tego pliku");
+  }
+  options.field = raw.field;
+  return std::nullopt;
+}
+
 // The typed values checked one by one, in the order of the help.
 ParsedArguments Checked(const RawOptions& raw) {
   BatchOptions options;
@@ -593,6 +639,7 @@ ParsedArguments Checked(const RawOptions& raw) {
   if (auto refused = CheckedComparison(raw, options)) return *refused;
   if (auto refused = CheckedTolerance(raw, options)) return *refused;
   if (auto refused = CheckedPartA(raw, options)) return *refused;
+  if (auto refused = CheckedField(raw, options)) return *refused;
   // Part A holds the sizing accuracy in its factors: no PoE to order by.
   if (options.basis == AssessmentBasis::kDnvRpF101A &&
       options.plan_order == PlanOrder::kPoe) {
@@ -683,6 +730,7 @@ ParsedArguments ParseBatchArguments(int argc, const char* const argv[]) {
   raw.tolerance_mm_given = app.count("--tolerance-mm") > 0;
   raw.growth_sd_given = app.count("--growth-sd") > 0;
   raw.temperature_given = app.count("--temperature") > 0;
+  raw.field_given = app.count("--field") > 0;
   ParsedArguments checked = Checked(raw);
   if (checked.options) checked.options->smys_given = app.count("--smys") > 0;
   return checked;

@@ -14,6 +14,7 @@
 #include "methods/dnv_part_a.h"
 #include "methods/methods.h"
 #include "planning/field_location.h"
+#include "planning/field_verification.h"
 #include "planning/interaction.h"
 #include "planning/repair_plan.h"
 #include "planning/tolerance_plan.h"
@@ -64,6 +65,12 @@ struct BatchOptions {
   // DNV-RP-F101 Part A, reported beside the three methods (--safety-class,
   // --sizing, --alpha-u, --temperature, --incidental-ratio).
   PartASettings part_a;
+  // The crew's measurements read back (--field, one data file only), the
+  // tolerance of a measurement whose row gives none (--field-tolerance-mm)
+  // and the confidence of the verification (--verification-confidence).
+  std::optional<std::string> field;
+  double field_tolerance_mm = kDefaultFieldToleranceMm;
+  double verification_confidence = kDefaultVerificationConfidence;
   char decimal = '.';  // decimal separator of the chart texts (not an option:
                        // BatchMain takes it from the user's locale)
 };
@@ -134,6 +141,10 @@ std::optional<double> ParseMpa(std::string_view text);
 //   --incidental-ratio 1,2 a.txt -> part_a {medium, absolute, 1.0, -10, 1.2}
 //   --safety-class x, --sizing ut, --alpha-u 0.98, --temperature 201,
 //   --temperature=-51, --incidental-ratio 0.99 -> status 2
+//   --field pomiary.xlsx --field-tolerance-mm 0,3
+//   --verification-confidence 90 a.csv -> field pomiary.xlsx, 0.3, 90
+//   --field p.csv a.csv b.csv, --field-tolerance-mm -1,
+//   --verification-confidence 0 (or 100) -> status 2
 // A probability as typed: a point or a comma, an exponent allowed.
 //   "0.001", "0,001", "1e-3", "1E-3" -> 0.001; "abc", "", "inf" -> nullopt
 std::optional<double> ParseProbability(std::string_view text);

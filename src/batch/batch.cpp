@@ -25,6 +25,8 @@
 #include "methods/json_result.h"
 #include "methods/trail.h"
 #include "planning/dig_sheets.h"
+#include "planning/field_measurements.h"
+#include "planning/field_reassessment.h"
 #include "planning/job_plan.h"
 #include "planning/job_workbook.h"
 #include "tally/tally.h"
@@ -116,10 +118,30 @@ void LoadForRun(Job& job, const std::string& path,
   }
 }
 
+// What a file's run made beside the listings and charts.
+struct FileOutputs {
+  std::optional<JobPlan> plan;
+  // unique_ptr: the plan's rates refer to it, so it must not move.
+  std::unique_ptr<JobComparison> comparison;
+  // --field: the verification and the job at the depths assessed, which
+  // the plan, the trail, the workbook and the excavation sheets take.
+  std::optional<FieldReassessment> field;
+  // --field: why the field file could not be read (the run then fails).
+  std::optional<std::string> field_error;
+
+  // The job the plan and its outputs assess: the field's where it re-assessed.
+  const Job& Planned(const Job& job) const {
+    return field ? *field->assessed : job;
+  }
+};
+
 // The methods and the integrity plan of a computed job, from the run's
 // options; with a comparison, a matched defect grows at its measured rate.
+// With the field's re-assessment, `job` is the job at the depths assessed
+// and the plan takes the field's tolerances and measurement dates.
 JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
-                        const JobComparison* comparison = nullptr) {
+                        const JobComparison* comparison = nullptr,
+                        const FieldReassessment* field = nullptr) {
   PlanSettings settings;
   settings.rule = options.interaction;
   settings.growth_mm_per_year = options.growth_mm_per_year;
@@ -141,7 +163,49 @@ JobPlan PlanFromOptions(const Job& job, const BatchOptions& options,
         RateSpreads(*comparison, options.min_growth_mm_per_year,
                     options.growth_mm_per_year);
   }
+  if (field) ApplyFieldToPlan(*field, settings);
   return PlanJob(job, AssessJobMethods(job, options.smts), settings);
+}
+
+// A defect's measured rate (its floor included) for taking a field depth
+// back to the inspection date; none without a comparison, and none for a
+// defect growing at the assumed rate only.
+std::function<std::optional<double>(int slot)> MeasuredRates(
+    const JobComparison* comparison, const BatchOptions& options) {
+  if (!comparison || comparison->error) return {};
+  const double min_growth = options.min_growth_mm_per_year;
+  const double default_growth = options.growth_mm_per_year;
+  return [comparison, min_growth,
+          default_growth](int slot) -> std::optional<double> {
+    const UsedGrowth used =
+        UsedGrowthOf(*comparison, slot, min_growth, default_growth);
+    if (used.rule == GrowthRule::kDefault) return std::nullopt;
+    return used.mm_per_year;
+  };
+}
+
+// The crew's measurements read and the run verified against them; a field
+// file that cannot be read leaves `outputs.field` empty and its message in
+// `outputs.field_error`, and the run goes on as without --field.
+void ReassessFromFieldFile(const Job& job, const BatchOptions& options,
+                           FileOutputs& outputs) {
+  FieldReadOptions read;
+  read.default_tolerance_mm = options.field_tolerance_mm;
+  read.inspection_date = options.date;
+  FieldFile file;
+  try {
+    file = ReadFieldFile(job, *options.field, read);
+  } catch (const FieldFileError& e) {
+    outputs.field_error = e.what();
+    return;
+  }
+  FieldSettings settings;
+  settings.file = *options.field;
+  settings.field_tolerance_mm = options.field_tolerance_mm;
+  settings.confidence = options.verification_confidence;
+  outputs.field = ReassessFromField(
+      job, file, settings, options.tolerance, options.date,
+      MeasuredRates(outputs.comparison.get(), options));
 }
 
 DigSheetOptions DigOptions(const BatchOptions& options) {
@@ -167,12 +231,6 @@ JsonAdditions DigSheetsJsonAdditions(const Job& job, const JobPlan& plan,
   return additions;
 }
 
-// What a file's run made beside the listings and charts.
-struct FileOutputs {
-  std::optional<JobPlan> plan;
-  // unique_ptr: the plan's rates refer to it, so it must not move.
-  std::unique_ptr<JobComparison> comparison;
-};
 
 // Runs the compute action on the loaded file. The methods and the plan only
 // when an output needs them (--json, --xlsx, --explain, --previous): a run
@@ -191,7 +249,7 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   // before they go.
   std::optional<SecondThread> planning;
   if (options.json || options.xlsx || options.explain || options.previous ||
-      options.dig_sheets) {
+      options.dig_sheets || options.field) {
     hooks.assessed = [&planning, &job, &options, &outputs] {
       planning.emplace([&job, &options, &outputs] {
         if (options.previous) {
@@ -200,7 +258,11 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
                   ? ComparePreviousFile(*options.previous, job, options.years)
                   : CompareHistory(options.earlier, job));
         }
-        outputs.plan = PlanFromOptions(job, options, outputs.comparison.get());
+        if (options.field) ReassessFromFieldFile(job, options, outputs);
+        outputs.plan =
+            PlanFromOptions(outputs.Planned(job), options,
+                            outputs.comparison.get(),
+                            outputs.field ? &*outputs.field : nullptr);
         if (options.json) {
           JsonAdditions additions =
               ChainJsonAdditions(
@@ -228,6 +290,10 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
           // a run without Part A wrote it.
           additions = ChainJsonAdditions(
               std::move(additions), PartAJsonAdditions(*outputs.plan));
+          // The verification's last, for the same reason.
+          additions = ChainJsonAdditions(
+              std::move(additions),
+              FieldJsonAdditions(outputs.field ? &*outputs.field : nullptr));
           WriteJsonResult(job, outputs.plan->sets, options.smts, additions);
         }
       });
@@ -349,6 +415,42 @@ std::string OlderPairLine(const JobComparison& pair, const HistoryRun& run) {
          line.substr(head.size());
 }
 
+// The verification's line under the file's summary:
+//   "  weryfikacja z pomiary.csv: zmierzono 25, w tolerancji 21 (84.0 %),
+//    przedział 0.647-0.942 przy ufności 95 %: wyniki zgodne z deklarowaną
+//    dokładnością"
+// With nothing measured, the note instead of the figures.
+std::string VerificationLine(const FieldReassessment& field) {
+  const VerificationFigures& f = field.figures;
+  std::string line = "  weryfikacja z " + BaseName(field.settings.file) + ": ";
+  if (!f.outcome || !f.interval || !f.all.fraction) return line + f.note;
+  line += "zmierzono " + std::to_string(f.all.n) + ", w tolerancji " +
+          std::to_string(f.all.within) + " (" +
+          WriteFixed(*f.all.fraction * 100, 0, 1) + " %), przedział " +
+          WriteFixed(f.interval->lower, 0, 3) + "-" +
+          WriteFixed(f.interval->upper, 0, 3) + " przy ufności " +
+          ShortNumber(f.confidence) + " %: " +
+          std::string(VerificationOutcomeText(*f.outcome));
+  if (field.depth_shift_mm > 0) {
+    line += "; głębokości niezmierzone głębsze o " +
+            WriteFixed(field.depth_shift_mm, 0, 3) + " mm";
+  }
+  if (field.widened > 0) {
+    line += "; tolerancji poszerzonych " + std::to_string(field.widened);
+  }
+  return line;
+}
+
+// The field's lines of a trail go under its heading line ("Wada nr ..."),
+// before the inputs they changed.
+std::string WithFieldTrail(std::string trail, const std::string& field) {
+  if (field.empty()) return trail;
+  const std::size_t end = trail.find('\n');
+  const std::size_t at = end == std::string::npos ? trail.size() : end + 1;
+  trail.insert(at, field);
+  return trail;
+}
+
 // Frees a locale object made by newlocale.
 struct LocaleDeleter {
   void operator()(locale_t locale) const { freelocale(locale); }
@@ -380,22 +482,30 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
     try {
       const FileOutputs outputs = ProcessFile(*job, path, options);
       const std::optional<JobPlan>& plan = outputs.plan;
+      // The job the plan assessed: the field's depths where it re-assessed.
+      const Job& planned = outputs.Planned(*job);
       // The trail is made before anything is printed, so that a defect the
       // file does not have gives only the error line.
       std::string trail;
       if (options.explain) {
         trail = ExplainDefect(
-            *job, *options.explain, options.decimal, options.smts,
-            plan ? TrailClusterOf(*job, *plan, *options.explain)
+            planned, *options.explain, options.decimal, options.smts,
+            plan ? TrailClusterOf(planned, *plan, *options.explain)
                  : std::nullopt,
             options.basis);
+        if (outputs.field) {
+          trail = WithFieldTrail(
+              std::move(trail),
+              ExplainField(*outputs.field, *job, *options.explain,
+                           options.decimal));
+        }
         if (plan) {
           if (const auto tolerance =
-                  TrailToleranceOf(*job, *plan, *options.explain)) {
+                  TrailToleranceOf(planned, *plan, *options.explain)) {
             trail += ExplainTolerance(*tolerance, options.decimal);
           }
-          trail += ExplainPartA(*job, *plan, plan->part_a, *options.explain,
-                                options.decimal);
+          trail += ExplainPartA(planned, *plan, plan->part_a,
+                                *options.explain, options.decimal);
         }
       }
       std::vector<std::string> warnings = job->ColumnWarnings;
@@ -407,6 +517,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       }
       for (std::string& warning : AssumedWarnings(*job, options)) {
         warnings.push_back(std::move(warning));
+      }
+      if (outputs.field) {
+        warnings.insert(warnings.end(), outputs.field->warnings.begin(),
+                        outputs.field->warnings.end());
       }
       for (const std::string& warning : warnings) {
         err << "tubalis-batch: ostrzeżenie: " << warning << '\n';
@@ -439,8 +553,18 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
           out << ComparisonLine(*outputs.comparison) << '\n';
         }
       }
+      // A field file that cannot be read leaves every other output as a
+      // run without it writes them; the run fails, so that a script
+      // notices.
+      if (outputs.field_error) {
+        err << "tubalis-batch: " << path << ": " << *outputs.field_error
+            << '\n';
+        status = 1;
+      }
+      if (outputs.field) out << VerificationLine(*outputs.field) << '\n';
       out << trail;
-      if (!WriteWorkbookAndSheets(*job, *plan, outputs, options, path, err)) {
+      if (!WriteWorkbookAndSheets(planned, *plan, outputs, options, path,
+                                  err)) {
         status = 1;
       }
     } catch (const Error& e) {

@@ -20,9 +20,11 @@
 
 #include "assessment/shape_class.h"
 #include "job/job.h"
+#include "methods/json_result.h"
 #include "planning/calendar_date.h"
 #include "planning/field_measurements.h"
 #include "planning/field_verification.h"
+#include "planning/job_plan.h"
 #include "planning/tolerance_plan.h"
 
 namespace tubalis {
@@ -123,6 +125,45 @@ FieldReassessment ReassessFromField(
     const ToleranceSettings& tolerance,
     const std::optional<CalendarDate>& inspection_date,
     const std::function<std::optional<double>(int slot)>& measured_rate_of);
+
+// The field's lines of defect `slot`'s calculation trail (UTF-8, numbers
+// with `decimal`; `job` the inspection's): for a measured anomaly
+//   "Głębokość zmierzona w wykopie: 4,1 mm (z inspekcji 3,2 mm), pomiar
+//    z wiersza 5 pliku pomiary.csv, 2024-05-02"
+// with the sizes measured, the field tolerance, the depth compared and the
+// error against the combined tolerance; for one the verification corrected
+//   "Po weryfikacji w terenie: głębokość 3,2 + 0,3 = 3,5 mm ..."
+// with the shift and the widened tolerance; empty for any other defect
+// (and for a slot the job does not have).
+std::string ExplainField(const FieldReassessment& field, const Job& job,
+                         int slot, char decimal);
+
+// The JSON members of the verification (after every other's). Without a
+// field file (`field` null) only the top's "verification": null. With one,
+// at the top
+//   "verification": {"file": "pomiary.csv", "n": 25, "within": 21,
+//     "fraction": 0.84, "confidence": 95.0, "interval": [0.647, 0.942],
+//     "certainty": 80.0, "outcome": "consistent", "bias_mm": -0.1,
+//     "sd_mm": 0.4, "tool_sd_mm": null, "depth_shift_mm": 0.0, "note": "",
+//     "by_class": {"pitting": {"n", "within", "fraction", "bias_mm",
+//     "sd_mm"}, ...}}
+// ("file" without its folder; "interval" and "outcome" null with nothing
+// measured, "tool_sd_mm" null unless the outcome is "fails"; "by_class"
+// the classes with at least kMinClassMeasurements measurements), and on
+// each defect "assessed_depth_mm", "depth_source" ("inspection" or
+// "field") and "field": {"date", "depth_mm", "length_mm", "width_mm",
+// "wall_mm", "tolerance_mm", "error_mm", "within"} for a measured anomaly
+// (members not given null), null for the others. `field` must outlive the
+// hooks.
+JsonAdditions FieldJsonAdditions(const FieldReassessment* field);
+
+// Makes `settings` plan the assessed job as the field decided: each slot's
+// tolerance from tolerance_of_slot where set (PlanSettings::
+// tolerance_of_slot), and a measured anomaly's life counted from its
+// measurement date (PlanSettings::life_start_of; a row without a date, and
+// every other defect, from the inspection date). The hooks hold their own
+// copies: `field` need not outlive them.
+void ApplyFieldToPlan(const FieldReassessment& field, PlanSettings& settings);
 
 }  // namespace tubalis
 

@@ -215,7 +215,8 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   // DNV-RP-F101 Part A of every defect, at its depth sd from the tolerance.
   CheckPartASettings(settings.part_a);
   plan.part_a.settings = settings.part_a;
-  plan.part_a.defect_sd_mm = DefectDepthSds(job, settings.tolerance);
+  plan.part_a.defect_sd_mm =
+      DefectDepthSds(job, settings.tolerance, settings.tolerance_of_slot);
   plan.part_a.defects.reserve(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
     plan.part_a.defects.push_back(AssessPartA(
@@ -254,7 +255,13 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
                   LifeMethodOf(settings.basis, plan.defects[i].basis_applied,
                                sets[i].governing));
     plan.defects[i].cluster = clustering.cluster_of[i];
-    plan.defects[i].life = Dated(rate, life, settings.date);
+    std::optional<CalendarDate> start = settings.date;
+    if (settings.life_start_of) {
+      if (std::optional<CalendarDate> own = settings.life_start_of(slot)) {
+        start = own;
+      }
+    }
+    plan.defects[i].life = Dated(rate, life, start);
   }
 
   for (const std::vector<std::size_t>& group : clustering.clusters) {

@@ -54,6 +54,14 @@ struct PlanSettings {
   std::vector<std::string> assumed;
   // DNV-RP-F101 Part A, reported beside the three methods.
   PartASettings part_a;
+  // Per slot, the tolerance that replaces ToleranceOf's in the PoE, Part A
+  // and the trail (a depth measured in the excavation, a tolerance the
+  // verification widened); empty: ToleranceOf's for every defect.
+  SlotTolerance tolerance_of_slot;
+  // Per slot, the date a defect's life counts from where it is not `date`:
+  // a measured anomaly's depth is that of its measurement date, so its
+  // repair and inspection dates count from then. Empty or nullopt: `date`.
+  std::function<std::optional<CalendarDate>(int slot)> life_start_of;
 };
 
 // A remaining life with the rate it assumed and, with an inspection date,

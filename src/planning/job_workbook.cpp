@@ -595,6 +595,9 @@ void AppendToleranceRows(std::vector<std::vector<Cell>>& rows,
       case ToleranceSource::kDefault:
         ++defaults;
         break;
+      case ToleranceSource::kField:
+      case ToleranceSource::kFieldVerification:
+        break;  // the field's rows say what was measured and widened
     }
   }
   if (typed && t.percent) {

@@ -86,14 +86,17 @@ double ClusterPartAPs(std::vector<PlanDefect> members, double delta,
 }  // namespace
 
 std::vector<double> DefectDepthSds(const Job& job,
-                                   const ToleranceSettings& tolerance) {
+                                   const ToleranceSettings& tolerance,
+                                   const SlotTolerance& tolerance_of_slot) {
   CheckToleranceSettings(tolerance);
   // One z for the whole plan, as AddTolerance divides by it.
   const double z = CertaintyZ(tolerance.certainty);
   std::vector<double> sds;
   sds.reserve(static_cast<std::size_t>(std::max(job.DefectCount, 0)));
   for (int slot = 1; slot <= job.DefectCount; ++slot) {
-    sds.push_back(ToleranceOf(job.Defects[slot], tolerance).tolerance_mm / z);
+    sds.push_back(
+        ToleranceOfSlot(job, slot, tolerance, tolerance_of_slot).tolerance_mm /
+        z);
   }
   return sds;
 }
@@ -137,7 +140,8 @@ PlanPartA AssessPlanPartA(const Job& job, const JobPlan& plan,
   CheckPartASettings(settings);
   PlanPartA out;
   out.settings = settings;
-  out.defect_sd_mm = DefectDepthSds(job, plan.settings.tolerance);
+  out.defect_sd_mm = DefectDepthSds(job, plan.settings.tolerance,
+                                    plan.settings.tolerance_of_slot);
   out.defects.reserve(out.defect_sd_mm.size());
   for (std::size_t i = 0; i < out.defect_sd_mm.size(); ++i) {
     const int slot = static_cast<int>(i) + 1;

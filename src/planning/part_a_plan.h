@@ -15,6 +15,7 @@
 #include "methods/json_result.h"
 #include "methods/methods.h"
 #include "planning/remaining_life.h"
+#include "planning/tolerance_plan.h"
 
 namespace tubalis {
 
@@ -22,7 +23,6 @@ struct ClusterPlan;
 struct JobPlan;
 struct PlanEntry;
 struct RepairItem;
-struct ToleranceSettings;
 
 // Part A of one cluster: the run of members (of the axial depth profile)
 // whose capacity is the lowest, with the deepest member's sd; as Part B
@@ -43,10 +43,12 @@ struct PlanPartA {
 };
 
 // Each defect's depth sd (element slot - 1) as the plan's tolerance finds
-// it: its tolerance (ToleranceOf) / z at the certainty. Throws InputError as
+// it: its tolerance (ToleranceOfSlot: `tolerance_of_slot`'s where it gives
+// one, else ToleranceOf) / z at the certainty. Throws InputError as
 // CheckToleranceSettings and ToleranceOf do.
 std::vector<double> DefectDepthSds(const Job& job,
-                                   const ToleranceSettings& tolerance);
+                                   const ToleranceSettings& tolerance,
+                                   const SlotTolerance& tolerance_of_slot = {});
 
 // Part A of one cluster of `plan` (its members, common input and repaired
 // defects known): the run of the lowest capacity, at the sd of its deepest

@@ -92,6 +92,10 @@ std::string_view ToleranceSourceKey(ToleranceSource source) {
       return "option";
     case ToleranceSource::kDefault:
       return "default";
+    case ToleranceSource::kField:
+      return "field";
+    case ToleranceSource::kFieldVerification:
+      return "field_verification";
   }
   return "";
 }
@@ -104,6 +108,10 @@ std::string_view ToleranceSourceName(ToleranceSource source) {
       return "podana";
     case ToleranceSource::kDefault:
       return "domyślna";
+    case ToleranceSource::kField:
+      return "pomiar w wykopie";
+    case ToleranceSource::kFieldVerification:
+      return "po weryfikacji w terenie";
   }
   return "";
 }
@@ -136,6 +144,15 @@ DefectTolerance ToleranceOf(const TDefect& defect,
   }
   result.depth_with_tolerance_mm = defect.Depth + result.tolerance_mm;
   return result;
+}
+
+DefectTolerance ToleranceOfSlot(const Job& job, int slot,
+                                const ToleranceSettings& settings,
+                                const SlotTolerance& override) {
+  if (override) {
+    if (std::optional<DefectTolerance> own = override(slot)) return *own;
+  }
+  return ToleranceOf(job.Defects[slot], settings);
 }
 
 PoeFigures PoeOf(const MethodSet& set,
@@ -210,7 +227,8 @@ void AddTolerance(const Job& job, JobPlan& plan) {
   for (int slot = 1; slot <= count; ++slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const TDefect& defect = job.Defects[slot];
-    const DefectTolerance own = ToleranceOf(defect, tolerance);
+    const DefectTolerance own =
+        ToleranceOfSlot(job, slot, tolerance, settings.tolerance_of_slot);
     ToleranceResult& r = plan.defect_tolerance[i];
     r.tolerance_mm = own.tolerance_mm;
     r.source = own.source;
@@ -387,6 +405,12 @@ std::optional<TrailTolerance> TrailToleranceOf(const Job& job,
     case ToleranceSource::kDefault:
       t.source = "domyślna: " + FormatGeneral(kDefaultTolerancePercent) +
                  " % grubości ścianki";
+      break;
+    case ToleranceSource::kField:
+      t.source = "pomiar w wykopie";
+      break;
+    case ToleranceSource::kFieldVerification:
+      t.source = "po weryfikacji w terenie";
       break;
   }
   t.certainty_percent = settings.certainty;

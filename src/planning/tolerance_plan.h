@@ -50,11 +50,21 @@ struct ToleranceSettings {
 // a target PoE not in (0, 1) or a negative or non-numeric rate spread.
 void CheckToleranceSettings(const ToleranceSettings& settings);
 
-enum class ToleranceSource { kTally, kOption, kDefault };
+// kField: a depth the crew measured in the excavation, at the field's
+// tolerance; kFieldVerification: a tolerance the verification against the
+// field widened (the tool scatters more than stated).
+enum class ToleranceSource {
+  kTally,
+  kOption,
+  kDefault,
+  kField,
+  kFieldVerification
+};
 
-// "tally", "option", "default".
+// "tally", "option", "default", "field", "field_verification".
 std::string_view ToleranceSourceKey(ToleranceSource source);
-// "raport", "opcja", "domyślna" (UTF-8).
+// "raport", "podana", "domyślna", "pomiar w wykopie", "po weryfikacji w
+// terenie" (UTF-8).
 std::string_view ToleranceSourceName(ToleranceSource source);
 
 // A defect's (or cluster's) tolerance and what follows from it.
@@ -88,6 +98,17 @@ struct DefectTolerance {
 };
 DefectTolerance ToleranceOf(const TDefect& defect,
                             const ToleranceSettings& settings);
+
+// The tolerance of defect `slot` where something other than the tool's
+// stated accuracy decides it (a depth measured in the excavation, a
+// tolerance widened by the verification against the field); nullopt, or an
+// empty function: ToleranceOf's.
+using SlotTolerance = std::function<std::optional<DefectTolerance>(int slot)>;
+
+// `slot`'s tolerance: `override`'s where it gives one, else ToleranceOf's.
+DefectTolerance ToleranceOfSlot(const Job& job, int slot,
+                                const ToleranceSettings& settings,
+                                const SlotTolerance& override);
 
 // The PoE of `set`'s methods that apply (their allowable depth against
 // `depth_mm(method)`), and the years until the shortest reaches the target;
