@@ -746,6 +746,13 @@ void TMethodsPage::ShowTrailOfSlot(int slot) {
   std::string trail =
       ExplainDefect(ShownJob(), slot, decimal_, UserSmts(),
                     cluster_of_ ? cluster_of_(slot) : std::nullopt, basis_);
+  if (field_) {
+    // What the field changed stands under the trail's first line, as the
+    // batch command's --explain prints it.
+    const std::string field = ExplainField(*field_, job_, slot, decimal_);
+    const std::size_t end = trail.find('\n');
+    trail.insert(end == std::string::npos ? trail.size() : end + 1, field);
+  }
   if (tolerance_trail_) {
     if (const auto tolerance = tolerance_trail_(slot)) {
       trail += ExplainTolerance(*tolerance, decimal_);

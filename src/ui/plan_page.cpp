@@ -569,7 +569,7 @@ std::function<std::optional<double>(int slot)> MeasuredRates(
     double default_growth) {
   return [comparison = std::move(comparison), min_growth,
           default_growth](int slot) -> std::optional<double> {
-    if (!comparison) return std::nullopt;
+    if (!comparison || comparison->error) return std::nullopt;
     const UsedGrowth used =
         UsedGrowthOf(*comparison, slot, min_growth, default_growth);
     if (used.rule == GrowthRule::kDefault) return std::nullopt;
@@ -601,15 +601,6 @@ FieldReassessment VerifyAgainstField(
   warnings.insert(warnings.end(), field.warnings.begin(), field.warnings.end());
   field.warnings = std::move(warnings);
   return field;
-}
-
-// The plan of the assessed job takes the tolerance the field set for a
-// slot (a measured anomaly's, a widened one) and counts a measured
-// anomaly's life from its measurement date.
-void UseField(std::shared_ptr<const FieldReassessment> field,
-              PlanSettings& settings) {
-  (void)field;
-  (void)settings;
 }
 
 }  // namespace
@@ -768,7 +759,9 @@ void PlanPage::StartPlanning(PlanSettings settings) {
                 VerifyAgainstField(*job, *source, settings, comparison,
                                    min_growth));
             planned = field->assessed;
-            UseField(field, settings);
+            // Each measured or widened anomaly at the tolerance the field
+            // set, a measured one's life from its measurement date.
+            ApplyFieldToPlan(*field, settings);
             outcome.field = std::move(field);
           }
           outcome.plan = std::make_shared<JobPlan>(
