@@ -1,22 +1,29 @@
 // Integrity planning on a tally-sized run: interaction of 5,000 defects
 // (must grow with the close pairs, not with the square of the count), the
-// DNV runs of a large cluster, remaining lives and the workbook.
+// DNV runs of a large cluster, remaining lives, the workbook, and the
+// crew's measurements read back and the run verified against them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "assessment/shape_class.h"
 #include "methods/defect_input.h"
 #include "planning/cluster_shape.h"
 #include "planning/dig_sheets.h"
+#include "planning/field_measurements.h"
+#include "planning/field_verification.h"
 #include "planning/job_plan.h"
 #include "planning/interaction.h"
 #include "planning/remaining_life.h"
+#include "planning/tolerance_plan.h"
 #include "planning/xlsx_workbook.h"
 
 namespace tubalis {
@@ -255,6 +262,86 @@ BENCHMARK(BM_WriteDigSheets)
     ->Args({100, 1})
     ->Args({100, 40})
     ->Unit(benchmark::kMillisecond);
+
+// A field file of 500 measured anomalies read back for a tally of 5,000
+// and the run verified against them: what --field adds to the batch
+// command before the re-assessment. Each row names its anomaly by the
+// report's row and its number, gives a measured depth (the inspection's
+// off by up to +-0.6 mm), a tolerance on every fifth row and a date.
+// Target: under 20 ms of processor time.
+void BM_ReadFieldAndVerify(benchmark::State& state) {
+  constexpr int kTally = 5000;
+  constexpr int kMeasured = 500;
+  Job job;
+  job.DataFileName = "/tmp/raport.csv";
+  job.SourceFormat = "csv";
+  job.Diameter = kDiameter;
+  job.Smys = 360;
+  job.DesignPressure = 8.1;
+  job.Maop = 7;
+  job.DataLoaded = true;
+  job.Defects.Grow(kTally);
+  job.DefectCount = kTally;
+  const std::vector<PlanDefect> run = SyntheticRun(kTally, 20000);
+  for (int slot = 1; slot <= kTally; ++slot) {
+    const PlanDefect& p = run[static_cast<std::size_t>(slot - 1)];
+    TDefect& d = job.Defects[slot];
+    d.Nr = slot;
+    d.SourceRow = slot + 1;
+    d.Position = p.position_m;
+    d.Length = p.length_mm;
+    d.Width = p.width_mm;
+    d.Depth = p.depth_mm;
+    d.Wall = p.wall_mm;
+  }
+  std::mt19937 rng(27);
+  std::string csv =
+      "Wykop;Nr wady;Wiersz raportu;Głębokość ILI [mm];Data pomiaru;"
+      "Zmierzona głębokość [mm];Tolerancja pomiaru [mm];Uwagi\n";
+  char line[200];
+  for (int k = 0; k < kMeasured; ++k) {
+    const int slot = 1 + k * (kTally / kMeasured);
+    const TDefect& d = job.Defects[slot];
+    const double off = (static_cast<int>(rng() % 121) - 60) / 100.0;
+    std::snprintf(line, sizeof line, "%d;%d;%d;%.2f;2026-0%d-1%d;%.2f;%s;\n",
+                  k / 3 + 1, d.Nr, d.SourceRow, d.Depth, 5 + k % 4, k % 10,
+                  std::max(0.0, d.Depth - off), k % 5 == 0 ? "0.40" : "");
+    csv += line;
+  }
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() /
+      ("tubalis-field-bench-" + std::to_string(::getpid()) + ".csv");
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(csv.data(), 1, csv.size(), file);
+    std::fclose(file);
+  }
+  FieldReadOptions read;
+  read.inspection_date = CalendarDate::Parse("2026-04-01");
+  const ToleranceSettings tolerance;
+  std::size_t read_back = 0, warnings = 0;
+  for (auto _ : state) {
+    const FieldFile field = ReadFieldFile(job, path.string(), read);
+    read_back = field.measurements.size();
+    warnings = field.warnings.size();
+    std::vector<MeasuredDepth> measured;
+    measured.reserve(field.measurements.size());
+    for (const FieldMeasurement& m : field.measurements) {
+      const TDefect& d = job.Defects[m.slot];
+      measured.push_back({d.Depth, ToleranceOf(d, tolerance).tolerance_mm,
+                          m.depth_mm, m.tolerance_mm,
+                          ClassifyShape(d.Length, d.Width, d.Wall)});
+    }
+    benchmark::DoNotOptimize(
+        VerifyRun(measured, kDefaultVerificationConfidence,
+                  tolerance.certainty));
+  }
+  // Every row read, none refused: the measure is of the whole file.
+  state.counters["measured"] = static_cast<double>(read_back);
+  state.counters["warnings"] = static_cast<double>(warnings);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadFieldAndVerify)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tubalis

@@ -16,6 +16,7 @@
 #include "charts/chart.h"
 #include "common/error.h"
 #include "common/file_names.h"
+#include "common/same_file.h"
 #include "common/number_forms.h"
 #include "compare/history.h"
 #include "compare/job_comparison.h"
@@ -29,6 +30,8 @@
 #include "planning/field_reassessment.h"
 #include "planning/job_plan.h"
 #include "planning/job_workbook.h"
+#include "planning/measurement_sheet.h"
+#include "planning/verification_chart.h"
 #include "tally/tally.h"
 
 namespace tubalis {
@@ -305,27 +308,55 @@ FileOutputs ProcessFile(Job& job, const std::string& path,
   return outputs;
 }
 
-// The workbook and the excavation sheets, the last outputs, each on its
-// own: when one cannot be written the other outputs stay. The workbook's
-// failure is reported here (false), the sheets' is thrown as the file's.
-// Both only read the job and the plan, so with both asked for the workbook
-// is written on a second thread beside the sheets: on a long line each
-// takes seconds. The workbook's message comes first, as when one followed
-// the other.
+// The measurement sheet of the excavations `entries`, unless it would
+// take the name of the field file the run read its measurements from: the
+// crew's file is never written over. Returns the warning saying so, or
+// nothing. Throws IoError as WriteMeasurementSheet does.
+std::optional<std::string> WriteMeasurementSheetBesideField(
+    const Job& job, const JobPlan& plan,
+    const std::vector<std::size_t>& entries,
+    const std::optional<std::string>& field_file) {
+  const std::string sheet = MeasurementSheetPath(job.DataFileName);
+  if (field_file && NamesSameFile(sheet, *field_file)) {
+    return "nie zapisano arkusza pomiarów " + sheet +
+           ": to plik pomiarów podany w --field, nowy arkusz zastąpiłby "
+           "wpisane w nim pomiary";
+  }
+  WriteMeasurementSheet(job, plan, entries);
+  return std::nullopt;
+}
+
+// The workbook, the excavation sheets and the measurement sheet, the last
+// outputs, each on its own: when one cannot be written the other outputs
+// stay. The workbook's and the measurement sheet's failures are reported
+// here (false), the excavation sheets' is thrown as the file's. All only
+// read the jobs and the plan, so with the workbook and the sheets asked
+// for the workbook is written on a second thread beside the sheets: on a
+// long line each takes seconds. The workbook's message comes first, as
+// when one followed the other.
+//
+// `job` is the inspection's; with a verification, the workbook and the
+// excavation sheets take the assessed job, the plan was made of, while the
+// measurement sheet sends the inspection's sizes out to be measured.
 bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
                             const FileOutputs& outputs,
                             const BatchOptions& options,
                             const std::string& path, std::ostream& err) {
+  const FieldReassessment* field =
+      outputs.field ? &*outputs.field : nullptr;
+  const Job& planned = field ? *field->assessed : job;
   std::optional<std::string> workbook_failure;
   const auto write_workbook = [&] {
     try {
       WritePlanWorkbook(
-          job, plan,
-          {outputs.comparison.get(), options.min_growth_mm_per_year});
+          planned, plan,
+          {outputs.comparison.get(), options.min_growth_mm_per_year, field});
     } catch (const Error& e) {
       workbook_failure = e.what();
     }
   };
+  std::optional<std::string> measurement_failure;
+  std::optional<std::string> measurement_warning;
   std::exception_ptr sheets_failure;
   {
     std::optional<SecondThread> workbook;
@@ -336,9 +367,16 @@ bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
     }
     if (options.dig_sheets) {
       try {
-        WriteDigSheets(job, plan, DigOptions(options));
+        WriteDigSheets(planned, plan, DigOptions(options));
       } catch (...) {
         sheets_failure = std::current_exception();
+      }
+      try {
+        measurement_warning = WriteMeasurementSheetBesideField(
+            job, plan, DigSheetEntries(plan, DigOptions(options)),
+            options.field);
+      } catch (const Error& e) {
+        measurement_failure = e.what();
       }
     }
     if (workbook) workbook->Wait();
@@ -346,8 +384,30 @@ bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
   if (workbook_failure) {
     err << "tubalis-batch: " << path << ": " << *workbook_failure << '\n';
   }
+  if (measurement_warning) {
+    err << "tubalis-batch: ostrzeżenie: " << *measurement_warning << '\n';
+  }
+  if (measurement_failure) {
+    err << "tubalis-batch: " << path << ": " << *measurement_failure << '\n';
+  }
   if (sheets_failure) std::rethrow_exception(sheets_failure);
-  return !workbook_failure;
+  return !workbook_failure && !measurement_failure;
+}
+
+// The unity chart of a verification, beside the data file whenever one was
+// made, as the defect charts are: a failure is the run's, the other
+// outputs stay.
+bool WriteVerificationChartOf(const Job& job, const FileOutputs& outputs,
+                              const BatchOptions& options,
+                              const std::string& path, std::ostream& err) {
+  if (!outputs.field) return true;
+  try {
+    WriteVerificationChart(*outputs.field, job.DataFileName, options.decimal);
+  } catch (const Error& e) {
+    err << "tubalis-batch: " << path << ": " << e.what() << '\n';
+    return false;
+  }
+  return true;
 }
 
 // The comparison's line under the file's summary:
@@ -563,8 +623,10 @@ int RunBatch(const BatchOptions& options, std::ostream& out, std::ostream& err) 
       }
       if (outputs.field) out << VerificationLine(*outputs.field) << '\n';
       out << trail;
-      if (!WriteWorkbookAndSheets(planned, *plan, outputs, options, path,
-                                  err)) {
+      if (!WriteVerificationChartOf(*job, outputs, options, path, err)) {
+        status = 1;
+      }
+      if (!WriteWorkbookAndSheets(*job, *plan, outputs, options, path, err)) {
         status = 1;
       }
     } catch (const Error& e) {

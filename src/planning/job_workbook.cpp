@@ -6,11 +6,13 @@
 #include <optional>
 
 #include "assessment/assess.h"
+#include "assessment/shape_class.h"
 #include "compare/job_comparison.h"
 #include "common/codepage.h"
 #include "common/vendor_text.h"
 #include "methods/defect_input.h"
 #include "methods/names.h"
+#include "planning/verification_workbook.h"
 
 namespace tubalis {
 namespace {
@@ -227,8 +229,22 @@ void AddPartACells(std::vector<Cell>& row, const PartAResult& part_a,
   AppendText(row, flagged ? "tak" : "nie");
 }
 
-// The row of the defect in `slot`.
-std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot) {
+// The computed shape class, and the vendor's where it is another (or the
+// computed one has none): the two side by side only where they disagree.
+void AddShapeCells(std::vector<Cell>& row, const TDefect& d) {
+  const std::optional<ShapeClass> computed =
+      ClassifyShape(d.Length, d.Width, d.Wall);
+  AppendText(row, computed ? std::string(ShapeClassName(*computed)) : "");
+  const std::optional<ShapeClass>& vendor = d.ShapeClassVendor;
+  AppendText(row, vendor && vendor != computed
+                      ? std::string(ShapeClassName(*vendor))
+                      : std::string());
+}
+
+// The row of the defect in `slot`; `field` the verification it was
+// assessed after, if any.
+std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot,
+                             const FieldReassessment* field) {
   const TDefect& d = job.Defects[slot];
   const WrittenResults written = ResultsWrittenFor(job, slot);
   const MethodSet& set = plan.sets[static_cast<std::size_t>(slot - 1)];
@@ -265,12 +281,15 @@ std::vector<Cell> ResultsRow(const Job& job, const JobPlan& plan, int slot) {
     const PartAResult& a = plan.part_a.defects[static_cast<std::size_t>(slot - 1)];
     AddPartACells(row, a, PartAFlagged(set, a));
   }
+  AddShapeCells(row, d);
+  if (field) AppendText(row, AssessedDepthSource(*field, slot));
   AddFieldCells(row, job, plan, slot, dp.regions, dp.repaired,
                 dp.basis_applied);
   return row;
 }
 
-Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
+Sheet ResultsSheet(const Job& job, const JobPlan& plan,
+                   const FieldReassessment* field) {
   Sheet sheet;
   sheet.name = "wyniki";
   sheet.columns = {{"Nr", Format::kInteger},
@@ -300,15 +319,18 @@ Sheet ResultsSheet(const Job& job, const JobPlan& plan) {
   sheet.columns.push_back({"Klaster", Format::kInteger});
   AddLifeColumns(sheet.columns);
   AddToleranceColumns(sheet.columns);
-  // Part A before the field's columns, which close every sheet that has
-  // them.
+  // Part A, the shape classes and the depth's source before the field's
+  // columns, which close every sheet that has them.
   const bool part_a = plan.part_a.defects.size() == plan.sets.size();
   if (part_a) AddPartAColumns(sheet.columns);
+  sheet.columns.push_back({"Klasa kształtu", Format::kText});
+  sheet.columns.push_back({"Klasa kształtu wg raportu, gdy inna", Format::kText});
+  if (field) sheet.columns.push_back({"Źródło głębokości", Format::kText});
   AddFieldColumns(sheet.columns);
   // A row per defect, made as it is written.
   sheet.streamed_rows = static_cast<std::size_t>(job.DefectCount);
-  sheet.streamed_row = [&job, &plan](std::size_t r) {
-    return ResultsRow(job, plan, static_cast<int>(r) + 1);
+  sheet.streamed_row = [&job, &plan, field](std::size_t r) {
+    return ResultsRow(job, plan, static_cast<int>(r) + 1, field);
   };
   return sheet;
 }
@@ -695,7 +717,43 @@ Sheet DataSheet(const Job& job, const JobPlan& plan,
   return sheet;
 }
 
-// "dane" with the comparison's rows and the values assumed.
+// The verification's rows: the field file, the tolerance of a measurement
+// whose row gives none, the confidence, the outcome, and the corrections of
+// the anomalies not measured, each said to come after the verification.
+void AppendFieldRows(std::vector<std::vector<Cell>>& rows,
+                     const FieldReassessment& field) {
+  const auto slash = field.settings.file.find_last_of('/');
+  rows.push_back(DataRow("Plik pomiarów",
+                         Text(slash == std::string::npos
+                                  ? field.settings.file
+                                  : field.settings.file.substr(slash + 1))));
+  rows.push_back(DataRow("Tolerancja pomiaru w terenie [mm]",
+                         field.settings.field_tolerance_mm, Cell(),
+                         "dla wierszy bez własnej; pewność jak narzędzia"));
+  rows.push_back(DataRow("Ufność weryfikacji [%]", field.settings.confidence));
+  const VerificationFigures& v = field.figures;
+  rows.push_back(
+      v.outcome
+          ? DataRow("Wynik weryfikacji",
+                    Text(std::string(VerificationOutcomeText(*v.outcome))))
+          : DataRow("Wynik weryfikacji", Cell(), Cell(), v.note));
+  rows.push_back(DataRow("Przesunięcie głębokości po weryfikacji w terenie [mm]",
+                         field.depth_shift_mm, Cell(),
+                         "wady niezmierzone pogłębione o nie"));
+  rows.push_back(
+      field.tool_sd_mm
+          ? DataRow("Poszerzona tolerancja po weryfikacji w terenie "
+                    "(s narzędzia) [mm]",
+                    *field.tool_sd_mm, Cell(),
+                    "wad z poszerzoną tolerancją: " +
+                        std::to_string(field.widened))
+          : DataRow("Poszerzona tolerancja po weryfikacji w terenie "
+                    "(s narzędzia) [mm]",
+                    Cell(), Cell(), "nie poszerzono"));
+}
+
+// "dane" with the comparison's rows, the verification's and the values
+// assumed.
 Sheet FullDataSheet(const Job& job, const JobPlan& plan,
                     const WorkbookComparison& comparison) {
   Sheet sheet = DataSheet(job, plan, comparison.comparison);
@@ -712,6 +770,7 @@ Sheet FullDataSheet(const Job& job, const JobPlan& plan,
                       c.residual_rms_m});
     }
   }
+  if (comparison.field) AppendFieldRows(data, *comparison.field);
   // Values neither the data nor the user gave, said aloud.
   for (const std::string& key : plan.settings.assumed) {
     if (key == "smys_mpa") {
@@ -732,7 +791,9 @@ Sheet FullDataSheet(const Job& job, const JobPlan& plan,
 std::vector<std::function<Sheet()>> PlanSheetMakers(
     const Job& job, const JobPlan& plan, const WorkbookComparison& comparison) {
   std::vector<std::function<Sheet()>> makers = {
-      [&job, &plan] { return ResultsSheet(job, plan); },
+      [&job, &plan, &comparison] {
+        return ResultsSheet(job, plan, comparison.field);
+      },
       [&job, &plan] { return ClustersSheet(job, plan); },
       [&job, &plan] { return RepairSheet(job, plan); },
       [&job, &plan, &comparison] {
@@ -742,6 +803,11 @@ std::vector<std::function<Sheet()>> PlanSheetMakers(
     makers.push_back([&job, &plan, &comparison] {
       return ComparisonSheet(job, plan, *comparison.comparison,
                              comparison.min_growth);
+    });
+  }
+  if (comparison.field) {
+    makers.push_back([&job, &comparison] {
+      return VerificationSheet(job, *comparison.field);
     });
   }
   return makers;
