@@ -1249,10 +1249,18 @@ bool PlanPage::WriteWorkbookFile() {
         "Skoroszyt nie może zastąpić pliku danych: wybierz inną nazwę."));
     return false;
   }
+  // The sheets read what they are made of while the file is written, and
+  // a plan made meanwhile replaces the page's: they hold their own. With
+  // measurements the workbook is of the assessed job, with the sheet
+  // "weryfikacja".
+  const std::shared_ptr<const FieldReassessment> field = field_;
+  const auto plan = std::make_shared<const JobPlan>(*plan_);
+  const std::shared_ptr<const JobComparison> comparison = plan_comparison_;
+  const Job& job = field ? *field->assessed : job_;
   std::vector<Sheet> sheets;
   try {
-    sheets = PlanWorkbookSheets(PlannedJob(), *plan_,
-                                {plan_comparison_.get(), plan_min_growth_});
+    sheets = PlanWorkbookSheets(
+        job, *plan, {comparison.get(), plan_min_growth_, field.get()});
   } catch (const Error& e) {
     message_->setText(QString::fromUtf8(e.what()));
     return false;

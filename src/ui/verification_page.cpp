@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QSet>
+#include <QSplitter>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "common/number_forms.h"
 #include "planning/field_verification.h"
+#include "planning/verification_chart.h"
 #include "ui/qt_canvas.h"
 #include "ui/result_table.h"
 
@@ -25,6 +27,9 @@ namespace {
 QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The height of the summary and the chart at first (at 96 dpi).
+constexpr int kTopHeight = 235;
 
 // Red: the tool's depth and the crew's differ by more than both their
 // tolerances allow, as the other pages mark what must be seen first.
@@ -107,6 +112,11 @@ void VerificationChartView::resizeEvent(QResizeEvent* event) {
 void VerificationChartView::Draw() {
   picture_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
   picture_.fill(Qt::white);
+  if (field_) {
+    TQtCanvas canvas(&picture_);
+    DrawVerificationChart(canvas, *field_, picture_.width(), picture_.height(),
+                          decimal_);
+  }
   setPixmap(QPixmap::fromImage(picture_));
 }
 
@@ -128,13 +138,25 @@ VerificationPage::VerificationPage(QWidget* parent) : QWidget(parent) {
     if (!tips[column].isEmpty()) Table->SetTitleToolTip(column, tips[column]);
   }
 
-  auto* top = new QHBoxLayout();
-  top->addWidget(Summary, 3);
-  top->addWidget(Chart, 2);
+  // The summary beside the chart above the table; the chart needs about
+  // 420 x 230 pixels for its axes, points and legend to read, the table
+  // the rest, and the user may move the line between them.
+  auto* top = new QWidget(this);
+  auto* summary_and_chart = new QHBoxLayout(top);
+  summary_and_chart->setContentsMargins(0, 0, 0, 0);
+  summary_and_chart->addWidget(Summary, 2);
+  summary_and_chart->addWidget(Chart, 3);
+  auto* views = new QSplitter(Qt::Vertical, this);
+  views->setObjectName(QStringLiteral("VerificationViews"));
+  views->addWidget(top);
+  views->addWidget(Table);
+  views->setChildrenCollapsible(false);
+  views->setStretchFactor(0, 0);
+  views->setStretchFactor(1, 1);
+  views->setSizes({kTopHeight, kTopHeight});
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(4, 4, 4, 4);
-  page->addLayout(top, 1);
-  page->addWidget(Table, 1);
+  page->addWidget(views);
   Show(nullptr);
 }
 

@@ -27,10 +27,8 @@
 #include <QLabel>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
-#include "charts/canvas.h"
 #include "planning/field_reassessment.h"
 
 namespace tubalis {
@@ -45,7 +43,8 @@ class VerificationChartView : public QLabel {
  public:
   explicit VerificationChartView(QWidget* parent = nullptr);
 
-  // Draws `field` (the view keeps it); null leaves the view white.
+  // Draws `field` (the view keeps it) with DrawVerificationChart; null
+  // leaves the view white.
   void Show(std::shared_ptr<const FieldReassessment> field, char decimal);
 
   const QImage& Picture() const { return picture_; }

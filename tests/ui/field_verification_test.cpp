@@ -39,6 +39,7 @@
 #include "ui/result_table.h"
 #include "ui/verification_page.h"
 #include "ui_test_support.h"
+#include "zip_parts.h"
 
 using tubalis::PlanPage;
 using tubalis::TForm1;
@@ -234,6 +235,30 @@ class FieldVerificationTest : public QObject {
     QCOMPARE(CellText(table, 1, 0), QStringLiteral("4"));
     QCOMPARE(CellText(table, 2, 0), QStringLiteral("5"));
     QCOMPARE(CellWithPointNumber(table), QString());
+
+    // The unity chart is drawn on the page: more than the white ground.
+    form->PageControl1->setCurrentWidget(form->FieldVerification);
+    QCoreApplication::processEvents();
+    const QImage& chart = form->FieldVerification->Chart->Picture();
+    QVERIFY(chart.width() > 100 && chart.height() > 100);
+    int inked = 0;
+    for (int y = 0; y < chart.height(); ++y) {
+      for (int x = 0; x < chart.width(); ++x) {
+        if (chart.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+      }
+    }
+    QVERIFY(inked > 100);
+
+    // The workbook written from "plan napraw" holds the sheet
+    // "weryfikacja".
+    form->PageControl1->setCurrentWidget(form->RepairPlan);
+    const QString workbook = dir_.filePath(QStringLiteral("rura-wyniki.xlsx"));
+    dialogs.workbook_files.push_back(workbook);
+    QVERIFY(form->RepairPlan->WriteWorkbookFile());
+    const std::string sheets = tubalis::test_support::ReadZipPart(
+        QFile::encodeName(workbook).toStdString(), "xl/workbook.xml");
+    QVERIFY2(sheets.find("name=\"weryfikacja\"") != std::string::npos,
+             sheets.c_str());
   }
 
   void AMeasuredAnomalyIsAssessedAtItsMeasuredDepth() {
