@@ -853,6 +853,12 @@ void PlanPage::LoadFieldFile() {
 }
 
 void PlanPage::LoadFieldFile(const QString& path) {
+  // The rows name anomalies of the job: without one there is nothing to
+  // match them with.
+  if (!job_.DataLoaded || job_.DefectCount <= 0) {
+    message_->setText(QString::fromUtf8("Brak danych: otwórz plik i oblicz."));
+    return;
+  }
   // The file is read whole on a thread of the pool; its rows are matched
   // with the job's anomalies once the plan is made again. A load overtaken
   // (another file, the measurements dropped, another data file) is dropped.
