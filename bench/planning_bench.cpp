@@ -19,6 +19,7 @@
 #include "planning/cluster_shape.h"
 #include "planning/dig_sheets.h"
 #include "planning/field_measurements.h"
+#include "planning/field_reassessment.h"
 #include "planning/field_verification.h"
 #include "planning/job_plan.h"
 #include "planning/interaction.h"
@@ -205,6 +206,54 @@ void BM_PlanJob(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlanJob)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The crew's measurements back: a 500-row field file (CSV in memory, every
+// tenth anomaly) read for a 5,000-defect job and the run verified and
+// assessed again (the job copied and its B31G assessment redone). Target:
+// under 20 ms of processor time.
+void BM_ReadAndVerifyField(benchmark::State& state) {
+  const int count = 5000;
+  Job job;
+  job.Diameter = kDiameter;
+  job.Smys = 360;
+  job.DesignPressure = 8.1;
+  job.Maop = 7;
+  job.DataLoaded = true;
+  job.Defects.Grow(count);
+  job.DefectCount = count;
+  const std::vector<PlanDefect> run = SyntheticRun(count, 20000);
+  std::mt19937 rng(77);
+  std::normal_distribution<double> error(-0.2, 0.4);
+  std::string csv = "Nr wady,Zmierzona głębokość [mm],Data pomiaru\n";
+  for (int slot = 1; slot <= count; ++slot) {
+    const PlanDefect& p = run[static_cast<std::size_t>(slot - 1)];
+    TDefect& d = job.Defects[slot];
+    d.Nr = p.number;
+    d.Position = p.position_m;
+    d.Length = p.length_mm;
+    d.Width = p.width_mm;
+    d.Depth = p.depth_mm;
+    d.Wall = p.wall_mm;
+    d.Side = " z";
+    if (slot % 10 == 0) {
+      const double field = std::max(0.0, p.depth_mm - error(rng));
+      csv += std::to_string(p.number) + "," + std::to_string(field) +
+             ",2024-06-0" + std::to_string(1 + slot % 9) + "\n";
+    }
+  }
+  FieldReadOptions options;
+  options.inspection_date = CalendarDate::Parse("2024-05-01");
+  FieldSettings settings;
+  settings.file = "pomiary.csv";
+  for (auto _ : state) {
+    const FieldFile field = ReadFieldBytes(job, csv, FieldFormat::kCsv,
+                                           "pomiary.csv", options);
+    benchmark::DoNotOptimize(ReassessFromField(
+        job, field, settings, ToleranceSettings{}, options.inspection_date,
+        [](int) -> std::optional<double> { return 0.1; }));
+  }
+}
+BENCHMARK(BM_ReadAndVerifyField)->Unit(benchmark::kMillisecond);
 
 // The excavation sheets of 100 excavations: the list and a sheet each,
 // cairo loaded by the first. An excavation is one defect, or a cluster of

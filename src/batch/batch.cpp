@@ -234,11 +234,11 @@ JsonAdditions DigSheetsJsonAdditions(const Job& job, const JobPlan& plan,
   return additions;
 }
 
-
 // Runs the compute action on the loaded file. The methods and the plan only
-// when an output needs them (--json, --xlsx, --explain, --previous): a run
-// without those does no more work than before they existed. With them, the
-// comparison, the methods, the plan and the JSON file are made on a second
+// when an output needs them (--json, --xlsx, --explain, --previous,
+// --dig-sheets, --field): a run without those does no more work than before
+// they existed. With them, the comparison, the field's verification, the
+// methods, the plan and the JSON file are made on a second
 // thread while the listings and charts are made and written: the thread
 // starts once the assessment is done, the job is only read from then until
 // the action ends, and the wait below keeps the thread inside the action.

@@ -37,10 +37,10 @@ ComparedDepth DepthAtInspection(const FieldMeasurement& m,
   return {static_cast<double>(std::max(0.0L, back)), true};
 }
 
-FieldRecord RecordOf(const Job& job, const FieldMeasurement& m,
-                     const ToleranceSettings& tolerance,
-                     const std::optional<CalendarDate>& inspection,
-                     const std::optional<double>& rate) {
+FieldRecord MakeRecord(const Job& job, const FieldMeasurement& m,
+                       const ToleranceSettings& tolerance,
+                       const std::optional<CalendarDate>& inspection,
+                       const std::optional<double>& rate) {
   const TDefect& defect = job.Defects[m.slot];
   FieldRecord r;
   r.slot = m.slot;
@@ -69,8 +69,8 @@ std::string NotTakenBackNote(int count) {
   return "Głębokości zmierzonej w wykopie nie sprowadzono do daty inspekcji "
          "u " +
          std::to_string(count) +
-         " anomalii (bez zmierzonego tempa wzrostu albo bez daty pomiaru "
-         "lub inspekcji): porównano ją tak, jak zmierzono.";
+         " anomalii (bez zmierzonego tempa wzrostu albo bez daty "
+         "inspekcji): porównano ją tak, jak zmierzono.";
 }
 
 std::string WhereOf(const FieldReassessment& out, const TDefect& defect) {
@@ -127,8 +127,13 @@ void PutCorrected(int slot, TDefect& defect, const ToleranceSettings& tolerance,
   const DefectTolerance own = ToleranceOf(defect, tolerance);
   const WidenedTolerance widened = WidenTolerance(
       defect.Depth, own.tolerance_mm, *out.tool_sd_mm, z_certainty);
-  if (!widened.widened) return;
-  ++out.widened;
+  // Where the tool's sd is not the larger the tolerance stays, but the
+  // depth with it is depth + tolerance all the same: the report's own
+  // column rests on the accuracy the verification did not confirm.
+  if (widened.widened) {
+    ++out.widened;
+    out.widened_slots.push_back(slot);
+  }
   out.tolerance_of_slot[static_cast<std::size_t>(slot - 1)] =
       DefectTolerance{widened.tolerance_mm,
                       ToleranceSource::kFieldVerification,
@@ -141,22 +146,15 @@ std::string_view DepthSourceKey(DepthSource source) {
   return source == DepthSource::kField ? "field" : "inspection";
 }
 
-FieldReassessment ReassessFromField(
-    const Job& job, const FieldFile& field, const FieldSettings& settings,
-    const ToleranceSettings& tolerance,
-    const std::optional<CalendarDate>& inspection_date,
-    const std::function<std::optional<double>(int slot)>& measured_rate_of) {
-  const double z_confidence = VerificationZ(settings.confidence);
-  const double z_certainty = CertaintyZ(tolerance.certainty);
-  const std::size_t count =
-      static_cast<std::size_t>(std::max(job.DefectCount, 0));
-  FieldReassessment out;
-  out.settings = settings;
-  out.certainty = tolerance.certainty;
-  out.record_of_slot.assign(count, -1);
-  out.tolerance_of_slot.assign(count, std::nullopt);
-  out.warnings = field.warnings;
+namespace {
 
+// One record per measurement, in slot order, with `out`'s index of them;
+// returns what the verification compares.
+std::vector<MeasuredDepth> Record(
+    const Job& job, const FieldFile& field, const ToleranceSettings& tolerance,
+    const std::optional<CalendarDate>& inspection_date,
+    const std::function<std::optional<double>(int slot)>& measured_rate_of,
+    FieldReassessment& out) {
   std::vector<MeasuredDepth> measured;
   measured.reserve(field.measurements.size());
   out.records.reserve(field.measurements.size());
@@ -165,7 +163,7 @@ FieldReassessment ReassessFromField(
     const std::optional<double> rate =
         measured_rate_of ? measured_rate_of(m.slot) : std::nullopt;
     FieldRecord r = CheckedArithmetic("weryfikacja narzędzia", [&] {
-      return RecordOf(job, m, tolerance, inspection_date, rate);
+      return MakeRecord(job, m, tolerance, inspection_date, rate);
     });
     // A row without a date was measured at the inspection: nothing to take
     // back.
@@ -183,6 +181,47 @@ FieldReassessment ReassessFromField(
     out.record_of_slot[static_cast<std::size_t>(out.records[k].slot - 1)] =
         static_cast<int>(k);
   }
+  return measured;
+}
+
+// The job at the depths assessed, with its B31G results (the workbook
+// shows them beside the methods) of those depths.
+std::shared_ptr<const Job> Assessed(const Job& job,
+                                    const ToleranceSettings& tolerance,
+                                    double z_certainty,
+                                    FieldReassessment& out) {
+  auto assessed = std::make_shared<Job>(job);
+  for (int slot = 1; slot <= job.DefectCount; ++slot) {
+    TDefect& defect = assessed->Defects[slot];
+    if (const FieldRecord* r = out.RecordOf(slot)) {
+      PutMeasured(*r, defect, out);
+    } else {
+      PutCorrected(slot, defect, tolerance, z_certainty, out);
+    }
+  }
+  AssessDefects(*assessed);
+  return assessed;
+}
+
+}  // namespace
+
+FieldReassessment ReassessFromField(
+    const Job& job, const FieldFile& field, const FieldSettings& settings,
+    const ToleranceSettings& tolerance,
+    const std::optional<CalendarDate>& inspection_date,
+    const std::function<std::optional<double>(int slot)>& measured_rate_of) {
+  const double z_confidence = VerificationZ(settings.confidence);
+  const double z_certainty = CertaintyZ(tolerance.certainty);
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(job.DefectCount, 0));
+  FieldReassessment out;
+  out.settings = settings;
+  out.certainty = tolerance.certainty;
+  out.record_of_slot.assign(count, -1);
+  out.tolerance_of_slot.assign(count, std::nullopt);
+  out.warnings = field.warnings;
+  const std::vector<MeasuredDepth> measured =
+      Record(job, field, tolerance, inspection_date, measured_rate_of, out);
 
   out.figures = VerifyRun(measured, settings.confidence, tolerance.certainty);
   if (out.not_taken_back > 0) {
@@ -195,20 +234,7 @@ FieldReassessment ReassessFromField(
     out.tool_sd_mm = ToolSd(*out.figures.all.sd_mm,
                             settings.field_tolerance_mm, z_certainty);
   }
-
-  auto assessed = std::make_shared<Job>(job);
-  for (int slot = 1; slot <= job.DefectCount; ++slot) {
-    TDefect& defect = assessed->Defects[slot];
-    if (const FieldRecord* r = out.RecordOf(slot)) {
-      PutMeasured(*r, defect, out);
-    } else {
-      PutCorrected(slot, defect, tolerance, z_certainty, out);
-    }
-  }
-  // The B31G results the workbook shows beside the methods: of the depths
-  // assessed.
-  AssessDefects(*assessed);
-  out.assessed = std::move(assessed);
+  out.assessed = Assessed(job, tolerance, z_certainty, out);
   return out;
 }
 
@@ -217,12 +243,12 @@ namespace {
 std::string MeasuredTrail(const FieldReassessment& field,
                           const FieldRecord& r, const TDefect& inspected,
                           const TrailNumbers& n) {
-  std::string out = "Głębokość zmierzona w wykopie: " +
-                    n.Short(r.depth_mm, 3) + " mm (z inspekcji " +
-                    n.Short(inspected.Depth, 3) + " mm), pomiar z wiersza " +
-                    std::to_string(r.row) + " pliku " + field.settings.file;
-  out += r.date ? ", " + r.date->ToString() + "\n"
-                : ", bez daty: przyjęto dzień inspekcji\n";
+  std::string out = "Pomiar w wykopie (wiersz " + std::to_string(r.row) +
+                    " pliku " + field.settings.file;
+  out += r.date ? ", " + r.date->ToString() + ")\n"
+                : ", bez daty: przyjęto dzień inspekcji)\n";
+  out += "  głębokość zmierzona w wykopie " + n.Short(r.depth_mm, 3) +
+         " mm (z inspekcji " + n.Short(inspected.Depth, 3) + " mm)\n";
   const auto size = [&](const char* what, const std::optional<double>& value,
                         double inspection) {
     if (!value) return;
@@ -256,7 +282,7 @@ std::string CorrectedTrail(const FieldReassessment& field, int slot,
   const std::size_t i = static_cast<std::size_t>(slot - 1);
   const std::optional<DefectTolerance>& widened = field.tolerance_of_slot[i];
   if (!(field.depth_shift_mm > 0) && !widened) return {};
-  std::string out = "Po weryfikacji w terenie\n";
+  std::string out = "Wada niezmierzona, po weryfikacji w terenie\n";
   if (field.depth_shift_mm > 0) {
     out += "  głębokość " + n.Short(inspected.Depth, 3) + " + " +
            n.Fixed(field.depth_shift_mm, 3) + " = " +
@@ -265,9 +291,15 @@ std::string CorrectedTrail(const FieldReassessment& field, int slot,
            n.Fixed(field.depth_shift_mm, 3) + " mm\n";
   }
   if (widened && field.tool_sd_mm) {
-    out += "  rozrzut narzędzia sd = " + n.Fixed(*field.tool_sd_mm, 4) +
-           " mm większy niż deklarowany: tolerancja " +
-           n.Fixed(widened->tolerance_mm, 3) + " mm, d + tolerancja = " +
+    const bool wider = std::binary_search(field.widened_slots.begin(),
+                                          field.widened_slots.end(), slot);
+    out += "  narzędzie nie spełnia deklarowanej dokładności; jego rozrzut "
+           "sd = " +
+           n.Fixed(*field.tool_sd_mm, 4) + " mm" +
+           (wider ? " jest większy niż deklarowany"
+                  : " nie jest większy niż deklarowany") +
+           ": tolerancja " + n.Fixed(widened->tolerance_mm, 3) +
+           " mm, d + tolerancja = " +
            n.Fixed(widened->depth_with_tolerance_mm, 3) + " mm\n";
   }
   if (!(field.AssessedDepth(slot) < field.assessed->Defects[slot].Wall)) {

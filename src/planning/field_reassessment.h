@@ -93,8 +93,12 @@ struct FieldReassessment {
   // Per slot (element slot - 1): index into `records`, or -1.
   std::vector<int> record_of_slot;
   // Per slot: the tolerance the plan takes instead of ToleranceOf's, where
-  // the field set it (a measured anomaly's, or a widened one).
+  // the field set it (a measured anomaly's; where the outcome is "fails",
+  // every unmeasured one's, at the larger of its own sd and the tool's).
   std::vector<std::optional<DefectTolerance>> tolerance_of_slot;
+  // The unmeasured slots whose tolerance the tool's spread widened (its sd
+  // above their own), in slot order; `widened` is their count.
+  std::vector<int> widened_slots;
   // Unmeasured anomalies whose shifted depth reached the wall, and measured
   // ones found through the wall: repair at once.
   std::vector<int> at_wall_slots;
@@ -128,11 +132,12 @@ FieldReassessment ReassessFromField(
 
 // The field's lines of defect `slot`'s calculation trail (UTF-8, numbers
 // with `decimal`; `job` the inspection's): for a measured anomaly
-//   "Głębokość zmierzona w wykopie: 4,1 mm (z inspekcji 3,2 mm), pomiar
-//    z wiersza 5 pliku pomiary.csv, 2024-05-02"
+//   "Pomiar w wykopie (wiersz 5 pliku pomiary.csv, 2024-05-02)"
+//   "  głębokość zmierzona w wykopie 4,1 mm (z inspekcji 3,2 mm)"
 // with the sizes measured, the field tolerance, the depth compared and the
 // error against the combined tolerance; for one the verification corrected
-//   "Po weryfikacji w terenie: głębokość 3,2 + 0,3 = 3,5 mm ..."
+//   "Wada niezmierzona, po weryfikacji w terenie"
+//   "  głębokość 3,2 + 0,3 = 3,5 mm: ..."
 // with the shift and the widened tolerance; empty for any other defect
 // (and for a slot the job does not have).
 std::string ExplainField(const FieldReassessment& field, const Job& job,

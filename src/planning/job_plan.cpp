@@ -220,7 +220,9 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
   plan.part_a.defects.reserve(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
     plan.part_a.defects.push_back(AssessPartA(
-        inputs[i], plan.part_a.defect_sd_mm[i], settings.part_a));
+        inputs[i], plan.part_a.defect_sd_mm[i],
+        PartASettingsOfSlot(settings.part_a, settings.tolerance_of_slot,
+                            static_cast<int>(i) + 1)));
     if (part_a_basis) {
       DefectPlan& d = plan.defects[i];
       d.part_a_governs = MayGovern(plan.part_a.defects[i].result);
@@ -244,7 +246,10 @@ JobPlan PlanJob(const Job& job, std::vector<MethodSet> taken_sets,
     const RemainingLife life =
         plan.defects[i].part_a_governs
             ? PartADefectLife(input, plan.part_a.defect_sd_mm[i],
-                              settings.part_a, plan.part_a.defects[i], rate)
+                              PartASettingsOfSlot(settings.part_a,
+                                                  settings.tolerance_of_slot,
+                                                  slot),
+                              plan.part_a.defects[i], rate)
             : LifeOf(
                   sets[i], input.depth, input.wall, rate, input.maop,
                   [&grown](Method method, double depth) {

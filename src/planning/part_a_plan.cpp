@@ -85,6 +85,19 @@ double ClusterPartAPs(std::vector<PlanDefect> members, double delta,
 
 }  // namespace
 
+PartASettings PartASettingsOfSlot(const PartASettings& settings,
+                                  const SlotTolerance& tolerance_of_slot,
+                                  int slot) {
+  PartASettings own = settings;
+  if (tolerance_of_slot) {
+    const std::optional<DefectTolerance> tolerance = tolerance_of_slot(slot);
+    if (tolerance && tolerance->source == ToleranceSource::kField) {
+      own.sizing = DepthSizing::kAbsolute;
+    }
+  }
+  return own;
+}
+
 std::vector<double> DefectDepthSds(const Job& job,
                                    const ToleranceSettings& tolerance,
                                    const SlotTolerance& tolerance_of_slot) {
@@ -147,7 +160,8 @@ PlanPartA AssessPlanPartA(const Job& job, const JobPlan& plan,
     const int slot = static_cast<int>(i) + 1;
     out.defects.push_back(AssessPartA(
         MethodInputFor(job, job.Defects[slot], plan.settings.user_smts),
-        out.defect_sd_mm[i], settings));
+        out.defect_sd_mm[i],
+        PartASettingsOfSlot(settings, plan.settings.tolerance_of_slot, slot)));
   }
   out.clusters.reserve(plan.clusters.size());
   for (const ClusterPlan& cluster : plan.clusters) {
@@ -283,8 +297,8 @@ namespace {
 
 class PartATrailWriter {
  public:
-  PartATrailWriter(const PlanPartA& part_a, char decimal)
-      : settings_(part_a.settings), n_(decimal) {}
+  PartATrailWriter(const PartASettings& settings, char decimal)
+      : settings_(settings), n_(decimal) {}
 
   std::string Defect(const MethodInput& input, double sd_mm,
                      const PartAResult& part_a) {
@@ -413,7 +427,7 @@ class PartATrailWriter {
     Line(r.note.empty() ? std::string("metoda ma zastosowanie") : r.note);
   }
 
-  const PartASettings& settings_;
+  const PartASettings settings_;
   const TrailNumbers n_;
   std::string out_;
 };
@@ -450,7 +464,9 @@ std::string ExplainPartA(const Job& job, const JobPlan& plan,
   const std::size_t i = static_cast<std::size_t>(slot - 1);
   const MethodInput input =
       MethodInputFor(job, job.Defects[slot], plan.settings.user_smts);
-  std::string out = PartATrailWriter(part_a, decimal)
+  const PartASettings own = PartASettingsOfSlot(
+      part_a.settings, plan.settings.tolerance_of_slot, slot);
+  std::string out = PartATrailWriter(own, decimal)
                         .Defect(input, part_a.defect_sd_mm[i], part_a.defects[i]);
   const bool defect_flag = PartAFlagged(plan.sets[i], part_a.defects[i]);
   if (defect_flag) out += "  " + std::string(kPartAErfFlag) + "\n";
@@ -461,7 +477,7 @@ std::string ExplainPartA(const Job& job, const JobPlan& plan,
   const int c = plan.defects[i].cluster;
   if (c >= 0 && static_cast<std::size_t>(c) < part_a.clusters.size()) {
     const ClusterPartA& cluster = part_a.clusters[static_cast<std::size_t>(c)];
-    out += PartATrailWriter(part_a, decimal)
+    out += PartATrailWriter(part_a.settings, decimal)
                .Cluster(cluster, plan.clusters[static_cast<std::size_t>(c)].maop_mpa);
     if (PartAFlagged(plan.clusters[static_cast<std::size_t>(c)].methods,
                      cluster.part_a)) {

@@ -50,6 +50,14 @@ std::vector<double> DefectDepthSds(const Job& job,
                                    const ToleranceSettings& tolerance,
                                    const SlotTolerance& tolerance_of_slot = {});
 
+// Part A's settings for defect `slot`: a depth measured in the excavation
+// (its tolerance_of_slot the field's) is sized absolutely, in mm as a pit
+// gauge or an ultrasonic probe measures it, whatever the tool's sizing; any
+// other defect takes `settings` as they are.
+PartASettings PartASettingsOfSlot(const PartASettings& settings,
+                                  const SlotTolerance& tolerance_of_slot,
+                                  int slot);
+
 // Part A of one cluster of `plan` (its members, common input and repaired
 // defects known): the run of the lowest capacity, at the sd of its deepest
 // member (the first of the deepest) from `sds` (DefectDepthSds).

@@ -21,6 +21,8 @@
 
 #include "batch/arguments.h"
 #include "row_name.h"
+#include "run_files.h"
+#include "synthetic_runs.h"
 
 namespace tubalis {
 namespace {
@@ -271,6 +273,73 @@ TEST_F(FieldBatch, AFieldFileThatCannotBeReadLeavesTheOtherOutputs) {
     fs::remove(dir_ / "r.json");
     fs::remove(dir_ / "r-wyniki.xlsx");
   }
+}
+
+// With a previous run, a depth measured a year after the inspection is
+// taken back by the anomaly's measured rate (its floor included) before it
+// is compared; an anomaly growing at the assumed rate only is compared as
+// measured, and the note counts it.
+TEST_F(FieldBatch, TakesFieldDepthsBackAtTheComparisonsMeasuredRates) {
+  SyntheticOptions synthetic;
+  synthetic.seed = 11;
+  synthetic.joints = 200;
+  const SyntheticPair pair = MakeSyntheticPair(synthetic);
+  std::ofstream(dir_ / "stary.csv", std::ios::binary)
+      << TallyCsvText(pair.previous, 508);
+  std::ofstream(dir_ / "nowy.csv", std::ios::binary)
+      << TallyCsvText(pair.current, 508);
+  const std::string common = "--json --previous " + (dir_ / "stary.csv").string() +
+                             " --years 6 --date 2024-05-01 ";
+  // The anomalies and their rates, from a run without the field file.
+  ASSERT_EQ(Run(common + (dir_ / "nowy.csv").string()).status, 0);
+  const nlohmann::json before =
+      nlohmann::json::parse(ReadAll(dir_ / "nowy.json"));
+  // Measured 2025-05-01, 365 days on: 0.5 mm deeper than inspected, in
+  // hundredths as a crew writes them.
+  const double years = 365 / 365.2425;
+  std::string field = "Wiersz raportu,Zmierzona głębokość [mm],Data pomiaru\n";
+  struct Expected {
+    std::size_t index;
+    double compared;
+    bool measured_rate;
+  };
+  std::vector<Expected> expected;
+  int assumed = 0;
+  for (std::size_t i = 0; i < before["defects"].size() && expected.size() < 30;
+       ++i) {
+    const nlohmann::json& d = before["defects"][i];
+    const int64_t hundredths =
+        std::llround(d["depth_mm"].get<double>() * 100) + 50;
+    field += std::to_string(d["source_row"].get<int>()) + "," +
+             Hundredths(hundredths) + ",2025-05-01\n";
+    const bool measured = d["growth_source"] != "default";
+    assumed += !measured;
+    const double depth = hundredths / 100.0;
+    expected.push_back(
+        {i,
+         measured ? std::max(0.0, depth - d["used_growth_mm_per_year"]
+                                                  .get<double>() * years)
+                  : depth,
+         measured});
+  }
+  ASSERT_GT(assumed, 0);
+  ASSERT_LT(assumed, 30);
+  std::ofstream(dir_ / "pomiary.csv", std::ios::binary) << field;
+
+  const Result r = Run(common + "--field " + (dir_ / "pomiary.csv").string() +
+                       " " + (dir_ / "nowy.csv").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json doc = nlohmann::json::parse(ReadAll(dir_ / "nowy.json"));
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.index);
+    const nlohmann::json& d = doc["defects"][e.index];
+    const double error = d["depth_mm"].get<double>() - e.compared;
+    EXPECT_NEAR(d["field"]["error_mm"].get<double>(), error, 1e-9);
+  }
+  EXPECT_NE(doc["verification"]["note"].get<std::string>().find(
+                "u " + std::to_string(assumed) + " anomalii"),
+            std::string::npos)
+      << doc["verification"]["note"];
 }
 
 }  // namespace

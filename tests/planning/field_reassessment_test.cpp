@@ -218,6 +218,30 @@ TEST(FieldReassessment, AssessesAMeasuredAnomalyAsIfReadAtItsMeasuredSize) {
   EXPECT_NEAR(assessed.part_a.defect_sd_mm[2], 0.4 / kZ80, 1e-15);
   // The others keep the typed tolerance.
   EXPECT_EQ(assessed.defect_tolerance[0].source, ToleranceSource::kOption);
+
+  // Part A: both at sd 0.4 / z, the measured one sized absolutely (in mm),
+  // the other as the tool's setting says (relatively).
+  const double sd = 0.4 / CertaintyZ(80.0);
+  PartASettings absolute;
+  absolute.sizing = DepthSizing::kAbsolute;
+  const PartAResult measured_part_a = AssessPartA(
+      MethodInputFor(*reference, reference->Defects[3], std::nullopt), sd,
+      absolute);
+  EXPECT_EQ(assessed.part_a.defects[2].result.safe_pressure,
+            measured_part_a.result.safe_pressure);
+  EXPECT_EQ(assessed.part_a.defects[2].terms->std_dt,
+            measured_part_a.terms->std_dt);
+  const PartAResult other_part_a = AssessPartA(
+      MethodInputFor(*job, job->Defects[1], std::nullopt), 0.05 * kWallMm /
+      CertaintyZ(80.0), PartASettings{});
+  EXPECT_EQ(assessed.part_a.defects[0].result.safe_pressure,
+            other_part_a.result.safe_pressure);
+  EXPECT_NE(ExplainPartA(*r.assessed, assessed, assessed.part_a, 3, ',')
+                .find("pomiar głębokości: bezwzględny"),
+            std::string::npos);
+  EXPECT_NE(ExplainPartA(*r.assessed, assessed, assessed.part_a, 1, ',')
+                .find("pomiar głębokości: względny"),
+            std::string::npos);
 }
 
 // 13 anomalies found 0.5 mm deeper than read, 12 found 0.1 mm deeper: bias
@@ -253,7 +277,8 @@ TEST(FieldReassessment, ShiftsTheUnmeasuredDepthsByTheBias) {
   EXPECT_EQ(plan.defect_tolerance[27].source, ToleranceSource::kTally);
 
   const std::string trail = ExplainField(r, *job, 26, ',');
-  EXPECT_NE(trail.find("Po weryfikacji w terenie"), std::string::npos);
+  EXPECT_NE(trail.find("Wada niezmierzona, po weryfikacji w terenie\n"),
+            std::string::npos);
   EXPECT_NE(trail.find("3 + 0,308 = 3,308 mm"), std::string::npos) << trail;
 }
 
@@ -261,10 +286,14 @@ TEST(FieldReassessment, ShiftsTheUnmeasuredDepthsByTheBias) {
 // "fails", bias 0.06 mm (no shift), s_e 1.01366 mm, the tool's own sd
 // sqrt(s_e^2 - (0.5 / z80)^2) = 0.93556 mm above the stated 0.8 / z80 =
 // 0.62424 mm: each unmeasured tolerance becomes z80 * 0.93556 = 1.19897 mm.
+// Slot 31's report states 1.5 mm (sd 1.17045 mm, above the tool's): its
+// tolerance stays, but not the report's depth with it.
 TEST(FieldReassessment, WidensTheSpreadWhereTheToolFails) {
-  auto job = TallyJob(30);
+  auto job = TallyJob(31);
   job->Defects[29].TallyTolerance = 0.6;
   job->Defects[29].TallyDepthWithTolerance = 3.6;  // not used once widened
+  job->Defects[31].TallyTolerance = 1.5;
+  job->Defects[31].TallyDepthWithTolerance = 4.6;
   const FieldReassessment r = Reassess(
       *job, FieldOf(Repeated({{14, 3.0}, {6, 1.5}, {5, 4.5}})));
   EXPECT_EQ(r.figures.outcome, VerificationOutcome::kFails);
@@ -273,6 +302,19 @@ TEST(FieldReassessment, WidensTheSpreadWhereTheToolFails) {
   ASSERT_TRUE(r.tool_sd_mm.has_value());
   EXPECT_NEAR(*r.tool_sd_mm, 0.9355647278011096, 1e-12);
   EXPECT_EQ(r.widened, 5);
+  EXPECT_EQ(r.widened_slots, (std::vector<int>{26, 27, 28, 29, 30}));
+  const std::optional<DefectTolerance>& kept = r.tolerance_of_slot[30];
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->source, ToleranceSource::kFieldVerification);
+  EXPECT_EQ(kept->tolerance_mm, 1.5);
+  EXPECT_EQ(kept->depth_with_tolerance_mm, 4.5);
+  EXPECT_NE(ExplainField(r, *job, 31, ',').find("nie jest większy"),
+            std::string::npos);
+  EXPECT_NE(ExplainField(r, *job, 30, ',').find(
+                "jest większy niż deklarowany: tolerancja 1,199 mm, d + "
+                "tolerancja = 4,199 mm"),
+            std::string::npos)
+      << ExplainField(r, *job, 30, ',');
   for (int slot = 26; slot <= 30; ++slot) {
     SCOPED_TRACE(slot);
     const std::optional<DefectTolerance>& t =
@@ -393,10 +435,36 @@ TEST(FieldReassessment, KeepsADepthMeasuredThroughTheWallForRepairAtOnce) {
   EXPECT_NE(trail.find("do naprawy natychmiast"), std::string::npos);
   EXPECT_EQ(trail.find("nan"), std::string::npos);
   EXPECT_EQ(trail.find("inf"), std::string::npos);
-  EXPECT_NE(trail.find("Głębokość zmierzona w wykopie: 8,2 mm (z inspekcji "
-                       "3 mm)"),
+  EXPECT_NE(trail.find("Pomiar w wykopie (wiersz 3 pliku /d/pomiary.csv, "
+                       "bez daty: przyjęto dzień inspekcji)\n"
+                       "  głębokość zmierzona w wykopie 8,2 mm (z inspekcji "
+                       "3 mm)\n"),
             std::string::npos)
       << trail;
+}
+
+// Every one of 25 anomalies found 0.6 mm deeper than read (s_e 0): the
+// unmeasured 7.5 mm of slot 26 becomes 8.1 mm in its 8 mm wall.
+TEST(FieldReassessment, RepairsAtOnceAnUnmeasuredDepthTheShiftTakesToTheWall) {
+  auto job = TallyJob(27);
+  job->Defects[26].Depth = 7.5;
+  AssessDefects(*job);
+  const FieldReassessment r = Reassess(*job, FieldOf(Repeated({{25, 3.6}})));
+  EXPECT_NEAR(r.depth_shift_mm, 0.6, 1e-12);
+  EXPECT_NEAR(r.AssessedDepth(26), 8.1, 1e-12);
+  EXPECT_EQ(r.at_wall_slots, std::vector<int>{26});
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_EQ(r.warnings.back(),
+            "Plik /d/pomiary.csv: wada nr 26: głębokość po weryfikacji w "
+            "terenie 8,1 mm sięga ścianki (8 mm); wada do naprawy "
+            "natychmiast.");
+  PlanSettings settings;
+  ApplyFieldToPlan(r, settings);
+  const JobPlan plan = PlanOf(*r.assessed, settings);
+  EXPECT_EQ(plan.defects[25].life.life.years, 0.0);
+  EXPECT_NE(ExplainField(r, *job, 26, ',').find(
+                "głębokość sięga ścianki: wada do naprawy natychmiast"),
+            std::string::npos);
 }
 
 TEST(FieldReassessment, WritesTheVerificationIntoTheJson) {
