@@ -16,8 +16,8 @@
 #include "charts/chart.h"
 #include "common/error.h"
 #include "common/file_names.h"
-#include "common/same_file.h"
 #include "common/number_forms.h"
+#include "common/same_file.h"
 #include "compare/history.h"
 #include "compare/job_comparison.h"
 #include "job/data_file.h"
@@ -344,7 +344,7 @@ bool WriteWorkbookAndSheets(const Job& job, const JobPlan& plan,
                             const std::string& path, std::ostream& err) {
   const FieldReassessment* field =
       outputs.field ? &*outputs.field : nullptr;
-  const Job& planned = field ? *field->assessed : job;
+  const Job& planned = field && field->assessed ? *field->assessed : job;
   std::optional<std::string> workbook_failure;
   const auto write_workbook = [&] {
     try {

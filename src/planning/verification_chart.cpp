@@ -60,24 +60,29 @@ GrowthChartFrame Layout(const FieldReassessment& field, int width,
 void DrawTitle(Canvas& canvas, const FieldReassessment& field,
                const GrowthChartFrame& frame, char decimal) {
   const VerificationFigures& v = field.figures;
-  canvas.TextOut(frame.left, 2,
-                 Text("Weryfikacja głębokości narzędzia pomiarami w "
-                      "wykopach: ") +
-                     Utf8ToCp1250Replacing(BaseName(field.settings.file)));
+  // The outcome on the first line, the figures it rests on below: each
+  // line well inside the drawing's width at 8 points.
+  std::string head = Text("Weryfikacja narzędzia pomiarami w wykopach (") +
+                     Utf8ToCp1250Replacing(BaseName(field.settings.file)) +
+                     ")";
   if (!v.outcome || !v.interval || !v.all.fraction) {
+    canvas.TextOut(frame.left, 2, head);
     canvas.TextOut(frame.left, 2 + kLineHeight, Utf8ToCp1250Replacing(v.note));
     return;
   }
-  const std::string line =
+  canvas.TextOut(frame.left, 2,
+                 head + ": " +
+                     Text(std::string(VerificationOutcomeText(*v.outcome))));
+  canvas.TextOut(
+      frame.left, 2 + kLineHeight,
       Text("zmierzonych ") + std::to_string(v.all.n) +
-      Text(", w tolerancji ") + std::to_string(v.all.within) + " (" +
-      Percent(*v.all.fraction, decimal) + Text("; przedział ") +
-      Percent(v.interval->lower, decimal) + " do " +
-      Percent(v.interval->upper, decimal) + Text(" przy ufności ") +
-      FormatGeneral(v.confidence, decimal) + Text(" %, pewność deklarowana ") +
-      FormatGeneral(v.certainty, decimal) + " %): " +
-      Text(std::string(VerificationOutcomeText(*v.outcome)));
-  canvas.TextOut(frame.left, 2 + kLineHeight, line);
+          Text(", w tolerancji ") + std::to_string(v.all.within) + " (" +
+          Percent(*v.all.fraction, decimal) + Text("); przedział ") +
+          Percent(v.interval->lower, decimal) + " do " +
+          Percent(v.interval->upper, decimal) + Text(" przy ufności ") +
+          FormatGeneral(v.confidence, decimal) +
+          Text(" %; pewność deklarowana ") +
+          FormatGeneral(v.certainty, decimal) + " %");
 }
 
 void DrawAxes(Canvas& canvas, const GrowthChartFrame& frame, char decimal) {

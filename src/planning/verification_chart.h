@@ -33,9 +33,10 @@ std::string VerificationChartPath(const std::string& data_file);
 std::optional<double> ChartTolerance(std::span<const FieldRecord> records);
 
 // Draws the chart over width x height drawing units: a title of two lines
-// (the field file; the count within, the interval of the fraction at the
-// verification's confidence, the stated certainty and the outcome in
-// words, or the verification's note where nothing was measured), the axes
+// (the field file and the outcome in words; the count measured and
+// within, the interval of the fraction at the verification's confidence
+// and the stated certainty; or, where nothing was measured, the
+// verification's note), the axes
 // with ticks and labels (decimal mark `decimal`) titled "głębokość
 // zmierzona w terenie [mm]" (the depth compared: taken back to the
 // inspection date where it was) and "głębokość wg inspekcji [mm]", the

@@ -131,6 +131,22 @@ TEST_F(MeasurementSheetBatch, NeverWritesOverTheFieldFile) {
   EXPECT_TRUE(fs::exists(dir_ / "pole-wykopy.pdf"));
 }
 
+// A sheet that cannot be written: one error line naming it, status 1, and
+// every other output written.
+TEST_F(MeasurementSheetBatch, ASheetThatCannotBeWrittenLeavesTheOthers) {
+  fs::create_directory(dir_ / "pole-pomiary.xlsx");
+  EXPECT_EQ(Run(), 1);
+  const std::string line = "tubalis-batch: " + data_.string() +
+                           ": Nie można zapisać skoroszytu „" +
+                           (dir_ / "pole-pomiary.xlsx").string() + "”: ";
+  EXPECT_EQ(Count(err_.str(), line), 1u) << err_.str();
+  for (const char* name : {"pole.wyn", "pole.tab", "pole1.wmf", "pole2.wmf",
+                           "pole.json", "pole-wykopy.pdf"}) {
+    EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(dir_ / "pole-pomiary.xlsx"));
+}
+
 // Another field file leaves the new sheet to be written.
 TEST_F(MeasurementSheetBatch, AnotherFieldFileDoesNotStopTheSheet) {
   ASSERT_EQ(Run(), 0) << err_.str();

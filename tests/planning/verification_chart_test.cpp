@@ -151,10 +151,10 @@ TEST(VerificationChart, DrawsTheUnityLineAndTheMedianTolerancesAboutIt) {
 TEST(VerificationChart, WritesItsTextsWithTheUsersDecimalMark) {
   const std::vector<Primitive> comma = Record(ThreeMeasured(), ',');
   for (const char* text :
-       {"Weryfikacja głębokości narzędzia pomiarami w wykopach: pomiary.csv",
-        "zmierzonych 3, w tolerancji 2 (66,7 %; przedział 20,0 % do 95,0 % "
-        "przy ufności 95 %, pewność deklarowana 80 %): wyniki zgodne z "
-        "deklarowaną dokładnością",
+       {"Weryfikacja narzędzia pomiarami w wykopach (pomiary.csv): wyniki "
+        "zgodne z deklarowaną dokładnością",
+        "zmierzonych 3, w tolerancji 2 (66,7 %); przedział 20,0 % do 95,0 % "
+        "przy ufności 95 %; pewność deklarowana 80 %",
         "głębokość zmierzona w terenie [mm]", "głębokość wg inspekcji [mm]",
         "± tolerancja łączna 1,00 mm (mediana)",
         "każdy punkt wg własnej tolerancji",
@@ -184,6 +184,8 @@ TEST(VerificationChart, NothingMeasuredGivesTheAxesAndTheNote) {
   EXPECT_TRUE(Marks(drawing).size() == 2u)  // the legend's only
       << Marks(drawing).size();
   EXPECT_TRUE(HasText(drawing, f.figures.note));
+  EXPECT_TRUE(
+      HasText(drawing, "Weryfikacja narzędzia pomiarami w wykopach (pomiary.csv)"));
   // The axis 0 to 1: its top label, and no tolerance line.
   EXPECT_TRUE(HasText(drawing, "1"));
   const std::vector<std::string> lines = Lines(drawing);
