@@ -271,7 +271,7 @@ class FieldVerificationTest : public QObject {
     const QString measured_plan_erf = Cell(PlanTable(*reference), 2, "ERF");
     QVERIFY(HasDigit(measured_erf));
 
-    FakeDialogs dialogs;
+    RecordingTextDialogs dialogs;
     auto form = Computed(dialogs, QStringLiteral("ocena.csv"), Tally());
     const QString inspection_erf =
         Cell(*form->MethodsPage->MethodsTable, 2, "ERF");
@@ -285,6 +285,16 @@ class FieldVerificationTest : public QObject {
     // An anomaly not measured keeps its ERF.
     QCOMPARE(Cell(*form->MethodsPage->MethodsTable, 1, "ERF"),
              Cell(*reference->MethodsPage->MethodsTable, 1, "ERF"));
+    // Its trail says what was measured, under the trail's first line.
+    form->MethodsPage->ShowTrailOfSlot(2);
+    QCOMPARE(dialogs.texts.size(), 1);
+    const QStringList trail = dialogs.texts[0].split(QLatin1Char('\n'));
+    QVERIFY(trail.size() > 2);
+    QVERIFY2(trail[1].startsWith(QString::fromUtf8("Pomiar w wykopie")),
+             qPrintable(dialogs.texts[0]));
+    QVERIFY2(dialogs.texts[0].contains(QString::fromUtf8(
+                 "głębokość zmierzona w wykopie 3,6 mm (z inspekcji 2,4 mm)")),
+             qPrintable(dialogs.texts[0]));
 
     // Dropped, the plan and the methods are the inspection's again.
     QSignalSpy shown(form->FieldVerification, &VerificationPage::Shown);
