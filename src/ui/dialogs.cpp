@@ -20,6 +20,7 @@ namespace {
 const char kDataFileFilters[] = "txt (*.txt);;Raporty inspekcji (*.csv *.xlsx)";
 const char kPreviousRunFilters[] =
     "Raporty inspekcji (*.csv *.xlsx);;txt (*.txt)";
+const char kFieldFileFilter[] = "Pomiary z wykopów (*.csv *.xlsx)";
 
 }  // namespace
 
@@ -38,6 +39,30 @@ std::optional<QString> TDialogs::ChoosePreviousRun(QWidget* parent) {
   if (path.isEmpty()) return std::nullopt;
   last_folder_ = QFileInfo(path).absolutePath();
   return path;
+}
+
+std::optional<QString> TDialogs::ChooseFieldFile(QWidget* parent) {
+  QString path = QFileDialog::getOpenFileName(
+      parent, QString::fromUtf8("Pomiary z wykopów"), last_folder_,
+      QString::fromUtf8(kFieldFileFilter));
+  if (path.isEmpty()) return std::nullopt;
+  last_folder_ = QFileInfo(path).absolutePath();
+  return path;
+}
+
+bool TDialogs::ConfirmReplace(QWidget* parent, const QString& path) {
+  QMessageBox box(QMessageBox::Question, QString::fromUtf8("Zastąpić plik?"),
+                  QString::fromUtf8("Plik %1 już istnieje. Zastąpić go?")
+                      .arg(path),
+                  QMessageBox::NoButton, parent);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* yes = box.addButton(QStringLiteral("Tak"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("Nie"), QMessageBox::NoRole);
+  // Replacing what a crew may have filled in is never the default.
+  box.setDefaultButton(no);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 std::optional<QString> TDialogs::ChooseWorkbookFile(QWidget* parent,

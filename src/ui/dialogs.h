@@ -38,6 +38,17 @@ class TDialogs {
   virtual std::optional<QString> ChooseWorkbookFile(QWidget* parent,
                                                     const QString& suggested);
 
+  // The open dialog for what the crews measured in the excavations (the
+  // measurement sheet filled in, or any table with its columns), titled
+  // "Pomiary z wykopów", filter "Pomiary z wykopów (*.csv *.xlsx)", in the
+  // last folder used. nullopt when the user cancels.
+  virtual std::optional<QString> ChooseFieldFile(QWidget* parent);
+
+  // Asks whether the existing file `path` is to be replaced, in a box
+  // titled "Zastąpić plik?" with the buttons "Tak" and "Nie" ("Nie" the
+  // default): true for "Tak".
+  virtual bool ConfirmReplace(QWidget* parent, const QString& path);
+
   // Asks for the pipe's outside diameter [mm] of the vendor's report
   // `file`, which gives none, in a field that starts empty and takes the
   // comma or the point: a number from 1 to 10 000, or nullopt when the user

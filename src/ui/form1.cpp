@@ -39,6 +39,7 @@
 #include "ui/mask_edit.h"
 #include "ui/methods_page.h"
 #include "ui/string_grid.h"
+#include "ui/verification_page.h"
 
 // Resources of a static library are registered by name, outside any
 // namespace.
@@ -246,17 +247,26 @@ void TForm1::SetupPages() {
       [this](int slot) -> std::optional<TrailTolerance> {
         if (!RepairPlan->plan()) RepairPlan->Recompute();
         if (!RepairPlan->plan()) return std::nullopt;
-        return TrailToleranceOf(job(), *RepairPlan->plan(), slot);
+        return TrailToleranceOf(RepairPlan->PlannedJob(), *RepairPlan->plan(),
+                                slot);
       });
   MethodsPage->SetPartATrail([this](int slot) -> std::string {
     if (!RepairPlan->plan()) RepairPlan->Recompute();
     const auto& plan = RepairPlan->plan();
     if (!plan) return {};
-    return ExplainPartA(job(), *plan, plan->part_a, slot,
+    return ExplainPartA(RepairPlan->PlannedJob(), *plan, plan->part_a, slot,
                         LocaleSeparator());
   });
   RunsComparison = new ComparisonPage(job(), *dialogs_, PageControl1);
   PageControl1->addTab(RunsComparison, QString::fromUtf8("porównanie"));
+  FieldVerification = new VerificationPage(PageControl1);
+  PageControl1->addTab(FieldVerification, QStringLiteral("weryfikacja"));
+  // The measurements loaded on "plan napraw": "metody" shows the job
+  // assessed with them, "weryfikacja" the verification.
+  connect(RepairPlan, &PlanPage::FieldChanged, this, [this] {
+    MethodsPage->SetField(RepairPlan->field());
+    FieldVerification->Show(RepairPlan->field());
+  });
   // The basis chosen on "metody" plans the repairs too.
   connect(MethodsPage, &TMethodsPage::BasisChanged, RepairPlan,
           &PlanPage::SetBasis);
@@ -358,6 +368,7 @@ void TForm1::FormCreate() {
   MethodsPage->SmysChanged(FieldValue(MaskEdit2));
   RunsComparison->SetDecimal(locale_separator_);
   RepairPlan->SetDecimal(locale_separator_);
+  FieldVerification->SetDecimal(locale_separator_);
 }
 
 void TForm1::FitToControls() {
@@ -478,6 +489,8 @@ void TForm1::OpenDataFile() {
 void TForm1::NewJobLoaded() {
   LeaveJointValues();
   RunsComparison->JobReplaced();
+  // The measurements were of the anomalies of the file before.
+  RepairPlan->DropField();
   RepairPlan->JobChanged();
 }
 

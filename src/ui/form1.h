@@ -36,6 +36,7 @@ class TImage;
 class TMaskEdit;
 class TMethodsPage;
 class TStringGrid;
+class VerificationPage;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -91,6 +92,9 @@ class TForm1 : public QWidget {
   // "porównanie", the seventh: the job against the previous run of its
   // line, whose measured rates the repair plan then uses.
   ComparisonPage* RunsComparison;
+  // "weryfikacja", the eighth: the run verified against the crews'
+  // measurements loaded on "plan napraw".
+  VerificationPage* FieldVerification;
 
  public slots:
   void SpeedButton1Click();

@@ -409,6 +409,12 @@ void TMethodsPage::SetTolerance(const ToleranceSettings& tolerance) {
   if (computed_) FillRows();
 }
 
+void TMethodsPage::SetField(std::shared_ptr<const FieldReassessment> field) {
+  if (field == field_) return;
+  field_ = std::move(field);
+  if (computed_) FillRows();
+}
+
 namespace {
 
 // The cell "Klaster" of `row`, holding defect `slot`: the cluster's number,
@@ -441,6 +447,16 @@ void PutClusterCell(Rows& rows, int row, int slot, const Job& job,
 TMethodsPage::RowsOutcome TMethodsPage::MakeRows(const RowsRequest& in) {
   RowsOutcome out;
   out.request = in.request;
+  // A defect's tolerance: the one the field set (a measured anomaly's, a
+  // widened one) where it set one, else the settings'.
+  const auto tolerance_of = [&in](const TDefect& defect, int slot) {
+    if (in.field) {
+      const auto& set = in.field->tolerance_of_slot;
+      const std::size_t i = static_cast<std::size_t>(slot - 1);
+      if (i < set.size() && set[i]) return *set[i];
+    }
+    return ToleranceOf(defect, in.tolerance);
+  };
   try {
     const Job& job = *in.job;
     out.sets = AssessJobMethods(job, in.smts);
@@ -491,7 +507,7 @@ TMethodsPage::RowsOutcome TMethodsPage::MakeRows(const RowsRequest& in) {
       std::optional<double> poe;
       PartAResult part_a;
       try {
-        const DefectTolerance own = ToleranceOf(defect, in.tolerance);
+        const DefectTolerance own = tolerance_of(defect, slot);
         part_a = AssessPartA(
             input, DepthSd(own.tolerance_mm, in.tolerance.certainty),
             in.part_a, /*allowables=*/false);
@@ -574,7 +590,8 @@ void TMethodsPage::FillRows() {
   // of a request overtaken meanwhile are dropped.
   RowsRequest in;
   in.request = ++request_;
-  in.job = std::make_shared<const Job>(job_);
+  in.job = field_ ? field_->assessed : std::make_shared<const Job>(job_);
+  in.field = field_;
   in.smts = UserSmts();
   in.basis = basis_;
   in.tolerance = tolerance_;
@@ -727,8 +744,15 @@ void TMethodsPage::ShowTrail(int row) {
 void TMethodsPage::ShowTrailOfSlot(int slot) {
   if (slot < 1 || slot > static_cast<int>(sets_.size())) return;
   std::string trail =
-      ExplainDefect(job_, slot, decimal_, UserSmts(),
+      ExplainDefect(ShownJob(), slot, decimal_, UserSmts(),
                     cluster_of_ ? cluster_of_(slot) : std::nullopt, basis_);
+  if (field_) {
+    // What the field changed stands under the trail's first line, as the
+    // batch command's --explain prints it.
+    const std::string field = ExplainField(*field_, job_, slot, decimal_);
+    const std::size_t end = trail.find('\n');
+    trail.insert(end == std::string::npos ? trail.size() : end + 1, field);
+  }
   if (tolerance_trail_) {
     if (const auto tolerance = tolerance_trail_(slot)) {
       trail += ExplainTolerance(*tolerance, decimal_);
@@ -737,7 +761,7 @@ void TMethodsPage::ShowTrailOfSlot(int slot) {
   if (part_a_trail_) trail += part_a_trail_(slot);
   dialogs_.ShowText(this,
                     QString::fromUtf8("tok obliczeń: wada nr %1")
-                        .arg(job_.Defects[slot].Nr),
+                        .arg(ShownJob().Defects[slot].Nr),
                     QString::fromStdString(trail));
 }
 

@@ -65,6 +65,7 @@
 #include "methods/methods.h"
 #include "methods/tolerance_trail.h"
 #include "methods/trail.h"
+#include "planning/field_reassessment.h"
 #include "planning/tolerance_plan.h"
 #include "ui/result_table.h"
 
@@ -108,6 +109,12 @@ class TMethodsPage : public QWidget {
   // The sizing tolerance the rows' ERF at tolerance and PoE use; refills
   // the rows once computed.
   void SetTolerance(const ToleranceSettings& tolerance);
+
+  // The run verified against the crews' measurements (null: none): the
+  // rows are then of its assessed job, each measured or widened anomaly
+  // at the tolerance the field set. Refills the rows once computed when it
+  // changes.
+  void SetField(std::shared_ptr<const FieldReassessment> field);
 
   // Where a defect's (slot's) tolerance trail comes from (the plan's);
   // its text follows the trail of ShowTrail.
@@ -199,6 +206,8 @@ class TMethodsPage : public QWidget {
   struct RowsRequest {
     int request = 0;
     std::shared_ptr<const Job> job;
+    // With measurements: the verification whose assessed job `job` is.
+    std::shared_ptr<const FieldReassessment> field;
     std::optional<double> smts;
     AssessmentBasis basis = AssessmentBasis::kLowest;
     ToleranceSettings tolerance;
@@ -228,7 +237,11 @@ class TMethodsPage : public QWidget {
   // A new job or computation: no cluster known until asked.
   void ForgetClusters();
 
+  // The job the rows are of: the assessed one with measurements.
+  const Job& ShownJob() const { return field_ ? *field_->assessed : job_; }
+
   const Job& job_;
+  std::shared_ptr<const FieldReassessment> field_;
   TDialogs& dialogs_;
   char decimal_ = '.';
   bool user_smts_ = false;  // the field holds what the user typed

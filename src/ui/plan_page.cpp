@@ -42,8 +42,10 @@
 #include "methods/names.h"
 #include "planning/dig_sheets.h"
 #include "planning/job_workbook.h"
+#include "planning/measurement_sheet.h"
 #include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
+#include "ui/error_report.h"
 #include "ui/result_table.h"
 
 namespace tubalis {
@@ -302,6 +304,17 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   write_->setObjectName(QStringLiteral("PlanWriteWorkbook"));
   sheets_ = new QPushButton(QString::fromUtf8("Karty wykopów (PDF)"), this);
   sheets_->setObjectName(QStringLiteral("PlanWriteDigSheets"));
+  load_field_ = new QPushButton(QString::fromUtf8("Wczytaj pomiary"), this);
+  load_field_->setObjectName(QStringLiteral("PlanLoadField"));
+  load_field_->setToolTip(QString::fromUtf8(
+      "pomiary z wykopów (CSV lub XLSX, np. arkusz <nazwa>-pomiary.xlsx "
+      "wypełniony w terenie): weryfikacja narzędzia i plan z głębokości "
+      "zmierzonych"));
+  drop_field_ = new QPushButton(QString::fromUtf8("Usuń pomiary"), this);
+  drop_field_->setObjectName(QStringLiteral("PlanDropField"));
+  drop_field_->setToolTip(QString::fromUtf8(
+      "plan znów z głębokości z inspekcji"));
+  drop_field_->setEnabled(false);
   message_ = new QLabel(this);
   message_->setObjectName(QStringLiteral("PlanMessage"));
   message_->setTextFormat(Qt::PlainText);
@@ -340,7 +353,13 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   page->setContentsMargins(4, 4, 4, 4);
   page->addLayout(fields);
   page->addLayout(tolerance);
-  page->addWidget(message_);
+  // The measurements' button at the message line's end: the line says
+  // what they changed.
+  auto* message_row = new QHBoxLayout();
+  message_row->addWidget(message_, 1);
+  message_row->addWidget(load_field_, 0, Qt::AlignTop);
+  message_row->addWidget(drop_field_, 0, Qt::AlignTop);
+  page->addLayout(message_row);
   page->addWidget(table_);
 
   planning_ = new QFutureWatcher<PlanOutcome>(this);
@@ -354,7 +373,7 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   for (QLineEdit* field :
        {growth_, date_, tolerance_, certainty_, target_, growth_sd_}) {
     connect(field, &QLineEdit::textChanged, this,
-            [this, field] { FieldChanged(field); });
+            [this, field] { TextChanged(field); });
     // Enter, or leaving the field, applies what it holds without waiting.
     connect(field, &QLineEdit::editingFinished, this, [this] {
       if (typing_->isActive()) Recompute();
@@ -365,6 +384,12 @@ PlanPage::PlanPage(const Job& job, QWidget* parent)
   connect(order_, &QComboBox::currentIndexChanged, this,
           [this] { Recompute(); });
   connect(sheets_, &QPushButton::clicked, this, [this] { WriteDigSheetsFile(); });
+  field_loading_ = new QFutureWatcher<FieldLoad>(this);
+  connect(field_loading_, &QFutureWatcherBase::finished, this,
+          [this] { FieldLoadFinished(); });
+  connect(load_field_, &QPushButton::clicked, this,
+          [this] { LoadFieldFile(); });
+  connect(drop_field_, &QPushButton::clicked, this, [this] { DropField(); });
 }
 
 ToleranceSettings PlanPage::ReadTolerance() const {
@@ -429,7 +454,7 @@ void PlanPage::SetDecimal(char decimal) {
                                            QLatin1Char(decimal)));
 }
 
-void PlanPage::FieldChanged(const QLineEdit* field) {
+void PlanPage::TextChanged(const QLineEdit* field) {
   if (field->isModified()) {
     typing_->start();
   } else {
@@ -448,7 +473,9 @@ void PlanPage::JobChanged() {
   stale_ = true;
   EndPlanning();
   plan_.reset();
-  if (isVisible()) Recompute();
+  // The measurements are verified again at once, seen or not: the other
+  // pages take the job assessed with them.
+  if (isVisible() || field_source_) Recompute();
 }
 
 void PlanPage::SetUserSmts(std::optional<double> smts) {
@@ -494,6 +521,12 @@ QString PlanPage::UsedValues() const {
     text += QString::fromUtf8(", rozrzut tempa ") + Number(*t.growth_sd, 3) +
             QString::fromUtf8(" mm/rok");
   }
+  if (field_) {
+    text += QString::fromUtf8(
+                ", głębokości po weryfikacji w terenie (zmierzonych "
+                "anomalii: %1)")
+                .arg(field_->records.size());
+  }
   return text;
 }
 
@@ -512,7 +545,7 @@ std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
   if (stale_ || !plan_) Recompute();
   WaitForPlan();
   if (!plan_) return std::nullopt;
-  return TrailClusterOf(job_, *plan_, slot);
+  return TrailClusterOf(PlannedJob(), *plan_, slot);
 }
 
 namespace {
@@ -528,9 +561,54 @@ bool SameRequest(const PlanSettings& a, const PlanSettings& b) {
          a.part_a.sizing == b.part_a.sizing;
 }
 
+// The measured rate of each slot for taking a field depth back to the
+// inspection date: a matched defect's (its floor included); none for a
+// defect growing at the assumed rate, which is deliberately high.
+std::function<std::optional<double>(int slot)> MeasuredRates(
+    std::shared_ptr<const JobComparison> comparison, double min_growth,
+    double default_growth) {
+  return [comparison = std::move(comparison), min_growth,
+          default_growth](int slot) -> std::optional<double> {
+    if (!comparison || comparison->error) return std::nullopt;
+    const UsedGrowth used =
+        UsedGrowthOf(*comparison, slot, min_growth, default_growth);
+    if (used.rule == GrowthRule::kDefault) return std::nullopt;
+    return used.mm_per_year;
+  };
+}
+
+// The run verified against the measurements of `source` and assessed
+// again, with the file's reading warnings before the verification's.
+FieldReassessment VerifyAgainstField(
+    const Job& job, const FieldSource& source, const PlanSettings& settings,
+    std::shared_ptr<const JobComparison> comparison, double min_growth) {
+  FieldReadOptions read;
+  read.inspection_date = settings.date;
+  FieldFile file = ReadFieldSource(job, source, read);
+  FieldSettings field_settings;
+  field_settings.file = source.path;
+  FieldReassessment field = ReassessFromField(
+      job, file, field_settings, settings.tolerance, settings.date,
+      MeasuredRates(std::move(comparison), min_growth,
+                    settings.growth_mm_per_year));
+  std::vector<std::string> warnings;
+  for (std::string& warning : file.warnings) {
+    if (std::find(field.warnings.begin(), field.warnings.end(), warning) ==
+        field.warnings.end()) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+  warnings.insert(warnings.end(), field.warnings.begin(), field.warnings.end());
+  field.warnings = std::move(warnings);
+  return field;
+}
+
 }  // namespace
 
-PlanPage::~PlanPage() { EndPlanning(); }
+PlanPage::~PlanPage() {
+  EndFieldLoading();
+  EndPlanning();
+}
 
 void PlanPage::Recompute() {
   typing_->stop();
@@ -573,6 +651,7 @@ void PlanPage::Recompute() {
   // for other values is dropped.
   if (!was_stale && plan_ && comparison_ == plan_comparison_ &&
       min_growth_ == plan_min_growth_ &&
+      field_source_ == plan_field_source_ &&
       SameRequest(settings, plan_->settings)) {
     EndPlanning();
     message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
@@ -583,6 +662,7 @@ void PlanPage::Recompute() {
   // The same values as the plan being made: it goes on.
   if (!was_stale && pending_ && comparison_ == pending_->comparison &&
       min_growth_ == pending_->min_growth &&
+      field_source_ == pending_->field_source &&
       SameRequest(settings, pending_->settings)) {
     return;
   }
@@ -597,7 +677,9 @@ void PlanPage::Recompute() {
     Refused(QString::fromUtf8(e.what()));
     return;
   }
-  if (job_.DefectCount >= kBackgroundDefects) {
+  // Measurements are read and the run verified off the window's thread,
+  // whatever the job's size.
+  if (job_.DefectCount >= kBackgroundDefects || field_source_) {
     StartPlanning(std::move(settings));
     return;
   }
@@ -608,6 +690,7 @@ void PlanPage::Recompute() {
     Refused(QString::fromUtf8(e.what()));
     return;
   }
+  SetPlanField(nullptr, nullptr);
   Show(comparison_, min_growth_);
 }
 
@@ -648,7 +731,8 @@ void PlanPage::StartPlanning(PlanSettings settings) {
   // An earlier request not yet begun is not begun at all.
   if (pending_) planning_->future().cancel();
   const int request = ++request_;
-  pending_.emplace(PendingPlan{request, settings, comparison_, min_growth_});
+  pending_.emplace(
+      PendingPlan{request, settings, comparison_, min_growth_, field_source_});
   if (!busy_) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     busy_ = true;
@@ -659,7 +743,8 @@ void PlanPage::StartPlanning(PlanSettings settings) {
   auto job = std::make_shared<const Job>(job_);
   QThreadPool::globalInstance()->start(
       [promise, job, settings = std::move(settings), smts = user_smts_,
-       comparison = comparison_, request] {
+       comparison = comparison_, min_growth = min_growth_,
+       source = field_source_, request]() mutable {
         // `comparison` lives as long as the rates that refer to it.
         if (promise->isCanceled()) {
           promise->finish();
@@ -668,15 +753,32 @@ void PlanPage::StartPlanning(PlanSettings settings) {
         PlanOutcome outcome;
         outcome.request = request;
         try {
+          std::shared_ptr<const Job> planned = job;
+          if (source) {
+            auto field = std::make_shared<const FieldReassessment>(
+                VerifyAgainstField(*job, *source, settings, comparison,
+                                   min_growth));
+            planned = field->assessed;
+            // Each measured or widened anomaly at the tolerance the field
+            // set, a measured one's life from its measurement date.
+            ApplyFieldToPlan(*field, settings);
+            outcome.field = std::move(field);
+          }
           outcome.plan = std::make_shared<JobPlan>(
-              PlanJob(*job, AssessJobMethods(*job, smts), settings));
+              PlanJob(*planned, AssessJobMethods(*planned, smts), settings));
         } catch (const std::exception& e) {
           outcome.error = e.what();
         }
         promise->addResult(std::move(outcome));
         promise->finish();
       });
-  QString text = QString::fromUtf8("Obliczanie planu…");
+  QString text =
+      !field_source_ ? QString::fromUtf8("Obliczanie planu…")
+      : field_source_ != plan_field_source_
+          ? QString::fromUtf8("Weryfikacja pomiarów z wykopów i obliczanie "
+                              "planu z głębokości ocenionych…")
+          : QString::fromUtf8("Obliczanie planu z głębokości ocenionych po "
+                              "weryfikacji w terenie…");
   if (plan_) {
     text += QString::fromUtf8(" Pokazany jest nadal ") +
             UsedValues().replace(0, 1, QLatin1Char('p')) + QLatin1Char('.');
@@ -693,12 +795,145 @@ void PlanPage::PlanningFinished() {
   if (outcome.request != pending_->request) return;  // an earlier request's
   PendingPlan made = std::move(*pending_);
   EndPlanning();
+  const bool new_field = made.field_source &&
+                         made.field_source != plan_field_source_ &&
+                         made.field_source == field_source_;
   if (!outcome.error.empty()) {
+    if (new_field) {
+      // Measurements just loaded that cannot be verified or planned are
+      // reported as a file refused: those loaded before stay.
+      announce_field_ = false;
+      field_source_ = plan_field_source_;
+      ShowFieldButton();
+      if (dialogs_) {
+        dialogs_->ShowError(window(), QStringLiteral("TUBALIS"),
+                            WithFullStop(QString::fromUtf8(outcome.error)));
+      }
+    }
     Refused(QString::fromUtf8(outcome.error));
     return;
   }
   plan_ = std::move(*outcome.plan);
+  SetPlanField(made.field_source, std::move(outcome.field));
   Show(made.comparison, made.min_growth);
+  if (announce_field_ && field_) {
+    announce_field_ = false;
+    if (dialogs_ && !field_->warnings.empty()) {
+      QStringList lines;
+      for (const std::string& warning : field_->warnings) {
+        lines.push_back(QString::fromStdString(warning));
+      }
+      dialogs_->ShowMessage(window(), QStringLiteral("ostrzeżenie"),
+                            lines.join(QLatin1Char('\n')));
+    }
+  }
+}
+
+void PlanPage::SetPlanField(std::shared_ptr<const FieldSource> source,
+                            std::shared_ptr<const FieldReassessment> field) {
+  plan_field_source_ = std::move(source);
+  if (field == field_) return;
+  field_ = std::move(field);
+  emit FieldChanged();
+}
+
+const Job& PlanPage::PlannedJob() const {
+  return field_ ? *field_->assessed : job_;
+}
+
+void PlanPage::ShowFieldButton() {
+  load_field_->setEnabled(!IsLoadingField());
+  drop_field_->setEnabled(HasField() || IsLoadingField());
+}
+
+void PlanPage::LoadFieldFile() {
+  if (!dialogs_) return;
+  const std::optional<QString> path = dialogs_->ChooseFieldFile(this);
+  if (path) LoadFieldFile(*path);
+}
+
+void PlanPage::LoadFieldFile(const QString& path) {
+  // The rows name anomalies of the job: without one there is nothing to
+  // match them with.
+  if (!job_.DataLoaded || job_.DefectCount <= 0) {
+    message_->setText(QString::fromUtf8("Brak danych: otwórz plik i oblicz."));
+    return;
+  }
+  // The file is read whole on a thread of the pool; its rows are matched
+  // with the job's anomalies once the plan is made again. A load overtaken
+  // (another file, the measurements dropped, another data file) is dropped.
+  EndFieldLoading();
+  const int request = ++field_request_;
+  loading_field_ = request;
+  auto promise = std::make_shared<QPromise<FieldLoad>>();
+  promise->start();
+  field_loading_->setFuture(promise->future());
+  const std::string name = QFile::encodeName(path).toStdString();
+  auto job = std::make_shared<const Job>(job_);
+  QThreadPool::globalInstance()->start([promise, name, job, request] {
+    FieldLoad load;
+    load.request = request;
+    try {
+      auto source = std::make_shared<FieldSource>(LoadFieldSource(name));
+      // Read once against the job, so that a file without the columns
+      // that identify an anomaly or give its depth is refused at once.
+      ReadFieldSource(*job, *source);
+      load.source = std::move(source);
+    } catch (const std::exception& e) {
+      load.error = e.what();
+    }
+    promise->addResult(std::move(load));
+    promise->finish();
+  });
+  ShowFieldButton();
+  message_->setText(QString::fromUtf8("Wczytywanie pomiarów z pliku ") + path +
+                    QString::fromUtf8("…"));
+}
+
+void PlanPage::FieldLoadFinished() {
+  if (!loading_field_ || !field_loading_->future().isValid() ||
+      field_loading_->future().resultCount() == 0) {
+    return;
+  }
+  FieldLoad load = field_loading_->future().result();
+  if (load.request != *loading_field_) return;  // an earlier request's
+  loading_field_.reset();
+  ShowFieldButton();
+  if (!load.source) {
+    if (dialogs_) {
+      dialogs_->ShowError(window(), QStringLiteral("TUBALIS"),
+                          WithFullStop(QString::fromUtf8(load.error)));
+    }
+    // The plan shown and its measurements, if any, stay.
+    Refused(QString::fromUtf8(load.error));
+    emit FieldLoadEnded();
+    return;
+  }
+  field_source_ = std::move(load.source);
+  announce_field_ = true;
+  ShowFieldButton();
+  emit FieldLoadEnded();
+  Recompute();
+}
+
+void PlanPage::EndFieldLoading() {
+  if (loading_field_) field_loading_->future().cancel();
+  loading_field_.reset();
+}
+
+void PlanPage::DropField() {
+  EndFieldLoading();
+  const bool had = HasField() || field_;
+  field_source_.reset();
+  announce_field_ = false;
+  ShowFieldButton();
+  if (!had) return;
+  // The plan shown was of the assessed job: it goes with it.
+  stale_ = true;
+  EndPlanning();
+  plan_.reset();
+  SetPlanField(nullptr, nullptr);
+  if (isVisible()) Recompute();
 }
 
 void PlanPage::EndPlanning() {
@@ -753,6 +988,9 @@ struct Line {
 
 void PlanPage::Fill() {
   const JobPlan& plan = *plan_;
+  // The plan's own job: with measurements the assessed one, its depths
+  // the measured and corrected ones.
+  const Job& job = PlannedJob();
   const int repaired = static_cast<int>(plan.repaired.size());
   table_->Clear(static_cast<int>(plan.repair_order.size()) +
                 (repaired > 0 ? repaired + 1 : 0));
@@ -781,7 +1019,7 @@ void PlanPage::Fill() {
     std::optional<double> from_marker;
     if (at.marker_upstream) {
       const std::string& description =
-          job_.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
+          job.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
               .Description;
       marker = QString::fromStdString(
           PlainVendorText(description, kDescriptionCellBytes));
@@ -813,7 +1051,7 @@ void PlanPage::Fill() {
         FixedCell(at.to_upstream_weld_m, 3, decimal_),
         TextCell(marker),
         FixedCell(from_marker, 3, decimal_),
-        TextCell(RegionsText(job_, line.regions)),
+        TextCell(RegionsText(job, line.regions)),
         TextCell(line.applied ? QString::fromUtf8("tak")
                               : QString::fromUtf8("nie ma zastosowania"))};
     for (int column = 0; column < kColumns; ++column) {
@@ -838,11 +1076,11 @@ void PlanPage::Fill() {
       table_->SetBackground(row, kBasis, QBrush(kBasisNotApplied));
     }
   };
-  const auto defect_number = [this](int slot) {
-    const int nr = job_.Defects[slot].Nr;
+  const auto defect_number = [&job](int slot) {
+    const int nr = job.Defects[slot].Nr;
     return NumberCell(QString::number(nr), nr);
   };
-  const auto cluster_cells = [this, &plan](int cluster, Line& line) {
+  const auto cluster_cells = [&job, &plan](int cluster, Line& line) {
     if (cluster < 0) return;
     // Numbered as in the workbook's sheet "klastry".
     line.cluster = NumberCell(QString::number(cluster + 1), cluster + 1.0);
@@ -850,7 +1088,7 @@ void PlanPage::Fill() {
     for (const int slot :
          plan.clusters[static_cast<std::size_t>(cluster)].member_slots) {
       if (!members.isEmpty()) members += QStringLiteral(", ");
-      members += QString::number(job_.Defects[slot].Nr);
+      members += QString::number(job.Defects[slot].Nr);
     }
     line.members = QString::fromUtf8("Klaster %1: wady %2")
                        .arg(cluster + 1)
@@ -859,7 +1097,7 @@ void PlanPage::Fill() {
   int row = 0;
   for (const RepairItem& item : plan.repair_order) {
     Line line;
-    const PlanEntry entry = EntryOf(job_, plan, item);
+    const PlanEntry entry = EntryOf(job, plan, item);
     if (item.is_cluster) {
       const ClusterPlan& c = plan.clusters[static_cast<std::size_t>(item.index)];
       line.key = c.member_slots.front();
@@ -871,7 +1109,7 @@ void PlanPage::Fill() {
       line.life = &c.life;
       line.rated = c.member_slots;
     } else {
-      const TDefect& d = job_.Defects[item.index];
+      const TDefect& d = job.Defects[item.index];
       const std::size_t i = static_cast<std::size_t>(item.index - 1);
       line.key = item.index;
       line.position = d.Position;
@@ -882,7 +1120,7 @@ void PlanPage::Fill() {
       line.rated = {item.index};
     }
     line.number = defect_number(line.key);
-    line.first = &job_.Defects[line.key];
+    line.first = &job.Defects[line.key];
     line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal_);
     line.lead_slot = entry.lead_slot;
     line.applied = entry.basis_applied;
@@ -905,7 +1143,7 @@ void PlanPage::Fill() {
     table_->SetSection(row, QString::fromUtf8("pod naprawą"));
     ++row;
     for (const int slot : plan.repaired) {
-      const TDefect& d = job_.Defects[slot];
+      const TDefect& d = job.Defects[slot];
       const std::size_t i = static_cast<std::size_t>(slot - 1);
       Line line;
       line.key = slot;
@@ -1017,10 +1255,18 @@ bool PlanPage::WriteWorkbookFile() {
         "Skoroszyt nie może zastąpić pliku danych: wybierz inną nazwę."));
     return false;
   }
+  // The sheets read what they are made of while the file is written, and
+  // a plan made meanwhile replaces the page's: they hold their own. With
+  // measurements the workbook is of the assessed job, with the sheet
+  // "weryfikacja".
+  const std::shared_ptr<const FieldReassessment> field = field_;
+  const auto plan = std::make_shared<const JobPlan>(*plan_);
+  const std::shared_ptr<const JobComparison> comparison = plan_comparison_;
+  const Job& job = field ? *field->assessed : job_;
   std::vector<Sheet> sheets;
   try {
-    sheets = PlanWorkbookSheets(job_, *plan_,
-                                {plan_comparison_.get(), plan_min_growth_});
+    sheets = PlanWorkbookSheets(
+        job, *plan, {comparison.get(), plan_min_growth_, field.get()});
   } catch (const Error& e) {
     message_->setText(QString::fromUtf8(e.what()));
     return false;
@@ -1055,6 +1301,10 @@ bool PlanPage::WriteDigSheetsFile() {
     return false;
   }
   DigSheetOptions options;
+  const QString sheet_path =
+      QFile::decodeName(MeasurementSheetPath(job_.DataFileName).c_str());
+  QString sheet_note;
+  const bool with_sheet = MayWriteMeasurementSheet(sheet_path, sheet_note);
   // The sheets are drawn on a thread of their own from copies of the job
   // and the plan shown: a page for every excavation of a large job takes a
   // while, the window stays responsive meanwhile, and a plan made again in
@@ -1063,28 +1313,68 @@ bool PlanPage::WriteDigSheetsFile() {
   sheets_->setEnabled(false);
   std::size_t written = 0;
   std::string error;
+  std::string sheet_error;
   {
-    auto job = std::make_shared<const Job>(job_);
+    auto job = std::make_shared<const Job>(PlannedJob());
+    // The measurement sheet gives the crews the inspection's own sizes.
+    auto inspection = with_sheet && field_ ? std::make_shared<const Job>(job_)
+                                           : job;
     // The plan's rates may refer to its comparison: it lives as long.
     auto plan = std::make_shared<const JobPlan>(*plan_);
-    RunBesideTheWindow(
-        [job, plan, comparison = plan_comparison_, &options, &written, &error] {
-          try {
-            written = WriteDigSheets(*job, *plan, options).size();
-          } catch (const std::exception& e) {
-            error = e.what();
-          }
-        });
+    RunBesideTheWindow([job, inspection, plan, comparison = plan_comparison_,
+                        &options, with_sheet, &written, &error, &sheet_error] {
+      std::vector<std::size_t> entries;
+      try {
+        entries = WriteDigSheets(*job, *plan, options);
+        written = entries.size();
+      } catch (const std::exception& e) {
+        error = e.what();
+        return;
+      }
+      if (!with_sheet) return;
+      try {
+        WriteMeasurementSheet(*inspection, *plan, entries);
+      } catch (const std::exception& e) {
+        sheet_error = e.what();
+      }
+    });
   }
   sheets_->setEnabled(true);
   if (!error.empty()) {
     message_->setText(QString::fromUtf8(error));
     return false;
   }
-  message_->setText(QString::fromUtf8("Zapisano ") +
-                    QString::fromStdString(DigSheetsPath(job_.DataFileName)) +
-                    QString::fromUtf8(" (wykopów: ") + QString::number(written) +
-                    QStringLiteral(")"));
+  if (!sheet_error.empty()) sheet_note = QString::fromUtf8(sheet_error);
+  // The count of excavations closes the line, as without the sheet.
+  const QString sheets =
+      QString::fromStdString(DigSheetsPath(job_.DataFileName)) +
+      QString::fromUtf8(" (wykopów: ") + QString::number(written) +
+      QStringLiteral(")");
+  if (with_sheet && sheet_error.empty()) {
+    message_->setText(QString::fromUtf8("Zapisano ") + sheet_path +
+                      QString::fromUtf8(" i ") + sheets);
+  } else {
+    message_->setText(sheet_note + QString::fromUtf8(" Zapisano ") + sheets);
+  }
+  return true;
+}
+
+// The sheet goes beside the excavation sheets; a sheet there may hold
+// what a crew already wrote, so it is replaced only when the user says so,
+// and never where it is the file the measurements were read from.
+bool PlanPage::MayWriteMeasurementSheet(const QString& path, QString& note) {
+  const QFileInfo sheet(path);
+  if (field_source_ &&
+      sheet == QFileInfo(QFile::decodeName(field_source_->path.c_str()))) {
+    note = QString::fromUtf8("Arkusza pomiarów ") + path +
+           QString::fromUtf8(" nie zapisano: to plik wczytanych pomiarów.");
+    return false;
+  }
+  if (sheet.exists() && dialogs_ && !dialogs_->ConfirmReplace(this, path)) {
+    note = QString::fromUtf8("Arkusza pomiarów ") + path +
+           QString::fromUtf8(" nie zastąpiono.");
+    return false;
+  }
   return true;
 }
 

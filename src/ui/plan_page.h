@@ -23,6 +23,13 @@
 // [mm/rok]" (empty: a measured rate's own, 0 for an assumed one), and the
 // combo box "kolejność" (trwałość / PoE). Each field takes a comma or a
 // point; a value refused leaves the plan shown and says why.
+//
+// The button "Wczytaj pomiary" reads what the crews measured in the
+// excavations (LoadFieldFile): the run is verified against it and the
+// plan made of the assessed job (the measured anomalies at their measured
+// size, the others corrected where the verification says so), until the
+// button beside it, "Usuń pomiary", drops the measurements or another data
+// file is opened.
 #ifndef TUBALIS_UI_PLAN_PAGE_H_
 #define TUBALIS_UI_PLAN_PAGE_H_
 
@@ -36,6 +43,8 @@
 
 #include "compare/job_comparison.h"
 #include "job/job.h"
+#include "planning/field_reassessment.h"
+#include "planning/field_source.h"
 #include "planning/job_plan.h"
 
 class QComboBox;
@@ -103,9 +112,40 @@ class PlanPage : public QWidget {
 
   // The button "Karty wykopów (PDF)": writes <stem>-wykopy.pdf of the plan
   // shown (its rule, rate, date and basis; plan order whatever the table's
-  // sorting), the entries with ERF at least 1 or a life of at most 5 years;
-  // false with the reason in the message line when it cannot be written.
+  // sorting), the entries with ERF at least 1 or a life of at most 5 years,
+  // and beside it the crews' measurement sheet <stem>-pomiary.xlsx of the
+  // same excavations. An existing sheet is replaced only when the user
+  // confirms (with dialogs), and never where it is the field file loaded;
+  // the message line says so. False with the reason in the message line
+  // when the sheets cannot be written.
   bool WriteDigSheetsFile();
+
+  // The button "Wczytaj pomiary": the field file chosen in the dialogs
+  // (SetDialogs) is read on a worker, the window answering meanwhile; then
+  // the plan is made again, verified against it (FieldChanged). A file
+  // that cannot be read is reported in the error box and the measurements
+  // loaded before, if any, stay; the warnings of a file read are shown in
+  // the box "ostrzeżenie". Measurements loaded before are replaced once
+  // the new file is read. The button "Usuń pomiary" beside it, enabled
+  // while measurements are loaded, drops them (DropField).
+  void LoadFieldFile();
+  // Reads `path` as the field file, as LoadFieldFile does once chosen.
+  void LoadFieldFile(const QString& path);
+  // The measurements are dropped: the plan of the inspection's depths.
+  void DropField();
+  // A field file is being read.
+  bool IsLoadingField() const { return loading_field_.has_value(); }
+  // Whether measurements are loaded (their plan made or being made).
+  bool HasField() const { return field_source_ != nullptr; }
+
+  // The verification and re-assessment the plan shown was made with; null
+  // without measurements.
+  const std::shared_ptr<const FieldReassessment>& field() const {
+    return field_;
+  }
+  // The job the plan shown was made of: with measurements the assessed
+  // one, else the page's.
+  const Job& PlannedJob() const;
 
   // Plans with the assessment basis chosen on the page "metody";
   // recomputes when it changes.
@@ -144,6 +184,10 @@ class PlanPage : public QWidget {
  signals:
   // The tolerance fields took new valid values (tolerance()).
   void ToleranceChanged();
+  // The verification the plan shown was made with changed (field()).
+  void FieldChanged();
+  // A field file's reading ended, read or refused.
+  void FieldLoadEnded();
 
  public:
   // The comparison the plan shown was made with; null for none.
@@ -177,7 +221,17 @@ class PlanPage : public QWidget {
   QString Number(double value, int digits) const;
   // A field's text changed: typed, it waits for the pause; set by the
   // program, it applies now.
-  void FieldChanged(const QLineEdit* field);
+  void TextChanged(const QLineEdit* field);
+  // The field file read on the worker is taken, unless dropped.
+  void FieldLoadFinished();
+  void EndFieldLoading();
+  void ShowFieldButton();
+  // plan_ was made with `source` and its verification `field`.
+  void SetPlanField(std::shared_ptr<const FieldSource> source,
+                    std::shared_ptr<const FieldReassessment> field);
+  // The sheet the crews fill in, beside the excavation sheets; false with
+  // the reason in `note` where it is not written.
+  bool MayWriteMeasurementSheet(const QString& path, QString& note);
 
   const Job& job_;
   QComboBox* rule_;
@@ -194,6 +248,8 @@ class PlanPage : public QWidget {
   std::vector<QStringList> widest_;
   QPushButton* write_;
   QPushButton* sheets_;
+  QPushButton* load_field_;
+  QPushButton* drop_field_;
   QLabel* message_;
   QTimer* typing_;
   TDialogs* dialogs_ = nullptr;
@@ -210,11 +266,31 @@ class PlanPage : public QWidget {
   std::shared_ptr<const JobComparison> plan_comparison_;
   double plan_min_growth_ = kDefaultMinGrowth;
 
+  // The field file loaded, and the one plan_ was made with (null: none);
+  // the verification and re-assessment of plan_.
+  std::shared_ptr<const FieldSource> field_source_;
+  std::shared_ptr<const FieldSource> plan_field_source_;
+  std::shared_ptr<const FieldReassessment> field_;
+  // The warnings of the field file loaded last are yet to be shown.
+  bool announce_field_ = false;
+
+  // A field file read off the window's thread.
+  struct FieldLoad {
+    int request = 0;
+    std::shared_ptr<const FieldSource> source;  // null when refused
+    std::string error;
+  };
+  QFutureWatcher<FieldLoad>* field_loading_;
+  int field_request_ = 0;
+  std::optional<int> loading_field_;  // the request being read
+
   // A plan made off the window's thread, for request `request`.
   struct PlanOutcome {
     int request = 0;
     std::shared_ptr<JobPlan> plan;  // null when it failed
     std::string error;
+    // With measurements: the verification the plan was made of.
+    std::shared_ptr<const FieldReassessment> field;
   };
   // What the plan being made was asked with.
   struct PendingPlan {
@@ -222,6 +298,7 @@ class PlanPage : public QWidget {
     PlanSettings settings;
     std::shared_ptr<const JobComparison> comparison;
     double min_growth = kDefaultMinGrowth;
+    std::shared_ptr<const FieldSource> field_source;
   };
   QFutureWatcher<PlanOutcome>* planning_;
   int request_ = 0;  // the number of the latest request

@@ -106,7 +106,7 @@ void ExpectTidyLayout(TForm1& form) {
 // comparison with the previous run.
 constexpr const char* kPageNames[] = {
     "liczby", "wady krótkie", "wady długie", "zapisane",
-    "metody", "plan napraw",  "porównanie"};
+    "metody", "plan napraw",  "porównanie", "weryfikacja"};
 constexpr int kPageCount = static_cast<int>(std::size(kPageNames));
 
 class FormTest : public QObject {

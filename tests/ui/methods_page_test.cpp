@@ -101,14 +101,15 @@ class MethodsPageTest : public QObject {
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(81)));
     QTemporaryDir dir;
     OpenExample(form, dir);
-    // The fifth page stands after the four from the start (the plan and the
-    // comparison after it), hidden with them until the first computation.
-    QCOMPARE(form.PageControl1->count(), 7);
+    // The fifth page stands after the four from the start (the plan, the
+    // comparison and the verification after it), hidden with them until
+    // the first computation.
+    QCOMPARE(form.PageControl1->count(), 8);
     form.Button1->click();
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
-    QCOMPARE(form.PageControl1->count(), 7);
+    QCOMPARE(form.PageControl1->count(), 8);
     QCOMPARE(form.PageControl1->tabText(4), QStringLiteral("metody"));
     QCOMPARE(form.PageControl1->widget(4),
              static_cast<QWidget*>(form.MethodsPage));
@@ -118,7 +119,7 @@ class MethodsPageTest : public QObject {
     // Computing again adds no page.
     form.Button1->click();
     WaitForMethods(form);
-    QCOMPARE(form.PageControl1->count(), 7);
+    QCOMPARE(form.PageControl1->count(), 8);
   }
 
   void RowsHoldTheMethodsOfTheExample() {
@@ -165,7 +166,7 @@ class MethodsPageTest : public QObject {
     QCOMPARE(Cell(form, 0, Column(form, GoverningTitle())),
              QString::fromLatin1(names[lowest]));
     // The job's own results are untouched by the page.
-    QCOMPARE(form.PageControl1->count(), 7);
+    QCOMPARE(form.PageControl1->count(), 8);
   }
 
   void MarksRowsWhoseGoverningErfReachesOne() {

@@ -67,6 +67,20 @@ class FakeDialogs : public TDialogs {
     if (answer.isNull()) return std::nullopt;
     return answer;
   }
+  std::optional<QString> ChooseFieldFile(QWidget*) override {
+    if (field_files.empty()) return std::nullopt;
+    const QString answer = field_files.front();
+    field_files.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+  }
+  bool ConfirmReplace(QWidget*, const QString& path) override {
+    replace_asked.push_back(path);
+    if (replace_answers.empty()) return true;
+    const bool answer = replace_answers.front();
+    replace_answers.pop_front();
+    return answer;
+  }
   void ShowMessage(QWidget*, const QString& caption,
                    const QString& text) override {
     boxes.push_back({caption, text, false});
@@ -89,6 +103,12 @@ class FakeDialogs : public TDialogs {
   // The workbook's file: the suggestion when empty, a null QString cancels.
   std::deque<QString> workbook_files;
   QStringList workbook_suggested;
+  // The field file chosen; a null QString cancels.
+  std::deque<QString> field_files;
+  // Whether an existing file is replaced: yes when empty; and the files
+  // asked about, in order.
+  std::deque<bool> replace_answers;
+  QStringList replace_asked;
   std::deque<std::optional<double>> diameters;  // nullopt: the user cancels
   QStringList diameter_asked_for;               // the files asked about
   std::vector<ShownBox> boxes;
