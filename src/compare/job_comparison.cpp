@@ -270,19 +270,25 @@ JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
       previous["weld_matches"] = WeldMatchesJson(comparison.weld_matches);
     }
     top["previous"] = std::move(previous);
-    Json matches = Json::array();
-    for (const JobMatch& m : comparison.matches) {
-      Json match = Json::object();
-      match["previous_row"] = m.previous_row;
-      match["source_row"] = m.source_row;
-      match["confidence"] = m.confidence;
-      match["growth_mm_per_year"] = m.growth.depth_mm_per_year;
-      match["length_growth_mm_per_year"] = m.growth.length_mm_per_year;
-      matches.push_back(std::move(match));
-    }
-    top["matches"] = std::move(matches);
-    top["not_found_again"] = comparison.not_found_again;
+    // One element per matched anomaly and per anomaly not found again: on
+    // a long line hundreds of thousands, written as the file is, below.
+    top["matches"] = Json::array();
+    top["not_found_again"] = Json::array();
   };
+  additions.arrays["matches"] = {
+      comparison.matches.size(), [&comparison](size_t index, Json& match) {
+        const JobMatch& m = comparison.matches[index];
+        match["previous_row"] = m.previous_row;
+        match["source_row"] = m.source_row;
+        match["confidence"] = m.confidence;
+        match["growth_mm_per_year"] = m.growth.depth_mm_per_year;
+        match["length_growth_mm_per_year"] = m.growth.length_mm_per_year;
+      }};
+  additions.arrays["not_found_again"] = {
+      comparison.not_found_again.size(),
+      [&comparison](size_t index, Json& row) {
+        row = comparison.not_found_again[index];
+      }};
   additions.defect = [&comparison, min_growth, default_growth](int slot,
                                                                Json& defect) {
     const JobMatch* match = comparison.MatchOf(slot);

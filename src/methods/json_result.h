@@ -24,9 +24,10 @@ namespace tubalis {
 // An array of the top object made element by element as the file is
 // written (the plan's lines, the clusters: one per defect of a long line),
 // so that the document never holds it whole: `job` sets the member to an
-// empty array where it stands among the others, and `fill` sets the
-// members of element `index` (0-based) of `count`, on an object that is
-// null at the first hook of the chain.
+// empty array where it stands among the others, and `fill` sets element
+// `index` (0-based) of `count`: the members of an object, or the value
+// itself (a row number), on a value that is null at the first hook of the
+// chain.
 struct JsonArrayAddition {
   size_t count = 0;
   std::function<void(size_t index, nlohmann::ordered_json& element)> fill;

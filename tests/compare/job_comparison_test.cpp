@@ -331,6 +331,16 @@ TEST(ComparisonJson, MembersAtTheTopAndOnEachDefect) {
   const JsonAdditions additions = ComparisonJsonAdditions(c, 0.1, 0.4);
   nlohmann::ordered_json top = nlohmann::ordered_json::object();
   additions.job(top);
+  // The matches and the rows not found again are made element by element
+  // as the file is written, into the places the job hook keeps for them.
+  for (const auto& [key, array] : additions.arrays) {
+    ASSERT_TRUE(top.contains(key)) << key;
+    for (size_t i = 0; i < array.count; ++i) {
+      nlohmann::ordered_json element;
+      array.fill(i, element);
+      top[key].push_back(std::move(element));
+    }
+  }
   EXPECT_EQ(top.dump(),
             R"({"previous":{"file":"stary.csv","welds_matched":12,"years":3.0},)"
             R"("matches":[{"previous_row":14,"source_row":15,"confidence":0.97,)"
