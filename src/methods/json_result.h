@@ -36,9 +36,16 @@ struct JsonArrayAddition {
 struct JsonAdditions {
   std::function<void(nlohmann::ordered_json& top)> job;
   std::function<void(int slot, nlohmann::ordered_json& defect)> defect;
-  // By the member's key; a key the top object does not hold adds nothing.
+  // By the member's key, or by the path of an array deeper in the top
+  // object, its keys and indices joined by "/" ("previous/weld_matches"):
+  // a key or path where the top object holds no array adds nothing.
   std::map<std::string, JsonArrayAddition> arrays;
 };
+
+// The arrays of `additions` made whole into `top`, at the places its `job`
+// hook kept for them: the document as objects, where it is not written.
+void FillJsonArrays(const JsonAdditions& additions,
+                    nlohmann::ordered_json& top);
 
 // `first`'s members, then `second`'s, in every place (an array's count is
 // `first`'s when both give the array).
