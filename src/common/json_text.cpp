@@ -253,8 +253,8 @@ std::string JsonText(const nlohmann::ordered_json& value) {
 
 namespace {
 
-// The text of one streamed array, as the member's value at depth 1.
-void AppendStreamedArray(const JsonStreamedArray& array,
+// The text of one streamed array as a value at depth `level`.
+void AppendStreamedArray(const JsonStreamedArray& array, int level,
                          const std::function<void(std::string_view)>& emit,
                          std::string& out) {
   if (array.count == 0) {
@@ -263,23 +263,91 @@ void AppendStreamedArray(const JsonStreamedArray& array,
   }
   std::string_view separator = "[";
   for (size_t i = 0; i < array.count; ++i) {
-    AppendSeparator(separator, 2, out);
+    AppendSeparator(separator, level + 1, out);
     separator = ",";
-    AppendValue(array.element(i), 2, out);
+    AppendValue(array.element(i), level + 1, out);
     if (out.size() >= kJsonPieceBytes) {
       emit(out);
       out.clear();
     }
   }
-  AppendClose(']', 1, out);
+  AppendClose(']', level, out);
 }
 
-const JsonStreamedArray* StreamedArrayOf(
-    const std::vector<JsonStreamedArray>& arrays, const std::string& key) {
-  for (const JsonStreamedArray& array : arrays) {
-    if (array.key == key) return &array;
+// A streamed array and the steps of its path still to be taken below the
+// value being written.
+struct PendingArray {
+  const JsonStreamedArray* array;
+  size_t step;  // index into path of the next step
+  std::vector<std::string> path;
+};
+
+std::vector<std::string> PathOf(const std::string& key) {
+  std::vector<std::string> path;
+  size_t begin = 0;
+  while (true) {
+    const size_t slash = key.find('/', begin);
+    path.push_back(key.substr(begin, slash - begin));
+    if (slash == std::string::npos) return path;
+    begin = slash + 1;
   }
-  return nullptr;
+}
+
+// The arrays of `pending` whose next step is `name`, a step further on.
+std::vector<PendingArray> Below(const std::vector<PendingArray>& pending,
+                                const std::string& name) {
+  std::vector<PendingArray> below;
+  for (const PendingArray& p : pending) {
+    if (p.step < p.path.size() && p.path[p.step] == name) {
+      below.push_back(p);
+      ++below.back().step;
+    }
+  }
+  return below;
+}
+
+// `value` at depth `level`, with the streamed arrays that stand inside it:
+// a pending array whose path ends here takes the place of an empty array.
+void AppendWithStreamed(const Json& value, int level,
+                        const std::vector<PendingArray>& pending,
+                        const std::function<void(std::string_view)>& emit,
+                        std::string& out) {
+  if (pending.empty()) {
+    AppendValue(value, level, out);
+    return;
+  }
+  for (const PendingArray& p : pending) {
+    if (p.step == p.path.size() && value.is_array() && value.empty()) {
+      AppendStreamedArray(*p.array, level, emit, out);
+      return;
+    }
+  }
+  std::string_view separator;
+  const auto child = [&](const std::string& name, const Json& member) {
+    AppendSeparator(separator, level + 1, out);
+    separator = ",";
+    if (value.is_object()) {
+      AppendString(name, out);
+      out += ": ";
+    }
+    AppendWithStreamed(member, level + 1, Below(pending, name), emit, out);
+  };
+  if (value.is_object() && !value.empty()) {
+    separator = "{";
+    for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+      child(key, member);
+    }
+    AppendClose('}', level, out);
+  } else if (value.is_array() && !value.empty()) {
+    separator = "[";
+    const Json::array_t& elements = value.get_ref<const Json::array_t&>();
+    for (size_t i = 0; i < elements.size(); ++i) {
+      child(std::to_string(i), elements[i]);
+    }
+    AppendClose(']', level, out);
+  } else {
+    AppendValue(value, level, out);
+  }
 }
 
 }  // namespace
@@ -303,24 +371,26 @@ void EmitJsonTextStreamed(const nlohmann::ordered_json& head,
     AppendString(key, out);
     out += ": ";
   };
+  std::vector<PendingArray> pending;
+  for (const JsonStreamedArray& array : arrays) {
+    pending.push_back({&array, 0, PathOf(array.key)});
+  }
   const Json::object_t& members = head.get_ref<const Json::object_t&>();
   for (const auto& [key, value] : members) {
     member(key);
-    const JsonStreamedArray* streamed = StreamedArrayOf(arrays, key);
-    if (streamed != nullptr && value.is_array() && value.empty()) {
-      AppendStreamedArray(*streamed, emit, out);
-    } else {
-      AppendValue(value, 1, out);
-    }
+    AppendWithStreamed(value, 1, Below(pending, key), emit, out);
     if (out.size() >= kJsonPieceBytes) {
       emit(out);
       out.clear();
     }
   }
   for (const JsonStreamedArray& array : arrays) {
-    if (members.find(array.key) != members.end()) continue;
+    if (array.key.find('/') != std::string::npos ||
+        members.find(array.key) != members.end()) {
+      continue;
+    }
     member(array.key);
-    AppendStreamedArray(array, emit, out);
+    AppendStreamedArray(array, 1, emit, out);
   }
   if (separator == "{") {
     out += "{}";

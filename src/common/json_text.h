@@ -50,7 +50,10 @@ void EmitJsonTextWithArray(
 
 // An array member of a top object whose elements are made one at a time
 // as its text is written: element(0) .. element(count - 1), each of which
-// may return the same object, refilled.
+// may return the same object, refilled. `key` is the member's key, or the
+// path to an array deeper in the document, its steps (keys of objects,
+// indices of arrays) joined by "/": "previous/weld_matches",
+// "history/0/weld_matches".
 struct JsonStreamedArray {
   std::string key;
   size_t count = 0;
@@ -58,9 +61,10 @@ struct JsonStreamedArray {
 };
 
 // The text of JsonText for `head` in which the member of each streamed
-// array's key (an empty array in `head`, holding the member's place among
-// the others) has the streamed array's elements, and the streamed arrays
-// `head` does not name follow its members, in their order. In pieces as
+// array's key or path (an empty array in `head`, holding the member's place
+// among the others) has the streamed array's elements, and the streamed
+// arrays of a plain key `head` does not name follow its members, in their
+// order (a path `head` does not hold adds nothing). In pieces as
 // EmitJsonTextWithArray: a document of many large arrays is held neither
 // as objects nor as text.
 //   head {"a": [], "b": 1}, streamed "a" with 2.5 and "c" with null ->

@@ -348,46 +348,26 @@ struct Seed {
 // the line laid, or a tally copied, again and again) tells where it lies
 // only as far as the odometers do: of its places, the kSeedPlaces nearest
 // the same odometer reading become seeds. A line of n joints recurring r
-// times then gives at most kSeedPlaces * n seeds, each found after checking
-// about as many neighbourhoods, rather than r * n: the seed search and the
+// times then gives at most kSeedPlaces * n seeds rather than r * n: the
 // seed chain would otherwise grow with the square of the line's length.
 constexpr size_t kSeedPlaces = 3;
 
-// Of the candidate places (current joints), the kSeedPlaces nearest `at`
-// whose neighbourhoods agree, in increasing order. The nearest few are
-// checked first: where a stretch recurs, they agree and the others' ten
-// neighbours are never compared.
-template <typename Agrees>
-std::vector<int> NearestAgreeing(double at, const std::vector<double>& c,
-                                 std::vector<int>& places,
-                                 const Agrees& agrees) {
-  auto nearer = [&](int x, int y) {
-    const double dx = std::abs(c[x] - at), dy = std::abs(c[y] - at);
-    return dx != dy ? dx < dy : x < y;
-  };
-  std::vector<int> kept;
-  const size_t head = std::min(places.size(), kSeedPlaces);
-  if (places.size() > kSeedPlaces) {
-    std::nth_element(places.begin(), places.begin() + head, places.end(),
-                     nearer);
-  }
-  for (size_t k = 0; k < head; ++k) {
-    if (agrees(places[k])) kept.push_back(places[k]);
-  }
-  if (kept.size() == kSeedPlaces) {
-    std::sort(kept.begin(), kept.end());
-    return kept;
-  }
-  for (size_t k = head; k < places.size(); ++k) {
-    if (agrees(places[k])) kept.push_back(places[k]);
-  }
+// Of the agreeing places (current joints), the kSeedPlaces nearest `at`,
+// in increasing order. Every candidate's neighbourhood is compared first:
+// ten differences, cheaper than ordering the candidates by distance, which
+// on a line that does not recur are many and mostly disagree.
+void KeepNearest(double at, const std::vector<double>& c,
+                 std::vector<int>& kept) {
   if (kept.size() > kSeedPlaces) {
     std::nth_element(kept.begin(), kept.begin() + kSeedPlaces, kept.end(),
-                     nearer);
+                     [&](int x, int y) {
+                       const double dx = std::abs(c[x] - at);
+                       const double dy = std::abs(c[y] - at);
+                       return dx != dy ? dx < dy : x < y;
+                     });
     kept.resize(kSeedPlaces);
   }
   std::sort(kept.begin(), kept.end());
-  return kept;
 }
 
 std::vector<Seed> FindSeeds(const std::vector<double>& p,
@@ -406,13 +386,23 @@ std::vector<Seed> FindSeeds(const std::vector<double>& p,
     if (a > 100 || b > 100) continue;
     grid[key(cell(a), cell(b))].push_back(j);
   }
-  std::vector<int> places;
+  std::vector<int> kept;
   for (int i = kSeedReach; i + kSeedReach < np; ++i) {
     const double a = p[i + 1] - p[i], b = p[i + 2] - p[i + 1];
     if (a > 100 || b > 100 || a < 0.3 || b < 0.3) continue;
     const double ta = kSeedCell + kSeedRelative * a;
     const double tb = kSeedCell + kSeedRelative * b;
-    places.clear();
+    auto agrees = [&](int j) {
+      int agree = 0;
+      for (int d = -kSeedReach; d <= kSeedReach; ++d) {
+        if (d == 0 || d == 1) continue;
+        const double lp = p[i + d + 1] - p[i + d];
+        const double lc = c[j + d + 1] - c[j + d];
+        agree += std::abs(lc - lp) <= kSeedTolerance + kSeedRelative * lp;
+      }
+      return agree >= kSeedAgree;
+    };
+    kept.clear();
     for (int64_t x = cell(a - ta); x <= cell(a + ta); ++x) {
       for (int64_t y = cell(b - tb); y <= cell(b + tb); ++y) {
         auto found = grid.find(key(x, y));
@@ -424,23 +414,12 @@ std::vector<Seed> FindSeeds(const std::vector<double>& p,
               std::abs(c[j + 2] - c[j + 1] - b) > tb) {
             continue;
           }
-          places.push_back(j);
+          if (agrees(j)) kept.push_back(j);
         }
       }
     }
-    auto agrees = [&](int j) {
-      int agree = 0;
-      for (int d = -kSeedReach; d <= kSeedReach; ++d) {
-        if (d == 0 || d == 1) continue;
-        const double lp = p[i + d + 1] - p[i + d];
-        const double lc = c[j + d + 1] - c[j + d];
-        agree += std::abs(lc - lp) <= kSeedTolerance + kSeedRelative * lp;
-      }
-      return agree >= kSeedAgree;
-    };
-    for (int j : NearestAgreeing(p[i], c, places, agrees)) {
-      seeds.push_back({i, j});
-    }
+    KeepNearest(p[i], c, kept);
+    for (const int j : kept) seeds.push_back({i, j});
   }
   return seeds;
 }

@@ -184,19 +184,22 @@ JsonAdditions HistoryJsonAdditions(const JobComparison& comparison) {
       entry["file"] = run.file;
       entry["date"] = run.date ? Json(*run.date) : Json();
       entry["welds_matched"] = run.error ? Json() : Json(run.welds_matched);
-      Json welds = Json::array();
-      for (const JobWeldMatch& w : run.weld_matches) {
-        Json pair = Json::object();
-        pair["previous_row"] = w.previous_row;
-        pair["source_row"] = w.source_row;
-        welds.push_back(std::move(pair));
-      }
-      entry["weld_matches"] = std::move(welds);
+      // One pair per weld of the line: written as the file is, below.
+      entry["weld_matches"] = Json::array();
       if (run.error) entry["error"] = *run.error;
       history.push_back(std::move(entry));
     }
     top["history"] = std::move(history);
   };
+  for (size_t run = 0; run < comparison.history.size(); ++run) {
+    const std::vector<JobWeldMatch>& welds =
+        comparison.history[run].weld_matches;
+    additions.arrays["history/" + std::to_string(run) + "/weld_matches"] = {
+        welds.size(), [&welds](size_t index, Json& pair) {
+          pair["previous_row"] = welds[index].previous_row;
+          pair["source_row"] = welds[index].source_row;
+        }};
+  }
   additions.defect = [&comparison](int slot, Json& defect) {
     Json points = Json::array();
     const DefectGrowth* growth =

@@ -54,6 +54,9 @@ JobComparison CompareHistory(const std::vector<EarlierRun>& earlier,
 //     failed)
 //   "growth_fit": "least_squares" | "two_runs" | null
 //   "growth_fit_sd_mm_per_year": the slope's standard error, or null.
+// Each run's weld pairs are written as the file is, one at a time: the
+// history must be complete when the hooks are made, and `comparison` must
+// outlive them.
 JsonAdditions HistoryJsonAdditions(const JobComparison& comparison);
 
 }  // namespace tubalis

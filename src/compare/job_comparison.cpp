@@ -235,22 +235,6 @@ const char* GrowthRuleName(GrowthRule rule) {
   return "domyślne";
 }
 
-namespace {
-
-nlohmann::ordered_json WeldMatchesJson(
-    const std::vector<JobWeldMatch>& weld_matches) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const JobWeldMatch& w : weld_matches) {
-    nlohmann::ordered_json pair = nlohmann::ordered_json::object();
-    pair["previous_row"] = w.previous_row;
-    pair["source_row"] = w.source_row;
-    list.push_back(std::move(pair));
-  }
-  return list;
-}
-
-}  // namespace
-
 JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
                                       double min_growth,
                                       double default_growth) {
@@ -267,22 +251,35 @@ JsonAdditions ComparisonJsonAdditions(const JobComparison& comparison,
     // the anomalies.
     if (!comparison.error && (comparison.basis == AlignmentBasis::kAnomalies ||
                               !comparison.weld_matches.empty())) {
-      previous["weld_matches"] = WeldMatchesJson(comparison.weld_matches);
+      // One pair per weld of the line: written as the file is, below.
+      previous["weld_matches"] = Json::array();
     }
     top["previous"] = std::move(previous);
-    Json matches = Json::array();
-    for (const JobMatch& m : comparison.matches) {
-      Json match = Json::object();
-      match["previous_row"] = m.previous_row;
-      match["source_row"] = m.source_row;
-      match["confidence"] = m.confidence;
-      match["growth_mm_per_year"] = m.growth.depth_mm_per_year;
-      match["length_growth_mm_per_year"] = m.growth.length_mm_per_year;
-      matches.push_back(std::move(match));
-    }
-    top["matches"] = std::move(matches);
-    top["not_found_again"] = comparison.not_found_again;
+    // One element per matched anomaly and per anomaly not found again: on
+    // a long line hundreds of thousands, written as the file is, below.
+    top["matches"] = Json::array();
+    top["not_found_again"] = Json::array();
   };
+  additions.arrays["previous/weld_matches"] = {
+      comparison.weld_matches.size(),
+      [&comparison](size_t index, Json& pair) {
+        pair["previous_row"] = comparison.weld_matches[index].previous_row;
+        pair["source_row"] = comparison.weld_matches[index].source_row;
+      }};
+  additions.arrays["matches"] = {
+      comparison.matches.size(), [&comparison](size_t index, Json& match) {
+        const JobMatch& m = comparison.matches[index];
+        match["previous_row"] = m.previous_row;
+        match["source_row"] = m.source_row;
+        match["confidence"] = m.confidence;
+        match["growth_mm_per_year"] = m.growth.depth_mm_per_year;
+        match["length_growth_mm_per_year"] = m.growth.length_mm_per_year;
+      }};
+  additions.arrays["not_found_again"] = {
+      comparison.not_found_again.size(),
+      [&comparison](size_t index, Json& row) {
+        row = comparison.not_found_again[index];
+      }};
   additions.defect = [&comparison, min_growth, default_growth](int slot,
                                                                Json& defect) {
     const JobMatch* match = comparison.MatchOf(slot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -269,20 +270,59 @@ Json MethodResultJson(const MethodResult& result) {
   return out;
 }
 
+namespace {
+
+// The array at `key` (a member of `top`, or a path of keys and indices
+// joined by "/"), or null where `top` holds none there.
+const Json* ArrayAt(const Json& top, const std::string& key) {
+  const Json* at = &top;
+  size_t begin = 0;
+  while (true) {
+    const size_t slash = key.find('/', begin);
+    const std::string step = key.substr(begin, slash - begin);
+    if (at->is_object()) {
+      const auto found = at->find(step);
+      if (found == at->end()) return nullptr;
+      at = &*found;
+    } else if (at->is_array()) {
+      size_t index = 0;
+      const auto [end, error] =
+          std::from_chars(step.data(), step.data() + step.size(), index);
+      if (error != std::errc() || end != step.data() + step.size() ||
+          index >= at->size()) {
+        return nullptr;
+      }
+      at = &(*at)[index];
+    } else {
+      return nullptr;
+    }
+    if (slash == std::string::npos) break;
+    begin = slash + 1;
+  }
+  return at->is_array() ? at : nullptr;
+}
+
+}  // namespace
+
+void FillJsonArrays(const JsonAdditions& additions, Json& top) {
+  for (const auto& [key, array] : additions.arrays) {
+    // `top` is this function's to change; the walk only reads it.
+    Json* elements = const_cast<Json*>(ArrayAt(top, key));
+    if (elements == nullptr) continue;
+    for (size_t i = 0; i < array.count; ++i) {
+      Json element;
+      array.fill(i, element);
+      elements->push_back(std::move(element));
+    }
+  }
+}
+
 Json JobResultJson(const Job& job, const std::vector<MethodSet>& sets,
                    std::optional<double> user_smts,
                    const JsonAdditions& additions) {
   assert(static_cast<int>(sets.size()) == job.DefectCount);
   Json out = TopJson(job, user_smts, additions);
-  for (const auto& [key, array] : additions.arrays) {
-    if (!out.contains(key)) continue;
-    Json& elements = out[key];
-    for (size_t i = 0; i < array.count; ++i) {
-      Json element;
-      array.fill(i, element);
-      elements.push_back(std::move(element));
-    }
-  }
+  FillJsonArrays(additions, out);
   Json& defects = out["defects"] = Json::array();
   defects.get_ref<Json::array_t&>().reserve(sets.size());
   const JointValues joints(job);
@@ -312,7 +352,7 @@ void EmitJobResultText(const Job& job, const std::vector<MethodSet>& sets,
   Json element;
   std::vector<JsonStreamedArray> arrays;
   for (const auto& [key, array] : additions.arrays) {
-    if (!top.contains(key)) continue;
+    if (ArrayAt(top, key) == nullptr) continue;
     arrays.push_back(
         {key, array.count, [&element, &array](size_t i) -> const Json& {
            element = nullptr;

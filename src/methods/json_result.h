@@ -24,9 +24,10 @@ namespace tubalis {
 // An array of the top object made element by element as the file is
 // written (the plan's lines, the clusters: one per defect of a long line),
 // so that the document never holds it whole: `job` sets the member to an
-// empty array where it stands among the others, and `fill` sets the
-// members of element `index` (0-based) of `count`, on an object that is
-// null at the first hook of the chain.
+// empty array where it stands among the others, and `fill` sets element
+// `index` (0-based) of `count`: the members of an object, or the value
+// itself (a row number), on a value that is null at the first hook of the
+// chain.
 struct JsonArrayAddition {
   size_t count = 0;
   std::function<void(size_t index, nlohmann::ordered_json& element)> fill;
@@ -35,9 +36,16 @@ struct JsonArrayAddition {
 struct JsonAdditions {
   std::function<void(nlohmann::ordered_json& top)> job;
   std::function<void(int slot, nlohmann::ordered_json& defect)> defect;
-  // By the member's key; a key the top object does not hold adds nothing.
+  // By the member's key, or by the path of an array deeper in the top
+  // object, its keys and indices joined by "/" ("previous/weld_matches"):
+  // a key or path where the top object holds no array adds nothing.
   std::map<std::string, JsonArrayAddition> arrays;
 };
+
+// The arrays of `additions` made whole into `top`, at the places its `job`
+// hook kept for them: the document as objects, where it is not written.
+void FillJsonArrays(const JsonAdditions& additions,
+                    nlohmann::ordered_json& top);
 
 // `first`'s members, then `second`'s, in every place (an array's count is
 // `first`'s when both give the array).

@@ -22,6 +22,11 @@ CairoLibrary LoadCairoLibrary(const std::string& soname) {
   TUBALIS_BIND(cairo_select_font_face);
   TUBALIS_BIND(cairo_set_font_size);
   TUBALIS_BIND(cairo_text_extents);
+  TUBALIS_BIND(cairo_get_scaled_font);
+  TUBALIS_BIND(cairo_scaled_font_reference);
+  TUBALIS_BIND(cairo_scaled_font_destroy);
+  TUBALIS_BIND(cairo_scaled_font_status);
+  TUBALIS_BIND(cairo_scaled_font_text_extents);
   TUBALIS_BIND(cairo_show_text);
   TUBALIS_BIND(cairo_move_to);
   TUBALIS_BIND(cairo_line_to);

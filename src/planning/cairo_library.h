@@ -25,6 +25,11 @@ struct CairoFunctions {
   decltype(&::cairo_select_font_face) cairo_select_font_face;
   decltype(&::cairo_set_font_size) cairo_set_font_size;
   decltype(&::cairo_text_extents) cairo_text_extents;
+  decltype(&::cairo_get_scaled_font) cairo_get_scaled_font;
+  decltype(&::cairo_scaled_font_reference) cairo_scaled_font_reference;
+  decltype(&::cairo_scaled_font_destroy) cairo_scaled_font_destroy;
+  decltype(&::cairo_scaled_font_status) cairo_scaled_font_status;
+  decltype(&::cairo_scaled_font_text_extents) cairo_scaled_font_text_extents;
   decltype(&::cairo_show_text) cairo_show_text;
   decltype(&::cairo_move_to) cairo_move_to;
   decltype(&::cairo_line_to) cairo_line_to;

@@ -151,6 +151,7 @@ class Pdf {
   Pdf(const Pdf&) = delete;
   Pdf& operator=(const Pdf&) = delete;
   ~Pdf() {
+    ReleaseFonts();
     if (cr_ != nullptr) f_.cairo_destroy(cr_);
     if (surface_ != nullptr) f_.cairo_surface_destroy(surface_);
   }
@@ -161,18 +162,28 @@ class Pdf {
   }
 
   void Finish() {
+    ReleaseFonts();
     f_.cairo_destroy(cr_);
     cr_ = nullptr;
     f_.cairo_surface_finish(surface_);
     Check(f_.cairo_surface_status(surface_));
   }
 
-  // How far `utf8` advances in `face`.
+  // How far `utf8` advances in `face`, from the start of a line: the sum of
+  // its characters' advances, added up in order as cairo adds them (the
+  // sheets' font has no kerning), each character measured once per face.
+  // A sheet measures several hundred texts, most of them the same labels,
+  // digits and letters again, and asking cairo for each costs more than
+  // drawing it.
   double Width(const std::string& utf8, Face face) {
-    Font(face);
-    cairo_text_extents_t extents;
-    f_.cairo_text_extents(cr_, utf8.c_str(), &extents);
-    return extents.x_advance;
+    Advances& advances = AdvancesOf(face);
+    double width = 0;
+    for (std::size_t at = 0; at < utf8.size() && utf8[at] != '\0';) {
+      const std::optional<double> advance = CharacterAdvance(advances, utf8, at);
+      if (!advance) return MeasuredWidth(utf8, advances);
+      width += *advance;
+    }
+    return width;
   }
 
   // The longest start of `utf8`, cut at a character, that fits `width`
@@ -206,6 +217,7 @@ class Pdf {
   // Text ending at x: numbers stand right-aligned in their columns.
   void TextRight(double x, double y, const std::string& utf8, Face face) {
     const double width = Width(utf8, face);
+    Font(face);
     f_.cairo_move_to(cr_, x - width, y);
     f_.cairo_show_text(cr_, utf8.c_str());
   }
@@ -237,6 +249,13 @@ class Pdf {
   }
 
  private:
+  void ReleaseFonts() {
+    for (Advances& advances : advances_) {
+      f_.cairo_scaled_font_destroy(advances.font);
+    }
+    advances_.clear();
+  }
+
   static const CairoFunctions& Library(const std::string& final_path) {
     const CairoLibrary& library = TheCairoLibrary();
     if (!library.failure.empty()) {
@@ -253,17 +272,112 @@ class Pdf {
                   ".");
   }
 
+  // The face texts are drawn in; selected only when it changes.
   void Font(Face face) {
+    if (font_ && font_->size == face.size && font_->bold == face.bold) return;
     f_.cairo_select_font_face(
         cr_, kFont, CAIRO_FONT_SLANT_NORMAL,
         face.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     f_.cairo_set_font_size(cr_, face.size);
+    font_ = face;
+  }
+
+  // A face's font as cairo scales it and the advances of the characters
+  // measured in it so far (NaN: not yet), by code point; the few beyond
+  // the table's end in `others`.
+  static constexpr char32_t kTabled = 0x2400;  // past "…", "↑", "≥", "×"
+  struct Advances {
+    Face face;
+    cairo_scaled_font_t* font = nullptr;
+    std::vector<double> tabled;
+    std::vector<std::pair<char32_t, double>> others;
+  };
+
+  Advances& AdvancesOf(Face face) {
+    for (Advances& advances : advances_) {
+      if (advances.face.size == face.size && advances.face.bold == face.bold) {
+        return advances;
+      }
+    }
+    Font(face);
+    Advances& advances = advances_.emplace_back();
+    advances.face = face;
+    advances.font =
+        f_.cairo_scaled_font_reference(f_.cairo_get_scaled_font(cr_));
+    advances.tabled.assign(kTabled, std::nan(""));
+    return advances;
+  }
+
+  // The advance of the character at `at`, which moves past it; none where
+  // cairo would not take the bytes for a character (its UTF-8 check), or
+  // would not draw it by itself.
+  std::optional<double> CharacterAdvance(Advances& advances,
+                                         const std::string& utf8,
+                                         std::size_t& at) {
+    const std::size_t start = at;
+    const auto byte = [&utf8](std::size_t k) {
+      return static_cast<unsigned char>(utf8[k]);
+    };
+    char32_t code = byte(at);
+    std::size_t length = 1;
+    if (code >= 0x80) {
+      if (code >= 0xC2 && code <= 0xDF) {
+        length = 2;
+        code &= 0x1F;
+      } else if (code >= 0xE0 && code <= 0xEF) {
+        length = 3;
+        code &= 0x0F;
+      } else {
+        return std::nullopt;  // four bytes and invalid leads: cairo's way
+      }
+      if (start + length > utf8.size()) return std::nullopt;
+      for (std::size_t k = start + 1; k < start + length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
+        code = (code << 6) | (byte(k) & 0x3F);
+      }
+      // Overlong forms, surrogates and the non-characters from U+FDD0 on.
+      if ((length == 3 && code < 0x800) || (code >= 0xD800 && code < 0xE000) ||
+          code >= 0xFDD0) {
+        return std::nullopt;
+      }
+    }
+    at = start + length;
+    double* known = nullptr;
+    if (code < kTabled) {
+      known = &advances.tabled[code];
+    } else {
+      for (auto& [other, advance] : advances.others) {
+        if (other == code) known = &advance;
+      }
+    }
+    if (known != nullptr && !std::isnan(*known)) return *known;
+    cairo_text_extents_t extents;
+    f_.cairo_scaled_font_text_extents(
+        advances.font, utf8.substr(start, length).c_str(), &extents);
+    if (f_.cairo_scaled_font_status(advances.font) != CAIRO_STATUS_SUCCESS) {
+      return std::nullopt;
+    }
+    if (known == nullptr) {
+      known = &advances.others.emplace_back(code, 0).second;
+    }
+    *known = extents.x_advance;
+    return *known;
+  }
+
+  // `utf8` measured by cairo as a whole.
+  double MeasuredWidth(const std::string& utf8, Advances& advances) {
+    Font(advances.face);
+    cairo_text_extents_t extents;
+    f_.cairo_text_extents(cr_, utf8.c_str(), &extents);
+    return extents.x_advance;
   }
 
   const CairoFunctions& f_;
   std::string final_path_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  std::optional<Face> font_;
+  std::vector<Advances> advances_;
 };
 
 // `utf8` broken at its blanks into lines no wider than `width` (a word

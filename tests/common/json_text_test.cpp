@@ -135,6 +135,57 @@ TEST(EmitJsonTextStreamed, PutsEachArrayInItsPlaceAndTheRestLast) {
                                   "    {\"x\": null}\n  ],\n  \"n\": 1,"));
 }
 
+// Arrays deeper in the document, named by their paths, stand where their
+// placeholders do, on the line of their parent where it is written on one
+// line; long ones go out in pieces too. A path the head does not hold adds
+// nothing, and a placeholder no array names stays empty.
+TEST(EmitJsonTextStreamed, PutsArraysByPathInsideObjectsAndArrays) {
+  using Json = nlohmann::ordered_json;
+  Json head = Json::object();
+  head["previous"] = Json::object(
+      {{"file", "stary.csv"}, {"pairs", Json::array()}, {"n", 2}});
+  head["history"] = Json::array(
+      {Json::object({{"file", "a.csv"}, {"pairs", Json::array()}}),
+       Json::object({{"file", "b.csv"}, {"pairs", Json::array()}}),
+       Json::object({{"file", "c.csv"}, {"pairs", Json::array()}})});
+  head["last"] = nullptr;
+  const auto pair = [](size_t i) {
+    return Json::object({{"previous_row", i}, {"source_row", i + 5}});
+  };
+  std::vector<Json> long_list;
+  for (size_t i = 0; i < 4000; ++i) long_list.push_back(pair(i));
+  const std::vector<Json> short_list = {pair(1), pair(2)};
+  Json refilled;
+  const std::vector<JsonStreamedArray> arrays = {
+      {"previous/pairs", long_list.size(),
+       [&](size_t i) -> const Json& { return refilled = long_list[i]; }},
+      {"history/0/pairs", short_list.size(),
+       [&](size_t i) -> const Json& { return short_list[i]; }},
+      {"history/2/pairs", 0,
+       [&](size_t i) -> const Json& { return short_list[i]; }},
+      {"history/7/pairs", short_list.size(),
+       [&](size_t i) -> const Json& { return short_list[i]; }},
+      {"absent/pairs", short_list.size(),
+       [&](size_t i) -> const Json& { return short_list[i]; }}};
+  std::vector<std::string> pieces;
+  EmitJsonTextStreamed(head, arrays, [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+  });
+  Json whole = head;
+  whole["previous"]["pairs"] = long_list;
+  whole["history"][0]["pairs"] = short_list;
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  EXPECT_GE(pieces.size(), 2u);
+  EXPECT_EQ(joined, JsonText(whole));
+  EXPECT_THAT(joined,
+              testing::HasSubstr(
+                  "\n  \"history\": [\n    {\"file\": \"a.csv\", \"pairs\": "
+                  "[{\"previous_row\": 1, \"source_row\": 6}, "
+                  "{\"previous_row\": 2, \"source_row\": 7}]},\n"
+                  "    {\"file\": \"b.csv\", \"pairs\": []},\n"));
+}
+
 TEST(EmitJsonTextStreamed, EmptyHeadAndNoArraysIsAnEmptyObject) {
   std::string text;
   EmitJsonTextStreamed(nlohmann::ordered_json::object(), {},

@@ -164,6 +164,7 @@ TEST_F(HistoryTest, FollowsEachDefectThroughEveryRunThatReportedIt) {
   const JsonAdditions additions = HistoryJsonAdditions(c);
   nlohmann::ordered_json top = nlohmann::ordered_json::object();
   additions.job(top);
+  FillJsonArrays(additions, top);
   ASSERT_EQ(top["history"].size(), 2u);
   EXPECT_EQ(top["history"][0]["file"], "2007.csv");
   EXPECT_EQ(top["history"][0]["date"], "2007-06-01");

@@ -331,6 +331,9 @@ TEST(ComparisonJson, MembersAtTheTopAndOnEachDefect) {
   const JsonAdditions additions = ComparisonJsonAdditions(c, 0.1, 0.4);
   nlohmann::ordered_json top = nlohmann::ordered_json::object();
   additions.job(top);
+  // The matches and the rows not found again are made element by element
+  // as the file is written, into the places the job hook keeps for them.
+  FillJsonArrays(additions, top);
   EXPECT_EQ(top.dump(),
             R"({"previous":{"file":"stary.csv","welds_matched":12,"years":3.0},)"
             R"("matches":[{"previous_row":14,"source_row":15,"confidence":0.97,)"
@@ -365,7 +368,9 @@ TEST(ComparisonJson, WeldPairsByTheirRows) {
   c.welds_matched = 2;
   c.weld_matches = {{3, 8}, {5, 10}};
   nlohmann::ordered_json top = nlohmann::ordered_json::object();
-  ComparisonJsonAdditions(c, 0.1, 0.4).job(top);
+  const JsonAdditions additions = ComparisonJsonAdditions(c, 0.1, 0.4);
+  additions.job(top);
+  FillJsonArrays(additions, top);
   EXPECT_EQ(top["previous"].dump(),
             R"({"file":"stary.csv","welds_matched":2,"years":7.0,)"
             R"("weld_matches":[{"previous_row":3,"source_row":8},)"
@@ -376,7 +381,10 @@ TEST(ComparisonJson, WeldPairsByTheirRows) {
   anomalies.years = 7;
   anomalies.basis = AlignmentBasis::kAnomalies;
   top = nlohmann::ordered_json::object();
-  ComparisonJsonAdditions(anomalies, 0.1, 0.4).job(top);
+  const JsonAdditions on_anomalies =
+      ComparisonJsonAdditions(anomalies, 0.1, 0.4);
+  on_anomalies.job(top);
+  FillJsonArrays(on_anomalies, top);
   EXPECT_EQ(top["previous"]["weld_matches"], nlohmann::ordered_json::array());
 }
 
