@@ -636,7 +636,9 @@ void TMethodsPage::SetClusterCell(int row, int slot) {
 
 void TMethodsPage::UpdateClusters() {
   if (!computed_ || !cluster_list_) return;
-  std::vector<std::vector<int>> clusters = cluster_list_();
+  std::optional<std::vector<std::vector<int>>> listed = cluster_list_();
+  if (!listed) return;
+  std::vector<std::vector<int>> clusters = std::move(*listed);
   // A plan of another job (more defects than this one) names no cluster.
   const int defects = static_cast<int>(sets_.size());
   const bool of_this_job = std::all_of(
@@ -668,6 +670,10 @@ void TMethodsPage::UpdateClusters() {
     MethodsTable->CellsChanged();
   }
   MethodsTable->setUpdatesEnabled(true);
+}
+
+void TMethodsPage::ClustersReady() {
+  if (isVisible()) UpdateClusters();
 }
 
 void TMethodsPage::showEvent(QShowEvent* event) {

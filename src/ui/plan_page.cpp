@@ -268,6 +268,13 @@ TableCell ErfCell(const std::optional<double>& erf, char decimal) {
   return FixedCell(erf, 3, decimal);
 }
 
+// The table's rows of `plan` of `job`, whose rates may be measured in
+// `comparison` (null: none) with the least rate `min_growth`; numbers with
+// `decimal`. Made on a worker beside the plan.
+PlanRows MakePlanRows(const Job& job, const JobPlan& plan,
+                      const JobComparison* comparison, double min_growth,
+                      char decimal);
+
 }  // namespace
 
 PlanPage::PlanPage(const Job& job, QWidget* parent)
@@ -448,6 +455,7 @@ void PlanPage::JobChanged() {
   stale_ = true;
   EndPlanning();
   plan_.reset();
+  plan_comparison_.reset();
   if (isVisible()) Recompute();
 }
 
@@ -506,6 +514,10 @@ QString PlanPage::Number(double value, int digits) const {
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
   }
   return text.replace(QLatin1Char('.'), QLatin1Char(decimal_));
+}
+
+void PlanPage::PlanWhenStale() {
+  if (stale_ || (!plan_ && !pending_)) Recompute();
 }
 
 std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
@@ -597,18 +609,7 @@ void PlanPage::Recompute() {
     Refused(QString::fromUtf8(e.what()));
     return;
   }
-  if (job_.DefectCount >= kBackgroundDefects) {
-    StartPlanning(std::move(settings));
-    return;
-  }
-  EndPlanning();
-  try {
-    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
-  } catch (const Error& e) {
-    Refused(QString::fromUtf8(e.what()));
-    return;
-  }
-  Show(comparison_, min_growth_);
+  StartPlanning(std::move(settings));
 }
 
 void PlanPage::Refused(const QString& reason) {
@@ -621,7 +622,7 @@ void PlanPage::Refused(const QString& reason) {
 }
 
 void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
-                    double min_growth) {
+                    double min_growth, PlanRows rows) {
   plan_comparison_ = std::move(comparison);
   plan_min_growth_ = min_growth;
   const ToleranceSettings& tolerance = plan_->settings.tolerance;
@@ -634,22 +635,21 @@ void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
   }
   message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                     QString::number(plan_->clusters.size()) + QLatin1Char('.'));
-  // Filling the table of a large plan takes a moment of its own.
-  TBusyCursor busy(job_.DefectCount >= kBackgroundDefects);
-  Fill();
+  Fill(std::move(rows));
+  emit PlanShown();
 }
 
 void PlanPage::StartPlanning(PlanSettings settings) {
-  // A plan of a large job is made on a thread of the pool from a copy of
-  // the job: the window stays responsive and the table shows the last
-  // plan until the new one is ready. A later request, or a job loaded or
+  // A plan is made on a thread of the pool from a copy of the job, its
+  // table's rows with it: the window stays responsive and the table shows
+  // the last plan until the new one is ready. A later request, or a job loaded or
   // computed anew, makes the result one to drop (its number is no longer
   // the page's).
   // An earlier request not yet begun is not begun at all.
   if (pending_) planning_->future().cancel();
   const int request = ++request_;
   pending_.emplace(PendingPlan{request, settings, comparison_, min_growth_});
-  if (!busy_) {
+  if (!busy_ && job_.DefectCount >= kBackgroundDefects) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     busy_ = true;
   }
@@ -659,7 +659,8 @@ void PlanPage::StartPlanning(PlanSettings settings) {
   auto job = std::make_shared<const Job>(job_);
   QThreadPool::globalInstance()->start(
       [promise, job, settings = std::move(settings), smts = user_smts_,
-       comparison = comparison_, request] {
+       comparison = comparison_, min_growth = min_growth_,
+       decimal = decimal_, request] {
         // `comparison` lives as long as the rates that refer to it.
         if (promise->isCanceled()) {
           promise->finish();
@@ -670,7 +671,11 @@ void PlanPage::StartPlanning(PlanSettings settings) {
         try {
           outcome.plan = std::make_shared<JobPlan>(
               PlanJob(*job, AssessJobMethods(*job, smts), settings));
+          // The table's rows too: the window only shows them.
+          outcome.rows = std::make_shared<PlanRows>(MakePlanRows(
+              *job, *outcome.plan, comparison.get(), min_growth, decimal));
         } catch (const std::exception& e) {
+          outcome.plan.reset();
           outcome.error = e.what();
         }
         promise->addResult(std::move(outcome));
@@ -698,7 +703,7 @@ void PlanPage::PlanningFinished() {
     return;
   }
   plan_ = std::move(*outcome.plan);
-  Show(made.comparison, made.min_growth);
+  Show(made.comparison, made.min_growth, std::move(*outcome.rows));
 }
 
 void PlanPage::EndPlanning() {
@@ -749,26 +754,46 @@ struct Line {
   std::optional<std::optional<double>> part_a_erf;
 };
 
-}  // namespace
+// A cluster grows at the fastest of its members' rates: its source is that
+// member's.
+QString RateSource(const JobComparison* comparison, double min_growth,
+                   const JobPlan& plan, const std::vector<int>& rated,
+                   double rate) {
+  GrowthRule rule = GrowthRule::kDefault;
+  if (comparison) {
+    for (const int slot : rated) {
+      const UsedGrowth used = UsedGrowthOf(*comparison, slot, min_growth,
+                                           plan.settings.growth_mm_per_year);
+      if (used.mm_per_year == rate) {
+        rule = used.rule;
+        break;
+      }
+    }
+  }
+  return QString::fromUtf8(GrowthRuleName(rule));
+}
 
-void PlanPage::Fill() {
-  const JobPlan& plan = *plan_;
+PlanRows MakePlanRows(const Job& job, const JobPlan& plan,
+                      const JobComparison* comparison, double min_growth,
+                      char decimal) {
   const int repaired = static_cast<int>(plan.repaired.size());
-  table_->Clear(static_cast<int>(plan.repair_order.size()) +
-                (repaired > 0 ? repaired + 1 : 0));
+  PlanRows made;
+  made.rows = TResultRows(kColumns, static_cast<int>(plan.repair_order.size()) +
+                                        (repaired > 0 ? repaired + 1 : 0));
+  TResultRows& rows = made.rows;
   // What the columns must show whole: the longest number of each, every
   // distinct text.
   std::vector<QString> longest(kColumns);
   std::vector<QSet<QString>> texts(kColumns);
-  const auto put = [this, &longest, &texts](int row, int column,
+  const auto put = [&rows, &longest, &texts](int row, int column,
                                             const TableCell& cell) {
     if (cell.number) {
-      table_->SetNumber(row, column, cell.text, cell.key);
+      rows.SetNumber(row, column, cell.text, cell.key);
       if (cell.text.size() > longest[static_cast<std::size_t>(column)].size()) {
         longest[static_cast<std::size_t>(column)] = cell.text;
       }
     } else {
-      table_->SetText(row, column, cell.text);
+      rows.SetText(row, column, cell.text);
       texts[static_cast<std::size_t>(column)].insert(cell.text);
     }
   };
@@ -781,7 +806,7 @@ void PlanPage::Fill() {
     std::optional<double> from_marker;
     if (at.marker_upstream) {
       const std::string& description =
-          job_.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
+          job.Markers[static_cast<std::size_t>(at.marker_upstream->marker)]
               .Description;
       marker = QString::fromStdString(
           PlainVendorText(description, kDescriptionCellBytes));
@@ -793,56 +818,57 @@ void PlanPage::Fill() {
         line.number,
         line.cluster,
         ErfCell(line.part_a_erf ? *line.part_a_erf : GoverningErf(*line.set),
-                decimal_),
+                decimal),
         TextCell(line.part_a_erf
                      ? Utf8(kPartAName)
                      : Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
-        NumberCell(LifeText(life.life, decimal_), LifeKey(life.life)),
+        NumberCell(LifeText(life.life, decimal), LifeKey(life.life)),
         NumberCell(life.repair_date
                        ? QString::fromStdString(life.repair_date->ToString())
                        : QString(),
                    DateKey(life.repair_date)),
-        FixedCell(life.life.next_inspection_years, 1, decimal_),
-        FixedCell(line.position, 2, decimal_),
-        FixedCell(line.depth, 2, decimal_),
-        FixedCell(line.length, 1, decimal_),
-        FixedCell(life.rate_mm_per_year, 3, decimal_),
-        TextCell(RateSource(line.rated, life.rate_mm_per_year)),
+        FixedCell(life.life.next_inspection_years, 1, decimal),
+        FixedCell(line.position, 2, decimal),
+        FixedCell(line.depth, 2, decimal),
+        FixedCell(line.length, 1, decimal),
+        FixedCell(life.rate_mm_per_year, 3, decimal),
+        TextCell(RateSource(comparison, min_growth, plan, line.rated,
+                            life.rate_mm_per_year)),
         line.years_to_poe,
         TextCell(QString::fromStdString(Cp1250ToUtf8(line.first->Joint))),
-        FixedCell(at.to_upstream_weld_m, 3, decimal_),
+        FixedCell(at.to_upstream_weld_m, 3, decimal),
         TextCell(marker),
-        FixedCell(from_marker, 3, decimal_),
-        TextCell(RegionsText(job_, line.regions)),
+        FixedCell(from_marker, 3, decimal),
+        TextCell(RegionsText(job, line.regions)),
         TextCell(line.applied ? QString::fromUtf8("tak")
                               : QString::fromUtf8("nie ma zastosowania"))};
     for (int column = 0; column < kColumns; ++column) {
       put(row, column, cells[static_cast<std::size_t>(column)]);
       if (line.at_once) {
-        table_->SetBackground(row, column, QBrush(kRepairAtOnce));
+        rows.SetBackground(row, column, QBrush(kRepairAtOnce));
       }
     }
-    table_->SetRowKey(row, line.key);
+    rows.SetRowKey(row, line.key);
     if (!line.members.isEmpty()) {
-      table_->SetToolTip(row, kNr, line.members);
-      table_->SetToolTip(row, kCluster, line.members);
+      rows.SetToolTip(row, kNr, line.members);
+      rows.SetToolTip(row, kCluster, line.members);
     }
-    table_->SetToolTip(row, kMarker, marker_tip);
+    rows.SetToolTip(row, kMarker, marker_tip);
     if (line.part_a_flag) {
-      table_->SetBackground(row, kErf, QBrush(kPartAFlag));
-      table_->SetToolTip(row, kErf,
+      rows.SetBackground(row, kErf, QBrush(kPartAFlag));
+      rows.SetToolTip(row, kErf,
                          QString::fromUtf8(kPartAErfFlag.data(),
                                            static_cast<int>(kPartAErfFlag.size())));
     }
     if (!line.applied) {
-      table_->SetBackground(row, kBasis, QBrush(kBasisNotApplied));
+      rows.SetBackground(row, kBasis, QBrush(kBasisNotApplied));
     }
   };
-  const auto defect_number = [this](int slot) {
-    const int nr = job_.Defects[slot].Nr;
+  const auto defect_number = [&job](int slot) {
+    const int nr = job.Defects[slot].Nr;
     return NumberCell(QString::number(nr), nr);
   };
-  const auto cluster_cells = [this, &plan](int cluster, Line& line) {
+  const auto cluster_cells = [&job, &plan](int cluster, Line& line) {
     if (cluster < 0) return;
     // Numbered as in the workbook's sheet "klastry".
     line.cluster = NumberCell(QString::number(cluster + 1), cluster + 1.0);
@@ -850,7 +876,7 @@ void PlanPage::Fill() {
     for (const int slot :
          plan.clusters[static_cast<std::size_t>(cluster)].member_slots) {
       if (!members.isEmpty()) members += QStringLiteral(", ");
-      members += QString::number(job_.Defects[slot].Nr);
+      members += QString::number(job.Defects[slot].Nr);
     }
     line.members = QString::fromUtf8("Klaster %1: wady %2")
                        .arg(cluster + 1)
@@ -859,7 +885,7 @@ void PlanPage::Fill() {
   int row = 0;
   for (const RepairItem& item : plan.repair_order) {
     Line line;
-    const PlanEntry entry = EntryOf(job_, plan, item);
+    const PlanEntry entry = EntryOf(job, plan, item);
     if (item.is_cluster) {
       const ClusterPlan& c = plan.clusters[static_cast<std::size_t>(item.index)];
       line.key = c.member_slots.front();
@@ -871,7 +897,7 @@ void PlanPage::Fill() {
       line.life = &c.life;
       line.rated = c.member_slots;
     } else {
-      const TDefect& d = job_.Defects[item.index];
+      const TDefect& d = job.Defects[item.index];
       const std::size_t i = static_cast<std::size_t>(item.index - 1);
       line.key = item.index;
       line.position = d.Position;
@@ -882,8 +908,8 @@ void PlanPage::Fill() {
       line.rated = {item.index};
     }
     line.number = defect_number(line.key);
-    line.first = &job_.Defects[line.key];
-    line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal_);
+    line.first = &job.Defects[line.key];
+    line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal);
     line.lead_slot = entry.lead_slot;
     line.applied = entry.basis_applied;
     line.part_a_flag = PartAFlaggedItem(plan, plan.part_a, item);
@@ -902,10 +928,10 @@ void PlanPage::Fill() {
   }
   if (repaired > 0) {
     // The defects under a structural repair: apart from the plan.
-    table_->SetSection(row, QString::fromUtf8("pod naprawą"));
+    rows.SetSection(row, QString::fromUtf8("pod naprawą"));
     ++row;
     for (const int slot : plan.repaired) {
-      const TDefect& d = job_.Defects[slot];
+      const TDefect& d = job.Defects[slot];
       const std::size_t i = static_cast<std::size_t>(slot - 1);
       Line line;
       line.key = slot;
@@ -920,7 +946,7 @@ void PlanPage::Fill() {
       line.rated = {slot};
       if (i < plan.defect_tolerance.size()) {
         line.years_to_poe =
-            YearsCell(plan.defect_tolerance[i].years_to_target_poe, decimal_);
+            YearsCell(plan.defect_tolerance[i].years_to_target_poe, decimal);
       }
       line.lead_slot = slot;
       line.regions = plan.defects[i].regions;
@@ -929,13 +955,22 @@ void PlanPage::Fill() {
       ++row;
     }
   }
+  made.widest.resize(kColumns);
   for (int column = 0; column < kColumns; ++column) {
-    QStringList& shown = widest_[static_cast<std::size_t>(column)];
+    QStringList& shown = made.widest[static_cast<std::size_t>(column)];
     shown = texts[static_cast<std::size_t>(column)].values();
     if (!longest[static_cast<std::size_t>(column)].isEmpty()) {
       shown << longest[static_cast<std::size_t>(column)];
     }
   }
+  return made;
+}
+
+}  // namespace
+
+void PlanPage::Fill(PlanRows made) {
+  widest_ = std::move(made.widest);
+  table_->Adopt(std::move(made.rows));
   FitColumns();
   table_->SortAgain();
 }
@@ -971,24 +1006,6 @@ void PlanPage::FitColumns() {
                                         : content);
     table_->setColumnWidth(column, width);
   }
-}
-
-// A cluster grows at the fastest of its members' rates: its source is that
-// member's.
-QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
-  GrowthRule rule = GrowthRule::kDefault;
-  if (plan_comparison_) {
-    for (const int slot : rated) {
-      const UsedGrowth used =
-          UsedGrowthOf(*plan_comparison_, slot, plan_min_growth_,
-                       plan_->settings.growth_mm_per_year);
-      if (used.mm_per_year == rate) {
-        rule = used.rule;
-        break;
-      }
-    }
-  }
-  return QString::fromUtf8(GrowthRuleName(rule));
 }
 
 bool PlanPage::WriteWorkbookFile() {

@@ -113,6 +113,12 @@ void TStringGridModel::SetRowQuietly(int row, const QString* texts) {
   }
 }
 
+void TStringGridModel::AdoptRows(std::vector<Cell> cells) {
+  SetRows(static_cast<int>(cells.size() / static_cast<std::size_t>(columns_)));
+  cells_ = std::move(cells);
+  RowsChanged();
+}
+
 void TStringGridModel::RowsChanged() {
   if (rows_ == 0) return;
   emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));

@@ -104,7 +104,7 @@ class MethodsPageTest : public QObject {
     // The fifth page stands after the four from the start (the plan and the
     // comparison after it), hidden with them until the first computation.
     QCOMPARE(form.PageControl1->count(), 7);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
@@ -116,7 +116,7 @@ class MethodsPageTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     // Computing again adds no page.
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QCOMPARE(form.PageControl1->count(), 7);
   }
@@ -126,7 +126,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     const tubalis::Job& job = form.job();
@@ -173,7 +173,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     const auto& sets = form.MethodsPage->Sets();
     QCOMPARE(static_cast<int>(sets.size()), form.job().DefectCount);
@@ -202,7 +202,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     for (const int nr : {9, 35, 42}) {
       const int row = nr - 1;  // the example's defects are numbered 1, 2, ...
@@ -252,7 +252,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     const double reduction = form.job().Defects[1].Reduction;
     const auto dnv_ps = [&form] {
@@ -283,7 +283,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     QSignalSpy shown(form.MethodsPage, &tubalis::TMethodsPage::RowsShown);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(form.MethodsPage->IsComputing());
     QVERIFY(!form.MethodsPage->MethodsStatus->text().isEmpty());
     tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
@@ -310,7 +310,7 @@ class MethodsPageTest : public QObject {
       Show(form);
       QTemporaryDir dir;
       OpenExample(form, dir);
-      form.Button1->click();
+      ClickCompute(form);
       QVERIFY(form.MethodsPage->IsComputing());
     }
     QThreadPool::globalInstance()->waitForDone();
@@ -323,7 +323,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     form.PageControl1->setCurrentIndex(4);
     tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
@@ -357,7 +357,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     QVERIFY(WaitForMethods(form));
     tubalis::TMethodsPage* page = form.MethodsPage;
