@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 
@@ -189,6 +190,79 @@ class ResultsTest : public QObject {
     QVERIFY(IsClearedOnly(form.Image1->Picture()));
     QCOMPARE(form.Image2->Picture(), long_chart);
     QVERIFY(!QFile::exists(In(dir, "rura2.wmf")));
+  }
+
+  // The window closed while it computes: no crash, the worker ends on its
+  // own copy of the job, and each listing and chart is either not there
+  // or whole (as a computation left alone writes it); nothing else is
+  // left in the folder.
+  void ClosingWhileComputingEndsCleanly() {
+    QTemporaryDir whole_dir;
+    {
+      TForm1 form(&dialogs_);
+      Show(form);
+      OpenExample(form, whole_dir);
+      ClickCompute(form);
+      QVERIFY(dialogs_.boxes.empty());
+    }
+    QTemporaryDir dir;
+    {
+      TForm1 form(&dialogs_);
+      Show(form);
+      OpenExample(form, dir);
+      form.Button1->click();
+      QVERIFY(form.IsComputing());
+      form.close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(dialogs_.boxes.empty());
+    const QStringList outputs = {"rura.wyn", "rura.tab", "rura1.wmf",
+                                 "rura2.wmf"};
+    for (const QString& name : outputs) {
+      if (!QFile::exists(dir.filePath(name))) continue;
+      QVERIFY2(Contents(dir.filePath(name)) ==
+                   Contents(whole_dir.filePath(name)),
+               qPrintable(name));
+    }
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left) {
+      QVERIFY2(name == QStringLiteral("rura.txt") || outputs.contains(name),
+               qPrintable(name));
+    }
+  }
+
+  // Values typed while the job is computed make its result one of values
+  // no longer in the fields: it is dropped, the results shown stay.
+  void AResultOfChangedValuesIsDropped() {
+    QTemporaryDir dir;
+    TForm1 form(&dialogs_);
+    Show(form);
+    OpenExample(form, dir);
+    ClickCompute(form);
+    const auto column = [&form] {
+      QString texts;
+      for (int row = 1; row < form.StringGrid1->RowCount(); ++row) {
+        texts += form.StringGrid1->Cell(9, row);
+      }
+      return texts;
+    };
+    const QString before = column();
+    form.Button1->click();
+    QVERIFY(form.IsComputing());
+    QVERIFY(!form.WorkStatus->isHidden());
+    QVERIFY2(form.WorkStatus->toolTip().endsWith(
+                 QString::fromUtf8("Pokazane są nadal poprzednie wyniki.")),
+             qPrintable(form.WorkStatus->toolTip()));
+    form.MaskEdit1->SetText(QStringLiteral("5,0"));
+    QVERIFY(WaitForCompute(form));
+    QVERIFY(form.WorkStatus->isHidden());
+    QCOMPARE(column(), before);
+    // Computed again, the new MAOP's results are shown.
+    ClickCompute(form);
+    QVERIFY(column() != before);
+    QVERIFY(dialogs_.boxes.empty());
   }
 
   void ZeroMaopIsReportedAndNothingIsWritten() {
