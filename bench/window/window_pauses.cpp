@@ -252,7 +252,8 @@ class WindowPauses : public QObject {
     QVERIFY(growth);
     growth->setFocus();
     growth->end(false);
-    const auto before = form.RepairPlan->plan();
+    const double before =
+        form.RepairPlan->plan()->settings.growth_mm_per_year;
     Step("a keystroke in the growth rate, until the plan",
          [&] { QTest::keyClick(growth, Qt::Key_5); },
          [&] {
@@ -260,8 +261,10 @@ class WindowPauses : public QObject {
            // is read only once made, as it would wait for it.
            QTest::qWait(1);
            return !form.RepairPlan->IsPlanning() &&
-                  form.RepairPlan->plan() && FirstRowsShown(plan) &&
-                  growth->text().endsWith(QLatin1Char('5'));
+                  form.RepairPlan->plan() &&
+                  form.RepairPlan->plan()->settings.growth_mm_per_year !=
+                      before &&
+                  FirstRowsShown(plan);
          });
     QTest::qWait(2000);
     Report("after the keystroke, 2 s of waiting", 2000);

@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/form1.h"
 
 #include <QFile>
@@ -503,7 +504,10 @@ void TForm1::StartReading(const QString& path, ReadRequest in) {
 
 void TForm1::FileRead() {
   std::shared_ptr<ReadOutcome> out = TakeResult(reading_);
-  if (!out || reading_request_ == 0) return;
+  if (!out || reading_request_ == 0) {
+    ReleaseAway(std::move(out));
+    return;
+  }
   reading_request_ = 0;
   ShowWork();
   Guarded([this, &out] {
@@ -513,12 +517,13 @@ void TForm1::FileRead() {
       TakeDataFile(*out);
     }
   });
+  ReleaseAway(std::move(out));
   // A tally read again with the diameter asked for is still being read.
   if (!IsReading()) emit FileOpened();
 }
 
 void TForm1::AdoptJob(Job&& read) {
-  *job_ = std::move(read);
+  ReleaseAway(std::exchange(*job_, std::move(read)));
   ++job_changes_;
 }
 
@@ -831,12 +836,16 @@ void TForm1::Compute() {
 
 void TForm1::ComputeMade() {
   std::shared_ptr<ComputeOutcome> out = TakeResult(computing_);
-  if (!out || computing_request_ == 0) return;
+  if (!out || computing_request_ == 0) {
+    ReleaseAway(std::move(out));
+    return;
+  }
   computing_request_ = 0;
   ShowWork();
   if (computing_changes_ == job_changes_) {
     Guarded([this, &out] { TakeComputed(*out); });
   }
+  ReleaseAway(std::move(out));
   emit Computed();
 }
 

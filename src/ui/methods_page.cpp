@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/methods_page.h"
 
 #include <QBrush>
@@ -604,7 +605,10 @@ void TMethodsPage::RowsMade() {
     return;
   }
   RowsOutcome out = making_->future().takeResult();
-  if (out.request != request_) return;  // an earlier request's
+  if (out.request != request_) {  // an earlier request's
+    ReleaseAway(std::move(out));
+    return;
+  }
   computing_ = false;
   MethodsStatus->clear();
   MethodsStatus->hide();
@@ -615,7 +619,7 @@ void TMethodsPage::RowsMade() {
     emit RowsShown();
     return;
   }
-  sets_ = std::move(out.sets);
+  ReleaseAway(std::exchange(sets_, std::move(out.sets)));
   MethodsTable->setUpdatesEnabled(false);
   MethodsTable->Adopt(std::move(out.rows));
   FitColumns();

@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/plan_page.h"
 
 #include <QApplication>
@@ -702,7 +703,7 @@ void PlanPage::PlanningFinished() {
     Refused(QString::fromUtf8(outcome.error));
     return;
   }
-  plan_ = std::move(*outcome.plan);
+  ReleaseAway(std::exchange(plan_, std::move(*outcome.plan)));
   Show(made.comparison, made.min_growth, std::move(*outcome.rows));
 }
 

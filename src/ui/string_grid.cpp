@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/string_grid.h"
 
 #include <QHeaderView>
@@ -115,7 +116,7 @@ void TStringGridModel::SetRowQuietly(int row, const QString* texts) {
 
 void TStringGridModel::AdoptRows(std::vector<Cell> cells) {
   SetRows(static_cast<int>(cells.size() / static_cast<std::size_t>(columns_)));
-  cells_ = std::move(cells);
+  ReleaseAway(std::exchange(cells_, std::move(cells)));
   RowsChanged();
 }
 
