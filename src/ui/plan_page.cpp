@@ -455,7 +455,7 @@ void PlanPage::JobChanged() {
   // of a plan being made.
   stale_ = true;
   EndPlanning();
-  plan_.reset();
+  ReleaseAway(std::exchange(plan_, std::nullopt));
   plan_comparison_.reset();
   if (isVisible()) Recompute();
 }
@@ -551,7 +551,7 @@ void PlanPage::Recompute() {
   stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     EndPlanning();
-    plan_.reset();
+    ReleaseAway(std::exchange(plan_, std::nullopt));
     plan_comparison_.reset();
     table_->Clear(0);
     message_->setText(QString::fromUtf8("Brak danych: otwórz plik i oblicz."));
