@@ -1,12 +1,15 @@
-// How long the window stops answering with a long line: 100,000 defects
-// opened, computed, each page visited twice, the methods sorted by a
-// column, a keystroke in the plan's growth-rate field. A timer on the
-// interface thread fires every 5 ms; the longest gap between two firings
-// is the longest time the window did not handle events (target: 100 ms).
-// Beside it, how long each step took until its page had its rows on screen.
+// How long the window stops answering with a long line: a generated
+// vendor's tally of 100,000 anomalies (long_line_tally.h) opened, computed,
+// each page visited twice, the methods sorted by a column, a keystroke in
+// the plan's growth-rate field. A timer on the interface thread fires every
+// 5 ms; the longest gap between two firings is the longest time the window
+// did not handle events (target: 100 ms). Beside it, how long each step
+// took until its page had its rows on screen.
 //
 // A QtTest program run by hand, never by ctest:
-//   QT_QPA_PLATFORM=offscreen build/bench/window_pauses_bench [defects]
+//   QT_QPA_PLATFORM=offscreen build/bench/window_pauses_bench [10k|defects]
+// with no argument the tally of 100,000 anomalies, with "10k" that of
+// 10,000, with a number up to 1000 a text data file of that many defects.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -24,12 +27,15 @@
 #include "ui/methods_page.h"
 #include "ui/plan_page.h"
 #include "ui/result_table.h"
+#include "long_line_tally.h"
 #include "ui/string_grid.h"
 #include "ui_test_support.h"
 
 namespace {
 
-int g_defects = 100000;
+// 0: the tally of 100,000 anomalies; -10: that of 10,000; else a text
+// data file of that many defects.
+int g_defects = 0;
 
 // `count` defects in the window's data file form, drawn by a seeded
 // generator: depths 0.3 to 6.5 mm in a wall of 8.1 mm, lengths 10 to
@@ -150,32 +156,50 @@ class WindowPauses : public QObject {
 
  private slots:
   void initTestCase() {
-    path_ = dir_.filePath(QStringLiteral("rura.txt"));
-    QVERIFY(!tubalis::testing::WriteFile(
-                 path_, LongLine(g_defects))
-                 .isEmpty());
+    if (g_defects > 0) {
+      path_ = dir_.filePath(QStringLiteral("rura.txt"));
+      QVERIFY(!tubalis::testing::WriteFile(path_, LongLine(g_defects))
+                   .isEmpty());
+    } else {
+      const QString tally = g_defects == 0 ? QStringLiteral("linia100k.csv")
+                                           : QStringLiteral("linia10k.csv");
+      path_ = QDir(QFile::decodeName(tubalis::LongLineFolder().c_str()))
+                  .filePath(tally);
+    }
     form_ = std::make_unique<tubalis::TForm1>(&dialogs_);
     QVERIFY(tubalis::testing::ShowActive(*form_));
-    std::printf("%d defects\n", g_defects);
+    std::printf("%s\n", qPrintable(path_));
   }
 
   void FromOpenToResults() {
     tubalis::TForm1& form = *form_;
-    Step("open the data file",
-         [&] { tubalis::testing::OpenThroughButton(form, dialogs_, path_); },
-         [&] { return form.job().DataLoaded || !dialogs_.boxes.empty(); });
-    QVERIFY2(dialogs_.boxes.empty(),
-             qPrintable(dialogs_.boxes.empty() ? QString()
-                                               : dialogs_.boxes[0].text));
+    Step("open the file",
+         [&] {
+           dialogs_.answers.push_back(path_);
+           form.SpeedButton1->click();
+         },
+         [&] { return !form.IsReading(); });
+    // A tally may warn of the columns it left out; that is no failure.
+    for (const auto& box : dialogs_.boxes) {
+      std::printf("box \"%s\": %s\n", qPrintable(box.caption),
+                  qPrintable(box.text));
+    }
+    QVERIFY(form.job().DataLoaded);
+    std::printf("%d defects\n", form.job().DefectCount);
+    dialogs_.boxes.clear();
     Step("compute, the result grid on screen",
          [&] { form.Button1->click(); },
          [&] {
-           return form.StringGrid1->RowCount() == g_defects + 1 &&
+           return !form.IsComputing() &&
+                  form.StringGrid1->RowCount() == form.job().DefectCount + 1 &&
                   FirstRowsShown(form.StringGrid1);
          });
     QVERIFY2(dialogs_.boxes.empty(),
              qPrintable(dialogs_.boxes.empty() ? QString()
                                                : dialogs_.boxes[0].text));
+    Step("compute again, the result grid on screen",
+         [&] { form.Button1->click(); },
+         [&] { return !form.IsComputing() && FirstRowsShown(form.StringGrid1); });
   }
 
   void EachPageTwice() {
@@ -228,14 +252,19 @@ class WindowPauses : public QObject {
     QVERIFY(growth);
     growth->setFocus();
     growth->end(false);
-    const auto before = form.RepairPlan->plan();
+    const double before =
+        form.RepairPlan->plan()->settings.growth_mm_per_year;
     Step("a keystroke in the growth rate, until the plan",
          [&] { QTest::keyClick(growth, Qt::Key_5); },
          [&] {
-           // The debounce and the new plan, then the rows shown.
+           // The debounce and the new plan, then the rows shown; plan()
+           // is read only once made, as it would wait for it.
            QTest::qWait(1);
-           return form.RepairPlan->plan() && FirstRowsShown(plan) &&
-                  growth->text().endsWith(QLatin1Char('5'));
+           return !form.RepairPlan->IsPlanning() &&
+                  form.RepairPlan->plan() &&
+                  form.RepairPlan->plan()->settings.growth_mm_per_year !=
+                      before &&
+                  FirstRowsShown(plan);
          });
     QTest::qWait(2000);
     Report("after the keystroke, 2 s of waiting", 2000);
@@ -244,8 +273,11 @@ class WindowPauses : public QObject {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  if (argc > 1 && std::string(argv[argc - 1]).find_first_not_of(
-                      "0123456789") == std::string::npos) {
+  if (argc > 1 && std::string(argv[argc - 1]) == "10k") {
+    g_defects = -10;
+    --argc;
+  } else if (argc > 1 && std::string(argv[argc - 1]).find_first_not_of(
+                             "0123456789") == std::string::npos) {
     g_defects = std::stoi(argv[argc - 1]);
     --argc;
   }

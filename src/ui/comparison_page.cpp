@@ -4,13 +4,14 @@
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
@@ -285,6 +286,9 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   });
   connect(earlier_, &QTableWidget::cellChanged, this,
           [this] { Recompare(); });
+  comparing_ = new QFutureWatcher<CompareOutcome>(this);
+  connect(comparing_, &QFutureWatcherBase::finished, this,
+          [this] { ComparisonMade(); });
   Fill();
 }
 
@@ -403,6 +407,10 @@ void ComparisonPage::CompareWith(const QString& path) {
 void ComparisonPage::JobReplaced() {
   path_.clear();
   previous_.reset();
+  // A comparison being made is of the job before.
+  ++request_;
+  awaited_ = 0;
+  comparing_->setFuture(QFuture<CompareOutcome>());
   if (!comparison_) return;
   comparison_.reset();
   Fill();
@@ -451,45 +459,105 @@ void ComparisonPage::SetMessage(const QString& text) {
 }
 
 // Every way to no comparison ends the one shown: a plan must never keep
-// rates measured with years the field no longer holds.
+// rates measured with years the field no longer holds. The run is read
+// and matched on a thread of the pool from a copy of the job: the window
+// goes on answering, the page shows the last comparison meanwhile, and a
+// comparison asked for again (a key typed, another run) drops this one.
 void ComparisonPage::Recompare() {
   if (path_.isEmpty()) return;
-  // Reading a long run, matching it and filling the table take a second at
-  // 20,000 defects: the user sees the window is at work.
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restore =
-      qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-  std::shared_ptr<const JobComparison> made;
+  const int request = ++request_;
   QString fault;
+  std::vector<EarlierRun> runs;
+  double years = 0;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     fault = QString::fromUtf8("Brak danych: otwórz plik i oblicz.");
   } else {
     try {
-      const double years = ParseYears(years_->text());
-      const std::string path = QFile::encodeName(path_).toStdString();
-      // Read at the first comparison with good years and kept; a run that
-      // could not be read is tried again at the next, so that a mended
-      // file is taken.
-      if (earlier_->rowCount() > 0) {
-        // Several runs: each read at every comparison, as their dates
-        // change.
-        made = std::make_shared<const JobComparison>(
-            CompareHistory(EarlierRuns(years), job_));
-      } else {
-        made = std::make_shared<const JobComparison>(
-            previous_ ? ComparePreviousJob(*previous_, path, job_, years)
-                      : ComparePreviousFile(path, job_, years, &previous_));
-      }
+      years = ParseYears(years_->text());
+      if (earlier_->rowCount() > 0) runs = EarlierRuns(years);
     } catch (const Error& e) {
       fault = QString::fromUtf8(e.what());
     }
   }
-  const bool had = comparison_ != nullptr;
-  comparison_ = std::move(made);
-  Fill();
-  if (!fault.isEmpty()) SetMessage(fault);
-  if (had || comparison_) emit ComparisonChanged();
+  if (!fault.isEmpty()) {
+    CompareOutcome refused;
+    refused.request = request;
+    refused.fault = fault;
+    TakeComparison(std::move(refused));
+    return;
+  }
+  auto promise = std::make_shared<QPromise<CompareOutcome>>();
+  promise->start();
+  comparing_->setFuture(promise->future());
+  awaited_ = request;
+  QThreadPool::globalInstance()->start(
+      [promise, request, years, runs = std::move(runs),
+       path = QFile::encodeName(path_).toStdString(),
+       job = std::make_shared<const Job>(job_), previous = previous_] {
+        promise->addResult(
+            CompareAway(request, *job, path, years, runs, previous));
+        promise->finish();
+      });
+  QString text = QString::fromUtf8("Porównywanie z ") + FileName(path_) +
+                 QString::fromUtf8("…");
+  if (comparison_) {
+    text += QString::fromUtf8(" Pokazane jest nadal poprzednie porównanie.");
+  }
+  message_->setText(text);
 }
+
+// Several runs are each read at every comparison, as their dates change;
+// the previous run alone is read at the first comparison with good years
+// and kept, and one that could not be read is tried again at the next, so
+// that a mended file is taken.
+ComparisonPage::CompareOutcome ComparisonPage::CompareAway(
+    int request, const Job& job, const std::string& path, double years,
+    const std::vector<EarlierRun>& runs,
+    const std::shared_ptr<const Job>& previous) {
+  CompareOutcome out;
+  out.request = request;
+  try {
+    if (!runs.empty()) {
+      out.made = std::make_shared<const JobComparison>(
+          CompareHistory(runs, job));
+    } else if (previous) {
+      out.made = std::make_shared<const JobComparison>(
+          ComparePreviousJob(*previous, path, job, years));
+    } else {
+      std::unique_ptr<Job> read;
+      out.made = std::make_shared<const JobComparison>(
+          ComparePreviousFile(path, job, years, &read));
+      out.read = std::move(read);
+    }
+  } catch (const Error& e) {
+    out.made.reset();
+    out.fault = QString::fromUtf8(e.what());
+  }
+  return out;
+}
+
+void ComparisonPage::ComparisonMade() {
+  if (!comparing_->future().isValid() ||
+      comparing_->future().resultCount() == 0) {
+    return;
+  }
+  TakeComparison(comparing_->future().takeResult());
+}
+
+void ComparisonPage::TakeComparison(CompareOutcome out) {
+  if (out.request != request_) return;  // asked for again meanwhile
+  awaited_ = 0;
+  comparing_->setFuture(QFuture<CompareOutcome>());
+  if (out.read && !previous_) previous_ = std::move(out.read);
+  const bool had = comparison_ != nullptr;
+  comparison_ = std::move(out.made);
+  Fill();
+  if (!out.fault.isEmpty()) SetMessage(out.fault);
+  if (had || comparison_) emit ComparisonChanged();
+  emit Compared();
+}
+
+bool ComparisonPage::IsComparing() const { return awaited_ != 0; }
 
 void ComparisonPage::TakeMinGrowth() {
   double taken = 0;

@@ -21,12 +21,15 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "compare/history.h"
 #include "compare/job_comparison.h"
 #include "job/job.h"
 
+template <typename T>
+class QFutureWatcher;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
@@ -114,12 +117,33 @@ class ComparisonPage : public QWidget {
   // The least rate of a matched defect, mm/year, as the field last held it.
   double min_growth() const { return min_growth_; }
 
+  // A comparison is being made off the window's thread (Compared follows).
+  bool IsComparing() const;
+
  signals:
   // The comparison or the least rate changed: the plan is to be made anew.
   void ComparisonChanged();
+  // The comparison asked for last is shown, or why there is none.
+  void Compared();
 
  private:
   void Recompare();
+  // A comparison made off the window's thread for request `request`: the
+  // comparison (null when refused, with `fault`), and the previous run
+  // when it was read for it.
+  struct CompareOutcome {
+    int request = 0;
+    std::shared_ptr<const JobComparison> made;
+    std::shared_ptr<const Job> read;
+    QString fault;
+  };
+  static CompareOutcome CompareAway(int request, const Job& job,
+                                    const std::string& path, double years,
+                                    const std::vector<EarlierRun>& runs,
+                                    const std::shared_ptr<const Job>& previous);
+  void ComparisonMade();
+  // Shows `out` unless a later comparison was asked for.
+  void TakeComparison(CompareOutcome out);
   // A field changed: typed by the user, after the typing pause; set by the
   // program, at once.
   void FieldChanged(const QLineEdit* field);
@@ -172,7 +196,10 @@ class ComparisonPage : public QWidget {
   // That run as read when first compared with the years given: a change of
   // the years (each key typed) compares again without reading it anew.
   // Dropped with the path.
-  std::unique_ptr<Job> previous_;
+  std::shared_ptr<const Job> previous_;
+  QFutureWatcher<CompareOutcome>* comparing_;
+  int request_ = 0;  // the latest comparison asked for
+  int awaited_ = 0;  // the one being made, 0 for none
   std::shared_ptr<const JobComparison> comparison_;
   double min_growth_ = kDefaultMinGrowth;
   std::optional<double> user_smts_;

@@ -1,8 +1,12 @@
+#include "ui/release_away.h"
 #include "ui/form1.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -40,6 +44,7 @@
 #include "ui/methods_page.h"
 #include "ui/string_grid.h"
 #include "ui/verification_page.h"
+#include "ui/window_work.h"
 
 // Resources of a static library are registered by name, outside any
 // namespace.
@@ -75,6 +80,28 @@ const char* const kMemoLines[] = {
     "   *2.wmf - plik rysunku z wadami długimi",
 };
 
+// Runs `work` on a thread of the pool, its result handed to `watcher`.
+template <typename Outcome, typename Work>
+void StartOnPool(QFutureWatcher<Outcome>* watcher, Work work) {
+  auto promise = std::make_shared<QPromise<Outcome>>();
+  promise->start();
+  watcher->setFuture(promise->future());
+  QThreadPool::globalInstance()->start(
+      [promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+      });
+}
+
+// The result a watcher's future holds; null when it holds none.
+template <typename Outcome>
+Outcome TakeResult(QFutureWatcher<Outcome>* watcher) {
+  if (!watcher->future().isValid() || watcher->future().resultCount() == 0) {
+    return nullptr;
+  }
+  return watcher->future().takeResult();
+}
+
 }  // namespace
 
 TForm1::TForm1(TDialogs* dialogs, QWidget* parent)
@@ -100,6 +127,7 @@ TForm1::TForm1(TDialogs* dialogs, QWidget* parent)
   SetupFieldGroup();
   SetupPages();
   SetupJointNotes();
+  SetupWorkStatus();
   ConnectHandlers();
   FormCreate();
   FitToControls();
@@ -285,17 +313,24 @@ void TForm1::SetupPages() {
   });
   MethodsPage->SetClusterSource(
       [this](int slot) { return RepairPlan->ClusterOfDefect(slot); });
-  MethodsPage->SetClusterList([this] {
-    std::vector<std::vector<int>> clusters;
-    RepairPlan->ClusterOfDefect(1);  // the plan made if it is not up to date
-    if (const auto& plan = RepairPlan->plan();
-        plan && static_cast<int>(plan->defects.size()) == job().DefectCount) {
-      for (const ClusterPlan& cluster : plan->clusters) {
-        clusters.push_back(cluster.member_slots);
-      }
-    }
-    return clusters;
-  });
+  // The clusters are the plan's: one being made is not awaited, the column
+  // is filled once the plan is shown.
+  MethodsPage->SetClusterList(
+      [this]() -> std::optional<std::vector<std::vector<int>>> {
+        RepairPlan->PlanWhenStale();
+        if (RepairPlan->IsPlanning()) return std::nullopt;
+        std::vector<std::vector<int>> clusters;
+        if (const auto& plan = RepairPlan->plan();
+            plan &&
+            static_cast<int>(plan->defects.size()) == job().DefectCount) {
+          for (const ClusterPlan& cluster : plan->clusters) {
+            clusters.push_back(cluster.member_slots);
+          }
+        }
+        return clusters;
+      });
+  connect(RepairPlan, &PlanPage::PlanShown, MethodsPage,
+          &TMethodsPage::ClustersReady);
   RepairPlan->SetDialogs(dialogs_);
   // The new pages' tables read as the result grid does: a line of its
   // height.
@@ -415,9 +450,11 @@ void TForm1::SpeedButton1Click() {
   Guarded([this] { OpenDataFile(); });
 }
 void TForm1::MaskEdit2Change() {
+  ++job_changes_;
   Guarded([this] { TakeSmys(); });
 }
 void TForm1::MaskEdit1Change() {
+  ++job_changes_;
   Guarded([this] { TakeMaop(); });
 }
 void TForm1::Button1Click() {
@@ -457,31 +494,86 @@ void TForm1::OpenDataFile() {
     OpenTally(*path);
     return;
   }
-  LoadObserver observer;
-  observer.title_line1_read = [this](const std::string& text) {
-    Label3->setText(FromCp1250(text));
-  };
-  observer.title_line2_read = [this](const std::string& text) {
-    Label4->setText(FromCp1250(text));
-  };
-  observer.diameter_read = [this](double diameter) {
-    Label2->setText(FromCp1250(FormatGeneral(diameter, locale_separator_)));
-  };
-  try {
-    LoadDataFile(*job_, QFile::encodeName(*path).toStdString(), observer);
-  } catch (const DataFileError&) {
-    job_->DataLoaded = false;
-    dialogs_->ShowMessage(this, QStringLiteral("błąd pliku danych"),
-                          QStringLiteral("popraw plik"));
+  ReadRequest in;
+  in.path = QFile::encodeName(*path).toStdString();
+  StartReading(*path, std::move(in));
+}
+
+// The file is read into a copy of the job on a thread of the pool: the
+// window goes on answering and shows the job before until the new one is
+// read. A file chosen meanwhile replaces this one, whose result is dropped.
+void TForm1::StartReading(const QString& path, ReadRequest in) {
+  in.job = std::make_shared<Job>(*job_);
+  reading_path_ = path;
+  reading_in_ = std::make_shared<ReadRequest>(in);
+  reading_request_ = ++requests_;
+  StartOnPool(reading_, [in = std::move(in)] {
+    return std::make_shared<ReadOutcome>(ReadOffWindow(in));
+  });
+  ShowWork();
+}
+
+void TForm1::FileRead() {
+  std::shared_ptr<ReadOutcome> out = TakeResult(reading_);
+  if (!out || reading_request_ == 0) {
+    ReleaseAway(std::move(out));
     return;
   }
+  reading_request_ = 0;
+  ShowWork();
+  Guarded([this, &out] {
+    if (reading_in_->tally) {
+      TakeTally(*out);
+    } else {
+      TakeDataFile(*out);
+    }
+  });
+  ReleaseAway(std::move(out));
+  // A tally read again with the diameter asked for is still being read.
+  if (!IsReading()) emit FileOpened();
+}
+
+void TForm1::AdoptJob(Job&& read) {
+  ReleaseAway(std::exchange(*job_, std::move(read)));
+  ++job_changes_;
+}
+
+// The titles and the diameter are shown as the reader found them, also
+// of a file it then refused; a refused file leaves the job not loaded.
+void TForm1::TakeDataFile(ReadOutcome& out) {
+  for (const ReadAnnouncement& said : out.announced) {
+    switch (said.kind) {
+      case ReadAnnouncement::Kind::kTitleLine1:
+        Label3->setText(FromCp1250(said.text));
+        break;
+      case ReadAnnouncement::Kind::kTitleLine2:
+        Label4->setText(FromCp1250(said.text));
+        break;
+      case ReadAnnouncement::Kind::kDiameter:
+        Label2->setText(
+            FromCp1250(FormatGeneral(said.diameter, locale_separator_)));
+        break;
+    }
+  }
+  if (out.error) {
+    try {
+      std::rethrow_exception(out.error);
+    } catch (const DataFileError&) {
+      job_->DataLoaded = false;
+      ++job_changes_;
+      dialogs_->ShowMessage(this, QStringLiteral("błąd pliku danych"),
+                            QStringLiteral("popraw plik"));
+      return;
+    }
+  }
+  AdoptJob(std::move(*out.job));
   NewJobLoaded();
   job_->Smys = FieldValue(MaskEdit2);
   ComputeDesignPressure(*job_);
   ShowDesignPressure();
   SetMaopToDesignPressure();
   MethodsPage->JobLoaded();
-  setWindowTitle(windowTitle() + QStringLiteral("  ") + *path);
+  setWindowTitle(windowTitle() + QStringLiteral("  ") + reading_path_);
 }
 
 // Another file is loaded: the joints' values of a tally before it end, the
@@ -576,28 +668,40 @@ void TForm1::LeaveJointValues() {
 // as left out once the plan's tolerance field holds a value, which
 // overrides it anyway; the columns left out are said in one box.
 void TForm1::OpenTally(const QString& path) {
-  const std::string name = QFile::encodeName(path).toStdString();
-  TallyOptions options;
-  options.tolerance_given = RepairPlan->ToleranceTyped();
-  options.tolerance_request =
+  ReadRequest in;
+  in.path = QFile::encodeName(path).toStdString();
+  in.tally = true;
+  in.options.tolerance_given = RepairPlan->ToleranceTyped();
+  in.options.tolerance_request =
       "albo wpisz tolerancję w polu „Tolerancja [% ścianki]” na stronie "
       "„plan napraw”";
-  for (;;) {
+  StartReading(path, std::move(in));
+}
+
+void TForm1::TakeTally(ReadOutcome& out) {
+  if (out.error) {
     try {
-      LoadTallyFile(*job_, name, options);
-      break;
+      std::rethrow_exception(out.error);
     } catch (const TallyDiameterMissing&) {
       job_->DataLoaded = false;
-      if (options.diameter) throw;
-      options.diameter = dialogs_->AskDiameter(this, QFileInfo(path).fileName());
-      if (!options.diameter) return;
+      ++job_changes_;
+      if (reading_in_->options.diameter) throw;
+      const QString path = reading_path_;
+      ReadRequest again = *reading_in_;
+      again.options.diameter =
+          dialogs_->AskDiameter(this, QFileInfo(path).fileName());
+      if (!again.options.diameter) return;
+      StartReading(path, std::move(again));
+      return;
     } catch (const TallyError& e) {
       job_->DataLoaded = false;
+      ++job_changes_;
       dialogs_->ShowMessage(this, QStringLiteral("błąd pliku danych"),
                             QString::fromUtf8(e.what()));
       return;
     }
   }
+  AdoptJob(std::move(*out.job));
   NewJobLoaded();
   if (!job_->ColumnWarnings.empty()) {
     QStringList lines;
@@ -616,7 +720,7 @@ void TForm1::OpenTally(const QString& path) {
   maop_typed_ = false;
   ShowTallyFields();
   MethodsPage->JobLoaded();
-  setWindowTitle(windowTitle() + QStringLiteral("  ") + path);
+  setWindowTitle(windowTitle() + QStringLiteral("  ") + reading_path_);
 }
 
 // The design pressure and the two fields of a tally job: a field shows the
@@ -717,16 +821,83 @@ void TForm1::TakeTallyMaop() {
   }
 }
 
+// The job is assessed, its files written and its table and charts made on
+// a thread of the pool from a copy of the job: the window goes on
+// answering and shows the last results until the new ones are ready. A
+// result of values changed meanwhile (a field typed, another file opened)
+// is dropped.
 void TForm1::Compute() {
-  ComputeHooks hooks;
-  hooks.decimal = locale_separator_;
-  hooks.fill_result_grid = [this] { FillResultGrid(); };
-  hooks.short_view = Image1;
-  hooks.long_view = Image2;
-  RunComputeAction(*job_, hooks);
+  if (!job_->DataLoaded) {
+    MethodsPage->Refresh();
+    RepairPlan->JobChanged();
+    RunsComparison->Refresh();
+    return;
+  }
+  ComputeRequest in;
+  in.job = std::make_shared<Job>(*job_);
+  in.decimal = locale_separator_;
+  in.separators = separators_;
+  in.short_size = Image1->ViewSize();
+  in.long_size = Image2->ViewSize();
+  computing_changes_ = job_changes_;
+  computing_request_ = ++requests_;
+  StartOnPool(computing_, [in = std::move(in)] {
+    return std::make_shared<ComputeOutcome>(ComputeOffWindow(in));
+  });
+  ShowWork();
+}
+
+void TForm1::ComputeMade() {
+  std::shared_ptr<ComputeOutcome> out = TakeResult(computing_);
+  if (!out || computing_request_ == 0) {
+    ReleaseAway(std::move(out));
+    return;
+  }
+  computing_request_ = 0;
+  ShowWork();
+  if (computing_changes_ == job_changes_) {
+    Guarded([this, &out] { TakeComputed(*out); });
+  }
+  ReleaseAway(std::move(out));
+  emit Computed();
+}
+
+// Each step's effect is shown up to the one that failed, as when the
+// action ran on the window's thread; only a job not assessed at all stays
+// the job before.
+void TForm1::TakeComputed(ComputeOutcome& out) {
+  if (out.failed_at == ComputeStep::kAssess) {
+    std::rethrow_exception(out.error);
+  }
+  AdoptJob(std::move(*out.job));
+  if (out.failed_at == ComputeStep::kListings ||
+      out.failed_at == ComputeStep::kGrid) {
+    std::rethrow_exception(out.error);
+  }
+  const auto header = ResultGridHeader();
+  StringGrid1->AdoptRows(std::move(out.cells));
+  for (int c = 0; c < kResultGridColumns; ++c) {
+    StringGrid1->SetCell(c, 0, FromCp1250(header[c]));
+  }
+  ShowResultPages();
+  ShowChart(Image1, out.short_chart);
+  ShowChart(Image2, out.long_chart);
+  if (out.error) std::rethrow_exception(out.error);
   MethodsPage->Refresh();
   RepairPlan->JobChanged();
   RunsComparison->Refresh();
+}
+
+// A picture made at the view's size is shown as made; the view's size
+// changed meanwhile (the pages first laid out), it is drawn again here.
+void TForm1::ShowChart(TImage* view, ChartOutcome& chart) {
+  if (!chart.begun) return;
+  if (chart.picture.size() == view->ViewSize()) {
+    view->SetPicture(std::move(chart.picture));
+    return;
+  }
+  view->Clear();
+  if (chart.metafile) view->Show(*chart.metafile);
 }
 
 void TForm1::FillResultGrid() {
@@ -738,6 +909,10 @@ void TForm1::FillResultGrid() {
   for (int c = 0; c < kResultGridColumns; ++c) {
     StringGrid1->SetCell(c, 0, FromCp1250(header[c]));
   }
+  ShowResultPages();
+}
+
+void TForm1::ShowResultPages() {
   PageControl1->show();
   FitToControls();
   // Only the open page is laid out by the tab widget; the chart pages take
@@ -747,6 +922,50 @@ void TForm1::FillResultGrid() {
   for (int i = 0; i < PageControl1->count(); ++i) {
     PageControl1->widget(i)->resize(page_size);
   }
+}
+
+// Two short lines fit under the button; the tooltip says it whole.
+void TForm1::SetupWorkStatus() {
+  QFont status_font(QString::fromLatin1(kSansFamily));
+  status_font.setPixelSize(Scaled(11));
+  WorkStatus = MakeLabel(this, "WorkStatus", 852, 42, 93, 38);
+  WorkStatus->setFont(status_font);
+  WorkStatus->setWordWrap(true);
+  WorkStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  WorkStatus->hide();
+  reading_ = new QFutureWatcher<std::shared_ptr<ReadOutcome>>(this);
+  connect(reading_, &QFutureWatcherBase::finished, this,
+          [this] { FileRead(); });
+  computing_ = new QFutureWatcher<std::shared_ptr<ComputeOutcome>>(this);
+  connect(computing_, &QFutureWatcherBase::finished, this,
+          [this] { ComputeMade(); });
+}
+
+void TForm1::ShowWork() {
+  QString line;
+  QString sentence;
+  if (IsReading()) {
+    line = QString::fromUtf8("Wczytywanie pliku…");
+    sentence = QString::fromUtf8("Wczytywanie pliku ") +
+               QFileInfo(reading_path_).fileName() + QString::fromUtf8("…");
+  } else if (IsComputing()) {
+    line = QString::fromUtf8("Obliczanie %1 wad…").arg(job_->DefectCount);
+    sentence = QString::fromUtf8("Obliczanie wyników dla %1 wad…")
+                   .arg(job_->DefectCount);
+  }
+  if (line.isEmpty()) {
+    WorkStatus->clear();
+    WorkStatus->setToolTip(QString());
+    WorkStatus->hide();
+    return;
+  }
+  if (!PageControl1->isHidden()) {
+    sentence += QString::fromUtf8(" Pokazane są nadal poprzednie wyniki.");
+  }
+  WorkStatus->setText(line);
+  WorkStatus->setToolTip(sentence);
+  WorkStatus->show();
+  WorkStatus->raise();
 }
 
 }  // namespace tubalis

@@ -21,6 +21,8 @@
 #include "job/job.h"
 
 class QGroupBox;
+template <typename T>
+class QFutureWatcher;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +39,10 @@ class TMaskEdit;
 class TMethodsPage;
 class TStringGrid;
 class VerificationPage;
+struct ComputeOutcome;
+struct ChartOutcome;
+struct ReadOutcome;
+struct ReadRequest;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -95,6 +101,23 @@ class TForm1 : public QWidget {
   // "weryfikacja", the eighth: the run verified against the crews'
   // measurements loaded on "plan napraw".
   VerificationPage* FieldVerification;
+  // Under "Obliczenia": what the window is doing off its thread
+  // ("Wczytywanie pliku…", "Obliczanie…"), the whole sentence in its
+  // tooltip; hidden when nothing is being done.
+  QLabel* WorkStatus;
+
+  // A file is being read (FileOpened follows), the job being computed
+  // (Computed follows).
+  bool IsReading() const { return reading_request_ != 0; }
+  bool IsComputing() const { return computing_request_ != 0; }
+
+ signals:
+  // The file chosen is read and shown, or its refusal shown; also when
+  // another file was chosen meanwhile.
+  void FileOpened();
+  // The computation asked for is shown, or its failure; also when it was
+  // dropped because the job's values changed meanwhile.
+  void Computed();
 
  public slots:
   void SpeedButton1Click();
@@ -123,7 +146,23 @@ class TForm1 : public QWidget {
 
   void OpenDataFile();
   void SetupJointNotes();
+  void SetupWorkStatus();
   void OpenTally(const QString& path);
+  // Reads `in` into a copy of the job on a thread of the pool; FileRead
+  // takes it, TakeDataFile or TakeTally shows it.
+  void StartReading(const QString& path, ReadRequest in);
+  void FileRead();
+  void TakeDataFile(ReadOutcome& out);
+  void TakeTally(ReadOutcome& out);
+  // The job becomes `read` (read or assessed off the window's thread).
+  void AdoptJob(Job&& read);
+  // The compute action made on a thread of the pool (ComputeOffWindow):
+  // ComputeMade takes it, TakeComputed shows what its steps made.
+  void ComputeMade();
+  void TakeComputed(ComputeOutcome& out);
+  void ShowChart(TImage* view, ChartOutcome& chart);
+  void ShowResultPages();
+  void ShowWork();
   void ShowTallyFields();
   void ShowJointNote(QLabel* note, QLabel* unit, bool shown);
   void TakeTallySmys();
@@ -156,6 +195,23 @@ class TForm1 : public QWidget {
   // The user typed SMYS (MAOP) since the tally was opened.
   bool smys_typed_ = false;
   bool maop_typed_ = false;
+
+  // Work off the window's thread. A request's number is its watcher's as
+  // long as no later request replaced it (0: none awaited); a result of
+  // another number is dropped.
+  QFutureWatcher<std::shared_ptr<ReadOutcome>>* reading_;
+  QFutureWatcher<std::shared_ptr<ComputeOutcome>>* computing_;
+  int requests_ = 0;
+  int reading_request_ = 0;
+  int computing_request_ = 0;
+  // What the file being read was asked with: its path as chosen and, for
+  // a tally asking for its diameter, the request to read it again with.
+  QString reading_path_;
+  std::shared_ptr<ReadRequest> reading_in_;
+  // Counts the changes of the job's values (a field taken, a file read):
+  // a computation of values changed meanwhile is dropped.
+  int job_changes_ = 0;
+  int computing_changes_ = 0;
 };
 
 }  // namespace tubalis

@@ -39,6 +39,11 @@ void TImage::Show(const Metafile& metafile) {
   Present();
 }
 
+void TImage::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  Present();
+}
+
 void TImage::Present() {
   if (size() != picture_.size()) resize(picture_.size());
   setPixmap(QPixmap::fromImage(picture_));

@@ -22,9 +22,13 @@ class TImage : public QLabel, public ChartView {
   void Show(const Metafile& metafile) override;
 
   const QImage& Picture() const { return picture_; }
+  // A picture made elsewhere (ChartPicture) at ViewSize(), shown as is.
+  void SetPicture(QImage picture);
+
+  // The size the picture is drawn at: the page's.
+  QSize ViewSize() const;
 
  private:
-  QSize ViewSize() const;
   void Present();
 
   QImage picture_;

@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/methods_page.h"
 
 #include <QBrush>
@@ -621,7 +622,10 @@ void TMethodsPage::RowsMade() {
     return;
   }
   RowsOutcome out = making_->future().takeResult();
-  if (out.request != request_) return;  // an earlier request's
+  if (out.request != request_) {  // an earlier request's
+    ReleaseAway(std::move(out));
+    return;
+  }
   computing_ = false;
   MethodsStatus->clear();
   MethodsStatus->hide();
@@ -632,7 +636,7 @@ void TMethodsPage::RowsMade() {
     emit RowsShown();
     return;
   }
-  sets_ = std::move(out.sets);
+  ReleaseAway(std::exchange(sets_, std::move(out.sets)));
   MethodsTable->setUpdatesEnabled(false);
   MethodsTable->Adopt(std::move(out.rows));
   FitColumns();
@@ -653,7 +657,9 @@ void TMethodsPage::SetClusterCell(int row, int slot) {
 
 void TMethodsPage::UpdateClusters() {
   if (!computed_ || !cluster_list_) return;
-  std::vector<std::vector<int>> clusters = cluster_list_();
+  std::optional<std::vector<std::vector<int>>> listed = cluster_list_();
+  if (!listed) return;
+  std::vector<std::vector<int>> clusters = std::move(*listed);
   // A plan of another job (more defects than this one) names no cluster.
   const int defects = static_cast<int>(sets_.size());
   const bool of_this_job = std::all_of(
@@ -685,6 +691,10 @@ void TMethodsPage::UpdateClusters() {
     MethodsTable->CellsChanged();
   }
   MethodsTable->setUpdatesEnabled(true);
+}
+
+void TMethodsPage::ClustersReady() {
+  if (isVisible()) UpdateClusters();
 }
 
 void TMethodsPage::showEvent(QShowEvent* event) {

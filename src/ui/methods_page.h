@@ -151,13 +151,17 @@ class TMethodsPage : public QWidget {
   }
 
   // Where the column "Klaster" finds the clusters: the plan's, each as its
-  // members' slots (1-based), numbered from 1 in the order given. Asked
-  // when the page is shown and after its rows are filled in view, so that
-  // the plan is made only when the column is seen.
+  // members' slots (1-based), numbered from 1 in the order given; none
+  // while the plan is being made (the column keeps what it shows until
+  // ClustersReady). Asked when the page is shown and after its rows are
+  // filled in view, so that the plan is made only when the column is seen.
   void SetClusterList(
-      std::function<std::vector<std::vector<int>>()> clusters) {
+      std::function<std::optional<std::vector<std::vector<int>>>()> clusters) {
     cluster_list_ = std::move(clusters);
   }
+  // The plan the clusters come from is made: the column asks again when
+  // it is in view.
+  void ClustersReady();
 
   // The assessment basis chosen in the combo box.
   AssessmentBasis Basis() const { return basis_; }
@@ -255,7 +259,7 @@ class TMethodsPage : public QWidget {
   AssessmentBasis basis_ = AssessmentBasis::kLowest;
   PartASettings part_a_;
   std::function<std::optional<TrailCluster>(int slot)> cluster_of_;
-  std::function<std::vector<std::vector<int>>()> cluster_list_;
+  std::function<std::optional<std::vector<std::vector<int>>>()> cluster_list_;
   std::vector<std::vector<int>> clusters_;  // members' slots per cluster
   std::vector<int> cluster_of_slot_;  // per slot - 1: cluster number, 0 none
   QFutureWatcher<RowsOutcome>* making_;

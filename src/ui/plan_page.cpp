@@ -46,6 +46,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
+#include "ui/release_away.h"
 #include "ui/result_table.h"
 
 namespace tubalis {
@@ -270,6 +271,13 @@ TableCell ErfCell(const std::optional<double>& erf, char decimal) {
   return FixedCell(erf, 3, decimal);
 }
 
+// The table's rows of `plan` of `job`, whose rates may be measured in
+// `comparison` (null: none) with the least rate `min_growth`; numbers with
+// `decimal`. Made on a worker beside the plan.
+PlanRows MakePlanRows(const Job& job, const JobPlan& plan,
+                      const JobComparison* comparison, double min_growth,
+                      char decimal);
+
 }  // namespace
 
 PlanPage::PlanPage(const Job& job, QWidget* parent)
@@ -472,7 +480,8 @@ void PlanPage::JobChanged() {
   // of a plan being made.
   stale_ = true;
   EndPlanning();
-  plan_.reset();
+  ReleaseAway(std::exchange(plan_, std::nullopt));
+  plan_comparison_.reset();
   // The measurements are verified again at once, seen or not: the other
   // pages take the job assessed with them.
   if (isVisible() || field_source_) Recompute();
@@ -539,6 +548,10 @@ QString PlanPage::Number(double value, int digits) const {
     if (text.endsWith(QLatin1Char('.'))) text.chop(1);
   }
   return text.replace(QLatin1Char('.'), QLatin1Char(decimal_));
+}
+
+void PlanPage::PlanWhenStale() {
+  if (stale_ || (!plan_ && !pending_)) Recompute();
 }
 
 std::optional<TrailCluster> PlanPage::ClusterOfDefect(int slot) {
@@ -616,7 +629,7 @@ void PlanPage::Recompute() {
   stale_ = false;
   if (!job_.DataLoaded || job_.DefectCount <= 0) {
     EndPlanning();
-    plan_.reset();
+    ReleaseAway(std::exchange(plan_, std::nullopt));
     plan_comparison_.reset();
     table_->Clear(0);
     message_->setText(QString::fromUtf8("Brak danych: otwórz plik i oblicz."));
@@ -677,21 +690,7 @@ void PlanPage::Recompute() {
     Refused(QString::fromUtf8(e.what()));
     return;
   }
-  // Measurements are read and the run verified off the window's thread,
-  // whatever the job's size.
-  if (job_.DefectCount >= kBackgroundDefects || field_source_) {
-    StartPlanning(std::move(settings));
-    return;
-  }
-  EndPlanning();
-  try {
-    plan_ = PlanJob(job_, AssessJobMethods(job_, user_smts_), settings);
-  } catch (const Error& e) {
-    Refused(QString::fromUtf8(e.what()));
-    return;
-  }
-  SetPlanField(nullptr, nullptr);
-  Show(comparison_, min_growth_);
+  StartPlanning(std::move(settings));
 }
 
 void PlanPage::Refused(const QString& reason) {
@@ -704,7 +703,7 @@ void PlanPage::Refused(const QString& reason) {
 }
 
 void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
-                    double min_growth) {
+                    double min_growth, PlanRows rows) {
   plan_comparison_ = std::move(comparison);
   plan_min_growth_ = min_growth;
   const ToleranceSettings& tolerance = plan_->settings.tolerance;
@@ -717,15 +716,14 @@ void PlanPage::Show(std::shared_ptr<const JobComparison> comparison,
   }
   message_->setText(UsedValues() + QString::fromUtf8("; klastrów: ") +
                     QString::number(plan_->clusters.size()) + QLatin1Char('.'));
-  // Filling the table of a large plan takes a moment of its own.
-  TBusyCursor busy(job_.DefectCount >= kBackgroundDefects);
-  Fill();
+  Fill(std::move(rows));
+  emit PlanShown();
 }
 
 void PlanPage::StartPlanning(PlanSettings settings) {
-  // A plan of a large job is made on a thread of the pool from a copy of
-  // the job: the window stays responsive and the table shows the last
-  // plan until the new one is ready. A later request, or a job loaded or
+  // A plan is made on a thread of the pool from a copy of the job, its
+  // table's rows with it: the window stays responsive and the table shows
+  // the last plan until the new one is ready. A later request, or a job loaded or
   // computed anew, makes the result one to drop (its number is no longer
   // the page's).
   // An earlier request not yet begun is not begun at all.
@@ -733,7 +731,7 @@ void PlanPage::StartPlanning(PlanSettings settings) {
   const int request = ++request_;
   pending_.emplace(
       PendingPlan{request, settings, comparison_, min_growth_, field_source_});
-  if (!busy_) {
+  if (!busy_ && job_.DefectCount >= kBackgroundDefects) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     busy_ = true;
   }
@@ -744,7 +742,7 @@ void PlanPage::StartPlanning(PlanSettings settings) {
   QThreadPool::globalInstance()->start(
       [promise, job, settings = std::move(settings), smts = user_smts_,
        comparison = comparison_, min_growth = min_growth_,
-       source = field_source_, request]() mutable {
+       source = field_source_, decimal = decimal_, request]() mutable {
         // `comparison` lives as long as the rates that refer to it.
         if (promise->isCanceled()) {
           promise->finish();
@@ -766,7 +764,11 @@ void PlanPage::StartPlanning(PlanSettings settings) {
           }
           outcome.plan = std::make_shared<JobPlan>(
               PlanJob(*planned, AssessJobMethods(*planned, smts), settings));
+          // The table's rows too: the window only shows them.
+          outcome.rows = std::make_shared<PlanRows>(MakePlanRows(
+              *planned, *outcome.plan, comparison.get(), min_growth, decimal));
         } catch (const std::exception& e) {
+          outcome.plan.reset();
           outcome.error = e.what();
         }
         promise->addResult(std::move(outcome));
@@ -813,9 +815,9 @@ void PlanPage::PlanningFinished() {
     Refused(QString::fromUtf8(outcome.error));
     return;
   }
-  plan_ = std::move(*outcome.plan);
+  ReleaseAway(std::exchange(plan_, std::move(*outcome.plan)));
   SetPlanField(made.field_source, std::move(outcome.field));
-  Show(made.comparison, made.min_growth);
+  Show(made.comparison, made.min_growth, std::move(*outcome.rows));
   if (announce_field_ && field_) {
     announce_field_ = false;
     if (dialogs_ && !field_->warnings.empty()) {
@@ -931,7 +933,7 @@ void PlanPage::DropField() {
   // The plan shown was of the assessed job: it goes with it.
   stale_ = true;
   EndPlanning();
-  plan_.reset();
+  ReleaseAway(std::exchange(plan_, std::nullopt));
   SetPlanField(nullptr, nullptr);
   if (isVisible()) Recompute();
 }
@@ -984,29 +986,46 @@ struct Line {
   std::optional<std::optional<double>> part_a_erf;
 };
 
-}  // namespace
+// A cluster grows at the fastest of its members' rates: its source is that
+// member's.
+QString RateSource(const JobComparison* comparison, double min_growth,
+                   const JobPlan& plan, const std::vector<int>& rated,
+                   double rate) {
+  GrowthRule rule = GrowthRule::kDefault;
+  if (comparison) {
+    for (const int slot : rated) {
+      const UsedGrowth used = UsedGrowthOf(*comparison, slot, min_growth,
+                                           plan.settings.growth_mm_per_year);
+      if (used.mm_per_year == rate) {
+        rule = used.rule;
+        break;
+      }
+    }
+  }
+  return QString::fromUtf8(GrowthRuleName(rule));
+}
 
-void PlanPage::Fill() {
-  const JobPlan& plan = *plan_;
-  // The plan's own job: with measurements the assessed one, its depths
-  // the measured and corrected ones.
-  const Job& job = PlannedJob();
+PlanRows MakePlanRows(const Job& job, const JobPlan& plan,
+                      const JobComparison* comparison, double min_growth,
+                      char decimal) {
   const int repaired = static_cast<int>(plan.repaired.size());
-  table_->Clear(static_cast<int>(plan.repair_order.size()) +
-                (repaired > 0 ? repaired + 1 : 0));
+  PlanRows made;
+  made.rows = TResultRows(kColumns, static_cast<int>(plan.repair_order.size()) +
+                                        (repaired > 0 ? repaired + 1 : 0));
+  TResultRows& rows = made.rows;
   // What the columns must show whole: the longest number of each, every
   // distinct text.
   std::vector<QString> longest(kColumns);
   std::vector<QSet<QString>> texts(kColumns);
-  const auto put = [this, &longest, &texts](int row, int column,
+  const auto put = [&rows, &longest, &texts](int row, int column,
                                             const TableCell& cell) {
     if (cell.number) {
-      table_->SetNumber(row, column, cell.text, cell.key);
+      rows.SetNumber(row, column, cell.text, cell.key);
       if (cell.text.size() > longest[static_cast<std::size_t>(column)].size()) {
         longest[static_cast<std::size_t>(column)] = cell.text;
       }
     } else {
-      table_->SetText(row, column, cell.text);
+      rows.SetText(row, column, cell.text);
       texts[static_cast<std::size_t>(column)].insert(cell.text);
     }
   };
@@ -1031,49 +1050,50 @@ void PlanPage::Fill() {
         line.number,
         line.cluster,
         ErfCell(line.part_a_erf ? *line.part_a_erf : GoverningErf(*line.set),
-                decimal_),
+                decimal),
         TextCell(line.part_a_erf
                      ? Utf8(kPartAName)
                      : Utf8(GoverningTitle(*line.set, life.life.years == 0.0))),
-        NumberCell(LifeText(life.life, decimal_), LifeKey(life.life)),
+        NumberCell(LifeText(life.life, decimal), LifeKey(life.life)),
         NumberCell(life.repair_date
                        ? QString::fromStdString(life.repair_date->ToString())
                        : QString(),
                    DateKey(life.repair_date)),
-        FixedCell(life.life.next_inspection_years, 1, decimal_),
-        FixedCell(line.position, 2, decimal_),
-        FixedCell(line.depth, 2, decimal_),
-        FixedCell(line.length, 1, decimal_),
-        FixedCell(life.rate_mm_per_year, 3, decimal_),
-        TextCell(RateSource(line.rated, life.rate_mm_per_year)),
+        FixedCell(life.life.next_inspection_years, 1, decimal),
+        FixedCell(line.position, 2, decimal),
+        FixedCell(line.depth, 2, decimal),
+        FixedCell(line.length, 1, decimal),
+        FixedCell(life.rate_mm_per_year, 3, decimal),
+        TextCell(RateSource(comparison, min_growth, plan, line.rated,
+                            life.rate_mm_per_year)),
         line.years_to_poe,
         TextCell(QString::fromStdString(Cp1250ToUtf8(line.first->Joint))),
-        FixedCell(at.to_upstream_weld_m, 3, decimal_),
+        FixedCell(at.to_upstream_weld_m, 3, decimal),
         TextCell(marker),
-        FixedCell(from_marker, 3, decimal_),
+        FixedCell(from_marker, 3, decimal),
         TextCell(RegionsText(job, line.regions)),
         TextCell(line.applied ? QString::fromUtf8("tak")
                               : QString::fromUtf8("nie ma zastosowania"))};
     for (int column = 0; column < kColumns; ++column) {
       put(row, column, cells[static_cast<std::size_t>(column)]);
       if (line.at_once) {
-        table_->SetBackground(row, column, QBrush(kRepairAtOnce));
+        rows.SetBackground(row, column, QBrush(kRepairAtOnce));
       }
     }
-    table_->SetRowKey(row, line.key);
+    rows.SetRowKey(row, line.key);
     if (!line.members.isEmpty()) {
-      table_->SetToolTip(row, kNr, line.members);
-      table_->SetToolTip(row, kCluster, line.members);
+      rows.SetToolTip(row, kNr, line.members);
+      rows.SetToolTip(row, kCluster, line.members);
     }
-    table_->SetToolTip(row, kMarker, marker_tip);
+    rows.SetToolTip(row, kMarker, marker_tip);
     if (line.part_a_flag) {
-      table_->SetBackground(row, kErf, QBrush(kPartAFlag));
-      table_->SetToolTip(row, kErf,
+      rows.SetBackground(row, kErf, QBrush(kPartAFlag));
+      rows.SetToolTip(row, kErf,
                          QString::fromUtf8(kPartAErfFlag.data(),
                                            static_cast<int>(kPartAErfFlag.size())));
     }
     if (!line.applied) {
-      table_->SetBackground(row, kBasis, QBrush(kBasisNotApplied));
+      rows.SetBackground(row, kBasis, QBrush(kBasisNotApplied));
     }
   };
   const auto defect_number = [&job](int slot) {
@@ -1121,7 +1141,7 @@ void PlanPage::Fill() {
     }
     line.number = defect_number(line.key);
     line.first = &job.Defects[line.key];
-    line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal_);
+    line.years_to_poe = YearsCell(YearsToTargetPoe(plan, item), decimal);
     line.lead_slot = entry.lead_slot;
     line.applied = entry.basis_applied;
     line.part_a_flag = PartAFlaggedItem(plan, plan.part_a, item);
@@ -1140,7 +1160,7 @@ void PlanPage::Fill() {
   }
   if (repaired > 0) {
     // The defects under a structural repair: apart from the plan.
-    table_->SetSection(row, QString::fromUtf8("pod naprawą"));
+    rows.SetSection(row, QString::fromUtf8("pod naprawą"));
     ++row;
     for (const int slot : plan.repaired) {
       const TDefect& d = job.Defects[slot];
@@ -1158,7 +1178,7 @@ void PlanPage::Fill() {
       line.rated = {slot};
       if (i < plan.defect_tolerance.size()) {
         line.years_to_poe =
-            YearsCell(plan.defect_tolerance[i].years_to_target_poe, decimal_);
+            YearsCell(plan.defect_tolerance[i].years_to_target_poe, decimal);
       }
       line.lead_slot = slot;
       line.regions = plan.defects[i].regions;
@@ -1167,13 +1187,22 @@ void PlanPage::Fill() {
       ++row;
     }
   }
+  made.widest.resize(kColumns);
   for (int column = 0; column < kColumns; ++column) {
-    QStringList& shown = widest_[static_cast<std::size_t>(column)];
+    QStringList& shown = made.widest[static_cast<std::size_t>(column)];
     shown = texts[static_cast<std::size_t>(column)].values();
     if (!longest[static_cast<std::size_t>(column)].isEmpty()) {
       shown << longest[static_cast<std::size_t>(column)];
     }
   }
+  return made;
+}
+
+}  // namespace
+
+void PlanPage::Fill(PlanRows made) {
+  widest_ = std::move(made.widest);
+  table_->Adopt(std::move(made.rows));
   FitColumns();
   table_->SortAgain();
 }
@@ -1209,24 +1238,6 @@ void PlanPage::FitColumns() {
                                         : content);
     table_->setColumnWidth(column, width);
   }
-}
-
-// A cluster grows at the fastest of its members' rates: its source is that
-// member's.
-QString PlanPage::RateSource(const std::vector<int>& rated, double rate) const {
-  GrowthRule rule = GrowthRule::kDefault;
-  if (plan_comparison_) {
-    for (const int slot : rated) {
-      const UsedGrowth used =
-          UsedGrowthOf(*plan_comparison_, slot, plan_min_growth_,
-                       plan_->settings.growth_mm_per_year);
-      if (used.mm_per_year == rate) {
-        rule = used.rule;
-        break;
-      }
-    }
-  }
-  return QString::fromUtf8(GrowthRuleName(rule));
 }
 
 bool PlanPage::WriteWorkbookFile() {

@@ -46,6 +46,7 @@
 #include "planning/field_reassessment.h"
 #include "planning/field_source.h"
 #include "planning/job_plan.h"
+#include "ui/result_table.h"
 
 class QComboBox;
 class QLabel;
@@ -56,7 +57,13 @@ class QTimer;
 namespace tubalis {
 
 class TDialogs;
-class TResultTable;
+
+// The table's rows of a plan and the texts each column's width must hold,
+// made beside the plan off the window's thread.
+struct PlanRows {
+  TResultRows rows;
+  std::vector<QStringList> widest;
+};
 
 class PlanPage : public QWidget {
   Q_OBJECT
@@ -74,14 +81,19 @@ class PlanPage : public QWidget {
   // applied when he pauses (kTypingPause) or presses Enter, never a part
   // of it; a value set by the program and the rule's choice at once.
   //
-  // A job of kBackgroundDefects defects or more is planned on a thread of
-  // its own (StartPlanning): the window stays responsive under a busy
-  // cursor, the table shows the last plan until the new one is ready, and
-  // a plan whose values changed meanwhile is dropped.
+  // The plan and its table's rows are made on a thread of the pool
+  // (StartPlanning): the window stays responsive (under a busy cursor from
+  // kBackgroundDefects defects), the table shows the last plan until the
+  // new one is ready, and a plan whose values changed meanwhile is
+  // dropped.
   void Recompute();
 
-  // From this many defects a plan is made off the window's thread.
+  // From this many defects a plan being made shows the busy cursor.
   static constexpr int kBackgroundDefects = 2000;
+
+  // Starts a plan of the page's values unless the one shown or being made
+  // is of them; never waits.
+  void PlanWhenStale();
 
   // A plan is being made for the page's values.
   bool IsPlanning() const;
@@ -188,6 +200,8 @@ class PlanPage : public QWidget {
   void FieldChanged();
   // A field file's reading ended, read or refused.
   void FieldLoadEnded();
+  // A plan made is shown in the table (plan() holds it).
+  void PlanShown();
 
  public:
   // The comparison the plan shown was made with; null for none.
@@ -199,10 +213,11 @@ class PlanPage : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void Fill();
+  void Fill(PlanRows rows);
   // plan_ was made with `comparison` and `min_growth`: the tolerance it
-  // used, its values in the message line, its table.
-  void Show(std::shared_ptr<const JobComparison> comparison, double min_growth);
+  // used, its values in the message line, its table of `rows`.
+  void Show(std::shared_ptr<const JobComparison> comparison, double min_growth,
+            PlanRows rows);
   // A value or a plan refused: the reason, and which plan stays shown.
   void Refused(const QString& reason);
   void StartPlanning(PlanSettings settings);
@@ -215,7 +230,6 @@ class PlanPage : public QWidget {
   void FitColumns();
   // The tolerance fields read; throws InputError naming a bad one.
   ToleranceSettings ReadTolerance() const;
-  QString RateSource(const std::vector<int>& rated, double rate) const;
   // "Plan dla tempa 0,4 mm/rok, reguła DNV-RP-F101, data 2022-06-01".
   QString UsedValues() const;
   QString Number(double value, int digits) const;
@@ -288,6 +302,7 @@ class PlanPage : public QWidget {
   struct PlanOutcome {
     int request = 0;
     std::shared_ptr<JobPlan> plan;  // null when it failed
+    std::shared_ptr<PlanRows> rows;
     std::string error;
     // With measurements: the verification the plan was made of.
     std::shared_ptr<const FieldReassessment> field;

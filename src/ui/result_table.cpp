@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/result_table.h"
 
 #include <QApplication>
@@ -183,7 +184,7 @@ Qt::ItemFlags TResultModel::flags(const QModelIndex& index) const {
 
 void TResultModel::Adopt(TResultRows rows) {
   beginResetModel();
-  rows_ = std::move(rows);
+  ReleaseAway(std::exchange(rows_, std::move(rows)));
   order_.resize(static_cast<std::size_t>(rows_.Rows()));
   std::iota(order_.begin(), order_.end(), 0);
   endResetModel();

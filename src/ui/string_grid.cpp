@@ -1,3 +1,4 @@
+#include "ui/release_away.h"
 #include "ui/string_grid.h"
 
 #include <QHeaderView>
@@ -111,6 +112,12 @@ void TStringGridModel::SetRowQuietly(int row, const QString* texts) {
     cell->text = texts[column];
     cell->set = true;
   }
+}
+
+void TStringGridModel::AdoptRows(std::vector<Cell> cells) {
+  SetRows(static_cast<int>(cells.size() / static_cast<std::size_t>(columns_)));
+  ReleaseAway(std::exchange(cells_, std::move(cells)));
+  RowsChanged();
 }
 
 void TStringGridModel::RowsChanged() {

@@ -45,11 +45,16 @@ class TStringGridModel : public QAbstractTableModel {
   void RowsChanged();
   void SetHeadingBrush(const QBrush& brush) { heading_brush_ = brush; }
 
- private:
+  // A cell's text and whether it was ever set.
   struct Cell {
     QString text;
     bool set = false;
   };
+  // The rows below the heading become `cells` (columnCount() a row, row
+  // by row), made elsewhere, e.g. on a worker; one update of the view.
+  void AdoptRows(std::vector<Cell> cells);
+
+ private:
   int columns_;
   int rows_ = 0;
   std::vector<QString> headings_;
@@ -85,6 +90,13 @@ class TStringGrid : public QTableView {
       model_->SetRowQuietly(row - 1, cells.data());
     }
     model_->RowsChanged();
+  }
+
+  // The rows below the heading from texts made elsewhere (the heading's
+  // row not among them): as Fill, without the making.
+  void AdoptRows(std::vector<TStringGridModel::Cell> cells) {
+    model_->SetHeadingBrush(palette().button());
+    model_->AdoptRows(std::move(cells));
   }
 
   void SetColumnWidth(int column, int width);

@@ -79,7 +79,7 @@ class AppliedValuesTest : public QObject {
     QVERIFY(!form.MethodsPage->SmtsNote->isHidden());
     QCOMPARE(form.MethodsPage->SmtsNote->text(), QString::fromUtf8("wg odcinków"));
     QVERIFY(!form.MethodsPage->UserSmts().has_value());
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     // DNV applies each joint's grade.
@@ -106,7 +106,7 @@ class AppliedValuesTest : public QObject {
     TForm1 form(&dialogs_);
     Show(form);
     Open(form, Copy("two_grades.csv"));
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     const auto before = form.MethodsPage->Sets()[0][tubalis::Method::kDnvRpF101]
                             .safe_pressure;
@@ -132,7 +132,7 @@ class AppliedValuesTest : public QObject {
     TForm1 form(&dialogs_);
     Show(form);
     Open(form, Copy("pof_metric.csv"));
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     PlanPage* page = form.RepairPlan;
     form.PageControl1->setCurrentWidget(page);
@@ -173,7 +173,7 @@ class AppliedValuesTest : public QObject {
     TForm1 form(&dialogs_);
     Show(form);
     Open(form, Copy("two_grades.csv"));
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     form.PageControl1->setCurrentWidget(form.RepairPlan);
     QVERIFY(!form.RepairPlan->plan()->settings.user_smts.has_value());
@@ -189,12 +189,13 @@ class AppliedValuesTest : public QObject {
     Show(form);
     const QString good = Copy("two_grades.csv");
     Open(form, good);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     form.PageControl1->setCurrentWidget(form.RunsComparison);
     form.findChild<QLineEdit*>(QStringLiteral("ComparisonYears"))
         ->setText(QStringLiteral("4"));
     form.RunsComparison->CompareWith(good);
+    Settle(form);
     const auto comparison = form.RunsComparison->comparison();
     QVERIFY(comparison != nullptr);
     form.PageControl1->setCurrentWidget(form.RepairPlan);

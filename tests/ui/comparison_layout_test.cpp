@@ -102,8 +102,8 @@ class ComparisonLayoutTest : public QObject {
   void OpenAndCompute(TForm1& form, const QString& path) {
     form.show();
     dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
-    form.Button1->click();
+    ClickOpen(form);
+    ClickCompute(form);
     QVERIFY2(dialogs_.boxes.empty(),
              qPrintable(dialogs_.boxes.empty() ? QString()
                                                : dialogs_.boxes.front().text));
@@ -114,6 +114,7 @@ class ComparisonLayoutTest : public QObject {
     form.RunsComparison
         ->findChild<QPushButton*>(QStringLiteral("ComparisonChoose"))
         ->click();
+    Settle(form);
   }
   static QLineEdit* Field(TForm1& form, const char* name) {
     return form.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -170,14 +171,15 @@ class ComparisonLayoutTest : public QObject {
     TForm1& form = *long_form_;
     form.show();
     long_dialogs_.answers.push_back(long_current);
-    form.SpeedButton1->click();
-    form.Button1->click();
+    ClickOpen(form);
+    ClickCompute(form);
     QVERIFY(long_dialogs_.boxes.empty());
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
     long_dialogs_.previous_runs.push_back(long_previous);
     form.RunsComparison
         ->findChild<QPushButton*>(QStringLiteral("ComparisonChoose"))
         ->click();
+    Settle(form);
     form.PageControl1->setCurrentWidget(form.RunsComparison);
     QApplication::processEvents();
     const auto& comparison = form.RunsComparison->comparison();
@@ -340,6 +342,7 @@ class ComparisonLayoutTest : public QObject {
         QString::fromUtf8("; najmniejsze tempo 0,100 mm/rok")));
     // A refused least rate says which rate stays, in the same form.
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("-1"));
+    Settle(form);
     QVERIFY2(MessageLine(form)->text().contains(QString::fromUtf8(
                  "zostają przy tempie 0,100 mm/rok")),
              qPrintable(MessageLine(form)->text()));
@@ -347,6 +350,7 @@ class ComparisonLayoutTest : public QObject {
     QSignalSpy changed(form.RunsComparison,
                        &tubalis::ComparisonPage::ComparisonChanged);
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("0,1"));
+    Settle(form);
     QVERIFY(MessageLine(form)->text().endsWith(
         QString::fromUtf8("; najmniejsze tempo 0,100 mm/rok")));
     QCOMPARE(changed.count(), 0);
@@ -363,6 +367,7 @@ class ComparisonLayoutTest : public QObject {
     TForm1 form(&dialogs_);
     OpenAndCompute(form, example);
     Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
+    Settle(form);
     Choose(form, QStringLiteral(TUBALIS_EXAMPLES "/rura-2022.txt"));
     QVERIFY(form.RunsComparison->comparison());
     QVERIFY(!form.RunsComparison->comparison()->error);
@@ -413,17 +418,21 @@ class ComparisonLayoutTest : public QObject {
     TForm1 form(&dialogs_);
     OpenAndCompute(form, current_);
     Field(form, "ComparisonYears")->setText(QStringLiteral("2,5x"));
+    Settle(form);
     Choose(form, previous_);
     QCOMPARE(MessageLine(form)->text(),
              QString::fromUtf8("Poprzedni przebieg: poprzedni.csv. Liczba lat "
                                "między przebiegami „2,5x” nie jest liczbą."));
     Field(form, "ComparisonYears")->setText(QStringLiteral("2,5"));
+    Settle(form);
     QVERIFY(form.RunsComparison->comparison());
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("-0,5"));
+    Settle(form);
     QCOMPARE(MessageLine(form)->text(),
              QString::fromUtf8("Najmniejsze tempo „-0,5” jest ujemne. Tabela "
                                "i plan zostają przy tempie 0,100 mm/rok."));
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("0,5x"));
+    Settle(form);
     QCOMPARE(MessageLine(form)->text(),
              QString::fromUtf8("Najmniejsze tempo „0,5x” nie jest liczbą "
                                "(mm/rok, np. 0,1). Tabela i plan zostają przy "
@@ -442,6 +451,7 @@ class ComparisonLayoutTest : public QObject {
                                "liczbę lat między przebiegami."));
     QVERIFY(!form.RunsComparison->comparison());
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
+    Settle(form);
     QVERIFY2(MessageLine(form)->text().startsWith(
                  QString::fromUtf8("porównanie z poprzedni.csv (lat 2,00)")),
              qPrintable(MessageLine(form)->text()));
@@ -455,6 +465,7 @@ class ComparisonLayoutTest : public QObject {
     QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("<b>x<")));
     const QString marked = dir_.filePath(QStringLiteral("<b>x</b>.txt"));
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
+    Settle(form);
     Choose(form, marked);
     QLabel* line = MessageLine(form);
     QCOMPARE(line->textFormat(), Qt::PlainText);
@@ -496,9 +507,12 @@ class ComparisonLayoutTest : public QObject {
     TForm1 form(&dialogs_);
     OpenAndCompute(form, current_);
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
+    Settle(form);
     Choose(form, previous_);
     Field(form, "ComparisonDate")->setText(current);
+    Settle(form);
     form.RunsComparison->AddEarlierRun(oldest_, earlier);
+    Settle(form);
     const auto& comparison = form.RunsComparison->comparison();
     if (told.isEmpty()) {
       QVERIFY2(comparison && !comparison->error,
@@ -519,6 +533,7 @@ class ComparisonLayoutTest : public QObject {
     TForm1 form(&dialogs_);
     OpenAndCompute(form, current_);
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
+    Settle(form);
     Choose(form, previous_);
     QVERIFY(form.RunsComparison->comparison());
     QSignalSpy changed(form.RunsComparison,
@@ -538,6 +553,7 @@ class ComparisonLayoutTest : public QObject {
     QTest::keyClicks(years, QStringLiteral("2,5"));
     QCOMPARE(form.RunsComparison->comparison()->years, 2.0);
     QTest::keyClick(years, Qt::Key_Return);
+    Settle(form);
     QCOMPARE(form.RunsComparison->comparison()->years, 2.5);
     QCOMPARE(changed.count(), 2);
   }

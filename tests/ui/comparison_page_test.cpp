@@ -136,8 +136,8 @@ class ComparisonPageTest : public QObject {
   void OpenAndCompute(TForm1& form, const QString& path) {
     form.show();
     dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
-    form.Button1->click();
+    ClickOpen(form);
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     QVERIFY(form.job().DataLoaded);
   }
@@ -147,6 +147,8 @@ class ComparisonPageTest : public QObject {
     form.RunsComparison->findChild<QPushButton*>(
                             QStringLiteral("ComparisonChoose"))
         ->click();
+    WaitForComparison(form);
+    WaitForPlan(form);
   }
   static QLineEdit* Field(TForm1& form, const char* name) {
     return form.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -264,6 +266,7 @@ class ComparisonPageTest : public QObject {
     }
     // More years between the runs: the same pairs grow at half the rate.
     Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
+    Settle(form);
     QCOMPARE(CellText(*table, 0, Column(table, "Wzrost głęb. [mm/rok]")),
              Shown(QStringLiteral("0.125")));
 
@@ -297,11 +300,14 @@ class ComparisonPageTest : public QObject {
     Compare(form, previous_, QStringLiteral("2"));
     QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.4, 0.375}));
     Field(form, "PlanGrowth")->setText(QStringLiteral("0.5"));
+    Settle(form);
     QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.5, 0.375}));
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("0,3"));
+    Settle(form);
     QCOMPARE(PlanRates(form), (QList<double>{0.3, 0.3, 0.5, 0.375}));
     // A refused least rate leaves the rates of the last good one.
     Field(form, "ComparisonMinGrowth")->setText(QStringLiteral("-1"));
+    Settle(form);
     QVERIFY(Message(form).contains(QStringLiteral("ujemne")));
     QCOMPARE(PlanRates(form), (QList<double>{0.3, 0.3, 0.5, 0.375}));
 
@@ -334,6 +340,7 @@ class ComparisonPageTest : public QObject {
     OpenAndCompute(form, current_);
     Compare(form, previous_, QStringLiteral("2"));
     Field(form, "ComparisonDate")->setText(QStringLiteral("2024-06-01"));
+    Settle(form);
     dialogs_.previous_runs.push_back(oldest);
     form.RunsComparison
         ->findChild<QPushButton*>(QStringLiteral("ComparisonAddEarlier"))
@@ -345,6 +352,7 @@ class ComparisonPageTest : public QObject {
     QCOMPARE(runs->rowCount(), 1);
     QCOMPARE(CellText(*runs, 0, 0), oldest);
     runs->item(0, 1)->setText(QStringLiteral("2018-06-01"));
+    Settle(form);
     const auto comparison = form.RunsComparison->comparison();
     QVERIFY(comparison);
     QVERIFY2(!comparison->error, comparison->error->c_str());
@@ -381,11 +389,13 @@ class ComparisonPageTest : public QObject {
         QStringLiteral(TUBALIS_ARTIFACTS "/okno_porownanie_historia.png")));
 
     runs->item(0, 1)->setText(QStringLiteral("2018-13-01"));
+Settle(form);
     QVERIFY2(Message(form).contains(QString::fromUtf8(
                  "miesiąca 13 nie ma w kalendarzu")),
              qPrintable(Message(form)));
     QVERIFY(!form.RunsComparison->comparison());
     runs->item(0, 1)->setText(QStringLiteral("2023-06-01"));
+    Settle(form);
     QVERIFY(Message(form).contains(
         QString::fromUtf8("nie jest wcześniejszy niż poprzedni")));
     // Removed, the comparison is that of two runs again.
@@ -393,6 +403,7 @@ class ComparisonPageTest : public QObject {
     form.RunsComparison
         ->findChild<QPushButton*>(QStringLiteral("ComparisonRemoveEarlier"))
         ->click();
+    Settle(form);
     QVERIFY(form.RunsComparison->comparison());
     QVERIFY(form.RunsComparison->comparison()->history.empty());
     QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.4, 0.375}));
@@ -458,6 +469,7 @@ class ComparisonPageTest : public QObject {
     Compare(form, kept, QStringLiteral("2"));
     QVERIFY(QFile::remove(kept));
     Field(form, "ComparisonYears")->setText(QStringLiteral("4"));
+    Settle(form);
     QVERIFY2(Message(form).contains(QString::fromUtf8(
                  "wad sparowanych 3, nowych 1, nieodnalezionych 1")),
              qPrintable(Message(form)));
@@ -471,6 +483,7 @@ class ComparisonPageTest : public QObject {
     // Put back, it is taken at the next key.
     QVERIFY(QFile::copy(previous_, kept));
     Field(form, "ComparisonYears")->setText(QStringLiteral("2"));
+    Settle(form);
     QVERIFY(!form.RunsComparison->comparison()->error.has_value());
     QCOMPARE(CellText(*table, 0, Column(table, "Wzrost głęb. [mm/rok]")),
              Shown(QStringLiteral("0.250")));
@@ -485,6 +498,7 @@ class ComparisonPageTest : public QObject {
     Compare(form, previous_, QStringLiteral("2"));
     QVERIFY(form.RepairPlan->plan_comparison() != nullptr);
     OpenAndCompute(form, previous_);
+    Settle(form);
     QVERIFY(form.RunsComparison->comparison() == nullptr);
     QVERIFY(form.RepairPlan->plan_comparison() == nullptr);
     QCOMPARE(Table(form, "ComparisonTable")->rowCount(), 0);
@@ -493,6 +507,7 @@ class ComparisonPageTest : public QObject {
     QCOMPARE(PlanRates(form), (QList<double>{0.4, 0.4, 0.4, 0.4}));
     // Typing years again makes no comparison of the new job by itself.
     Field(form, "ComparisonYears")->setText(QStringLiteral("3"));
+    Settle(form);
     QVERIFY(form.RunsComparison->comparison() == nullptr);
   }
 };

@@ -133,7 +133,7 @@ class FieldPlanTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("raport.csv"));
     QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/raport.csv"), path));
     dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
+    ClickOpen(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.Label8->text(), QStringLiteral("[MPa]*"));
     QVERIFY(form.Label8->toolTip().contains(QString::fromUtf8("nie podaje SMYS")));
@@ -147,7 +147,7 @@ class FieldPlanTest : public QObject {
     const QString text = dir.filePath(QStringLiteral("rura.txt"));
     QVERIFY(QFile::copy(QStringLiteral(TUBALIS_EXAMPLES "/rura.txt"), text));
     dialogs_.answers.push_back(text);
-    form.SpeedButton1->click();
+    ClickOpen(form);
     QCOMPARE(form.Label8->text(), QStringLiteral("[MPa]"));
     QCOMPARE(form.Label6->text(), QStringLiteral("[MPa]"));
   }

@@ -106,8 +106,8 @@ class FieldVerificationTest : public QObject {
     auto form = std::make_unique<TForm1>(&dialogs);
     form->show();
     dialogs.answers.push_back(WriteFile(dir_.filePath(name), tally));
-    form->SpeedButton1->click();
-    form->Button1->click();
+    ClickOpen(*form);
+    ClickCompute(*form);
     WaitForMethods(*form);
     form->PageControl1->setCurrentWidget(form->RepairPlan);
     return form;

@@ -176,7 +176,7 @@ class FormTest : public QObject {
     Open(form, File("uklad.txt", FileWithWall("500", "8.1")));
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(756, 65));
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(756, 506));
     for (int page = 0; page < form.PageControl1->count(); ++page) {
@@ -442,7 +442,7 @@ class FormTest : public QObject {
     const QString path = File("h.txt", FileWithWall("500", "8.1"));
     Open(form, path);
     dialogs_.answers.push_back(QString());
-    form.SpeedButton1->click();
+    ClickOpen(form);
     QCOMPARE(dialogs_.boxes.size(), size_t{1});
     QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("zły format danych"));
     QCOMPARE(dialogs_.boxes[0].text, QStringLiteral("popraw plik danych"));
@@ -452,7 +452,7 @@ class FormTest : public QObject {
     QCOMPARE(form.Label11->text(), QStringLiteral("8,4"));
     QCOMPARE(form.windowTitle(), QStringLiteral("TUBALIS  ") + path);
 
-    form.Button1->click();  // nothing loaded: nothing written, nothing shown
+    ClickCompute(form);  // nothing loaded: nothing written, nothing shown
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("h.wyn"))));
     QVERIFY(form.PageControl1->isHidden());
     QCOMPARE(dialogs_.boxes.size(), size_t{1});

@@ -96,8 +96,8 @@ class HabitsTest : public QObject {
                               {3, "900.000", "3.0", "50.0", "20.0", "2.0", "8.0"}}));
     dialogs_.answers.push_back(path);
     form.show();
-    form.SpeedButton1->click();
-    form.Button1->click();
+    ClickOpen(form);
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     const auto& plan = form.RepairPlan->plan();

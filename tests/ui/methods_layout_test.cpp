@@ -113,8 +113,8 @@ class MethodsLayoutTest : public QObject {
       large_form_->show();
       if (!QTest::qWaitForWindowExposed(large_form_.get())) return nullptr;
       large_dialogs_.answers.push_back(large_);
-      large_form_->SpeedButton1->click();
-      large_form_->Button1->click();
+      ClickOpen(*large_form_);
+      ClickCompute(*large_form_);
       WaitForMethods(*large_form_);
       if (!large_dialogs_.boxes.empty()) {
         qWarning("%s", qPrintable(large_dialogs_.boxes[0].text));
@@ -130,8 +130,8 @@ class MethodsLayoutTest : public QObject {
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
     dialogs_.answers.push_back(example_);
-    form->SpeedButton1->click();
-    form->Button1->click();
+    ClickOpen(*form);
+    ClickCompute(*form);
     WaitForMethods(*form);
     form->PageControl1->setCurrentWidget(form->MethodsPage);
     QCoreApplication::processEvents();
@@ -341,12 +341,14 @@ class MethodsLayoutTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
-    form.Button1->click();
+    ClickOpen(form);
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     QCoreApplication::processEvents();
+    // Visiting the page starts the plan its clusters come from.
+    WaitForPlan(form);
     TResultTable* table = form.MethodsPage->MethodsTable;
     const int cluster = Column(*table, "Klaster");
     QVERIFY(cluster >= 0);
@@ -381,6 +383,7 @@ class MethodsLayoutTest : public QObject {
     QCOMPARE(rule->currentText(), QStringLiteral("brak"));
     form.PageControl1->setCurrentWidget(form.MethodsPage);
     QCoreApplication::processEvents();
+    WaitForPlan(form);
     for (int slot = 1; slot <= 7; ++slot) {
       QVERIFY(cell(slot).data(Qt::DisplayRole).toString().isEmpty());
       QVERIFY(cell(slot).data(Qt::ToolTipRole).toString().isEmpty());
@@ -390,10 +393,11 @@ class MethodsLayoutTest : public QObject {
     form.PageControl1->setCurrentWidget(form.RepairPlan);
     rule->setCurrentIndex(0);
     form.PageControl1->setCurrentWidget(form.MethodsPage);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCoreApplication::processEvents();
+    WaitForPlan(form);
     QCOMPARE(cell(2).data(Qt::DisplayRole).toString(), QStringLiteral("1"));
     QCOMPARE(cell(6).data(Qt::DisplayRole).toString(), QStringLiteral("2"));
   }
@@ -420,6 +424,7 @@ class MethodsLayoutTest : public QObject {
         ->setText(QStringLiteral("12,5"));
     form->RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanCertainty"))
         ->setText(QStringLiteral("90"));
+    WaitForPlan(*form);
     form->PageControl1->setCurrentWidget(form->MethodsPage);
     QVERIFY(WaitForMethods(*form));
     QCOMPARE(tip(at_tolerance),

@@ -105,7 +105,7 @@ class MethodsPageTest : public QObject {
     // comparison and the verification after it), hidden with them until
     // the first computation.
     QCOMPARE(form.PageControl1->count(), 8);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
@@ -117,7 +117,7 @@ class MethodsPageTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     // Computing again adds no page.
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QCOMPARE(form.PageControl1->count(), 8);
   }
@@ -127,7 +127,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     QVERIFY(dialogs_.boxes.empty());
     const tubalis::Job& job = form.job();
@@ -174,7 +174,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     const auto& sets = form.MethodsPage->Sets();
     QCOMPARE(static_cast<int>(sets.size()), form.job().DefectCount);
@@ -203,7 +203,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     for (const int nr : {9, 35, 42}) {
       const int row = nr - 1;  // the example's defects are numbered 1, 2, ...
@@ -253,7 +253,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     const double reduction = form.job().Defects[1].Reduction;
     const auto dnv_ps = [&form] {
@@ -284,7 +284,7 @@ class MethodsPageTest : public QObject {
     QTemporaryDir dir;
     OpenExample(form, dir);
     QSignalSpy shown(form.MethodsPage, &tubalis::TMethodsPage::RowsShown);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(form.MethodsPage->IsComputing());
     QVERIFY(!form.MethodsPage->MethodsStatus->text().isEmpty());
     tubalis::TMaskEdit* smts = form.MethodsPage->MaskEditSmts;
@@ -311,7 +311,7 @@ class MethodsPageTest : public QObject {
       Show(form);
       QTemporaryDir dir;
       OpenExample(form, dir);
-      form.Button1->click();
+      ClickCompute(form);
       QVERIFY(form.MethodsPage->IsComputing());
     }
     QThreadPool::globalInstance()->waitForDone();
@@ -324,7 +324,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     WaitForMethods(form);
     form.PageControl1->setCurrentIndex(4);
     tubalis::TResultTable* table = form.MethodsPage->MethodsTable;
@@ -358,7 +358,7 @@ class MethodsPageTest : public QObject {
     Show(form);
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     QVERIFY(WaitForMethods(form));
     tubalis::TMethodsPage* page = form.MethodsPage;

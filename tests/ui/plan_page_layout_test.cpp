@@ -120,8 +120,8 @@ class PlanPageLayoutTest : public QObject {
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     dialogs_.answers.push_back(path);
-    form_->SpeedButton1->click();
-    form_->Button1->click();
+    ClickOpen(*form_);
+    ClickCompute(*form_);
     QVERIFY2(dialogs_.boxes.empty(),
              qPrintable(dialogs_.boxes.empty() ? QString()
                                                : dialogs_.boxes[0].caption +

@@ -50,6 +50,7 @@ class PlanPageTest : public QObject {
   void DefectsBeyondEveryLimitHeadThePlanInRed() {
     PlanPage page(*job_);
     page.show();
+    page.WaitForPlan();
     auto* table = page.findChild<tubalis::TResultTable*>(QStringLiteral("PlanTable"));
     const char* numbers[] = {"9", "35", "42"};
     const int life = ColumnTitled(*table, QString::fromUtf8("Trwałość [lata]"));

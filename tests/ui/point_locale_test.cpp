@@ -35,7 +35,7 @@ class PointLocaleTest : public QObject {
     QTemporaryDir dir;
     dialogs.answers.push_back(WriteFile(dir.filePath(QStringLiteral("k.txt")),
                                         FileWithWall("500", "8.1")));
-    form.SpeedButton1->click();
+    ClickOpen(form);
     QCOMPARE(form.Label11->text(), QStringLiteral("8.4"));
     QCOMPARE(form.MaskEdit1->Text(), QStringLiteral(" 8.4"));
     form.MaskEdit1->setFocus();

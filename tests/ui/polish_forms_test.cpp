@@ -58,6 +58,7 @@ class PolishFormsTest : public QObject {
     QCOMPARE(form.LocaleSeparator(), ',');
     NoPointInCells(form.MethodsPage->MethodsTable);
     form.PageControl1->setCurrentWidget(form.RepairPlan);
+    WaitForPlan(form);
     QCOMPARE(form.RepairPlan->findChild<QLineEdit*>(QStringLiteral("PlanGrowth"))
                  ->text(),
              QStringLiteral("0,4"));

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QtTest>
 
@@ -83,7 +84,7 @@ class ResultsTest : public QObject {
     OpenExample(form, dir);
     QVERIFY(form.job().DataLoaded);
     form.PageControl1->setCurrentIndex(2);  // the active page stays as it is
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY2(dialogs_.boxes.empty(),
              qPrintable(dialogs_.boxes.empty() ? QString()
                                                : dialogs_.boxes[0].text));
@@ -112,7 +113,7 @@ class ResultsTest : public QObject {
     QVERIFY(area.height() >= form.Scaled(633));
     QTemporaryDir dir;
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     QCOMPARE(form.size(), QSize(form.Scaled(945), form.Scaled(633)));
     QVERIFY2(area.contains(form.frameGeometry()),
@@ -128,12 +129,12 @@ class ResultsTest : public QObject {
     TForm1 form(&dialogs_);
     Show(form);
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     const QByteArray wyn = Contents(In(dir, "rura.wyn"));
     const QByteArray chart = Contents(In(dir, "rura1.wmf"));
     const QImage picture = form.Image2->Picture();
     const QString cell = form.StringGrid1->Cell(8, 5);
-    form.Button1->click();
+    ClickCompute(form);
     QCOMPARE(Contents(In(dir, "rura.wyn")), wyn);
     QCOMPARE(Contents(In(dir, "rura1.wmf")), chart);
     QCOMPARE(form.Image2->Picture(), picture);
@@ -149,7 +150,7 @@ class ResultsTest : public QObject {
     // A folder in the listing's place: no file can be created there, also
     // for a test run as root.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("rura.wyn")));
-    form.Button1->click();
+    ClickCompute(form);
     QCOMPARE(dialogs_.boxes.size(), size_t{1});
     QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("TUBALIS"));
     QVERIFY(dialogs_.boxes[0].error_icon);
@@ -165,7 +166,7 @@ class ResultsTest : public QObject {
     TForm1 form(&dialogs_);
     Show(form);
     OpenExample(form, dir);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     const QImage long_chart = form.Image2->Picture();
     QVERIFY(QFile::remove(In(dir, "rura1.wmf")));
@@ -178,7 +179,7 @@ class ResultsTest : public QObject {
     for (int row = 1; row < form.StringGrid1->RowCount(); ++row) {
       old_table += form.StringGrid1->Cell(9, row);
     }
-    form.Button1->click();
+    ClickCompute(form);
     QCOMPARE(dialogs_.boxes.size(), size_t{1});
     QVERIFY(dialogs_.boxes[0].text.contains(In(dir, "rura1.wmf")));
     QString new_table;
@@ -191,6 +192,79 @@ class ResultsTest : public QObject {
     QVERIFY(!QFile::exists(In(dir, "rura2.wmf")));
   }
 
+  // The window closed while it computes: no crash, the worker ends on its
+  // own copy of the job, and each listing and chart is either not there
+  // or whole (as a computation left alone writes it); nothing else is
+  // left in the folder.
+  void ClosingWhileComputingEndsCleanly() {
+    QTemporaryDir whole_dir;
+    {
+      TForm1 form(&dialogs_);
+      Show(form);
+      OpenExample(form, whole_dir);
+      ClickCompute(form);
+      QVERIFY(dialogs_.boxes.empty());
+    }
+    QTemporaryDir dir;
+    {
+      TForm1 form(&dialogs_);
+      Show(form);
+      OpenExample(form, dir);
+      form.Button1->click();
+      QVERIFY(form.IsComputing());
+      form.close();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QVERIFY(dialogs_.boxes.empty());
+    const QStringList outputs = {"rura.wyn", "rura.tab", "rura1.wmf",
+                                 "rura2.wmf"};
+    for (const QString& name : outputs) {
+      if (!QFile::exists(dir.filePath(name))) continue;
+      QVERIFY2(Contents(dir.filePath(name)) ==
+                   Contents(whole_dir.filePath(name)),
+               qPrintable(name));
+    }
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left) {
+      QVERIFY2(name == QStringLiteral("rura.txt") || outputs.contains(name),
+               qPrintable(name));
+    }
+  }
+
+  // Values typed while the job is computed make its result one of values
+  // no longer in the fields: it is dropped, the results shown stay.
+  void AResultOfChangedValuesIsDropped() {
+    QTemporaryDir dir;
+    TForm1 form(&dialogs_);
+    Show(form);
+    OpenExample(form, dir);
+    ClickCompute(form);
+    const auto column = [&form] {
+      QString texts;
+      for (int row = 1; row < form.StringGrid1->RowCount(); ++row) {
+        texts += form.StringGrid1->Cell(9, row);
+      }
+      return texts;
+    };
+    const QString before = column();
+    form.Button1->click();
+    QVERIFY(form.IsComputing());
+    QVERIFY(!form.WorkStatus->isHidden());
+    QVERIFY2(form.WorkStatus->toolTip().endsWith(
+                 QString::fromUtf8("Pokazane są nadal poprzednie wyniki.")),
+             qPrintable(form.WorkStatus->toolTip()));
+    form.MaskEdit1->SetText(QStringLiteral("5,0"));
+    QVERIFY(WaitForCompute(form));
+    QVERIFY(form.WorkStatus->isHidden());
+    QCOMPARE(column(), before);
+    // Computed again, the new MAOP's results are shown.
+    ClickCompute(form);
+    QVERIFY(column() != before);
+    QVERIFY(dialogs_.boxes.empty());
+  }
+
   void ZeroMaopIsReportedAndNothingIsWritten() {
     QTemporaryDir dir;
     TForm1 form(&dialogs_);
@@ -200,7 +274,7 @@ class ResultsTest : public QObject {
     QTest::keyClick(form.MaskEdit1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(form.MaskEdit1, QStringLiteral("0,0"));
     QCOMPARE(form.job().Maop, 0.0);
-    form.Button1->click();
+    ClickCompute(form);
     QCOMPARE(dialogs_.boxes.size(), size_t{1});
     QCOMPARE(dialogs_.boxes[0].caption, QStringLiteral("TUBALIS"));
     QVERIFY(dialogs_.boxes[0].error_icon);
@@ -288,7 +362,7 @@ class ResultsTest : public QObject {
     const QImage top_strip = form.grab().toImage();
     QCOMPARE(top_strip.size(), QSize(form.Scaled(945), form.Scaled(81)));
     QVERIFY(top_strip.save(QStringLiteral(TUBALIS_ARTIFACTS "/okno_wczytane.png")));
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     const char* const names[] = {"okno_liczby.png", "okno_wady_krotkie.png",
                                  "okno_wady_dlugie.png", "okno_zapisane.png"};

@@ -103,7 +103,7 @@ class TallyFormTest : public QObject {
     if (form.screen()->logicalDotsPerInch() == 96) {
       QCOMPARE(form.size(), QSize(756, 65));
     }
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     if (form.screen()->logicalDotsPerInch() == 96) {
       QCOMPARE(form.size(), QSize(756, 506));
@@ -164,7 +164,7 @@ class TallyFormTest : public QObject {
     // SMYS 448 fits its field and shows, with no note.
     QCOMPARE(form.MaskEdit2->Text(), QStringLiteral("448,0"));
     QVERIFY(form.SmysNote->isHidden());
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     QVERIFY(!HasDigit(form.MaskEdit1->Text()));
   }
@@ -281,12 +281,13 @@ class TallyFormTest : public QObject {
             weld_rows + "10.0,Metal Loss,,25,100,,\r\n");
     Open(form, current);
     QVERIFY(form.job().DataLoaded);
-    form.Button1->click();
+    ClickCompute(form);
     QVERIFY(dialogs_.boxes.empty());
     form.findChild<QLineEdit*>(QStringLiteral("ComparisonYears"))
         ->setText(QStringLiteral("4"));
     dialogs_.previous_runs.push_back(previous);
     form.findChild<QPushButton*>(QStringLiteral("ComparisonChoose"))->click();
+    Settle(form);
     QVERIFY(dialogs_.boxes.empty());
     const QString message =
         form.findChild<QLabel*>(QStringLiteral("ComparisonMessage"))->text();

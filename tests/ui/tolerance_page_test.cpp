@@ -135,8 +135,8 @@ class TolerancePageTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QString path = dir_.filePath(QStringLiteral("rura.txt"));
     dialogs_.answers.push_back(path);
-    form.SpeedButton1->click();
-    form.Button1->click();
+    ClickOpen(form);
+    ClickCompute(form);
     WaitForMethods(form);
     // The tolerance's columns stand in the methods' table itself.
     tubalis::TResultTable* table = form.MethodsPage->MethodsTable;

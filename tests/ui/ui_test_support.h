@@ -27,8 +27,10 @@
 
 #include "fixture_jobs.h"
 #include "ui/dialogs.h"
+#include "ui/comparison_page.h"
 #include "ui/form1.h"
 #include "ui/methods_page.h"
+#include "ui/plan_page.h"
 #include "ui/result_table.h"
 
 namespace tubalis::testing {
@@ -132,12 +134,40 @@ inline bool ShowActive(TForm1& form) {
   return QTest::qWaitForWindowActive(&form);
 }
 
+// Waits until the file being read is shown (the window's FileOpened);
+// true at once when none is being read.
+inline bool WaitForOpen(TForm1& form, int timeout_ms = 60000) {
+  if (!form.IsReading()) return true;
+  QSignalSpy opened(&form, &TForm1::FileOpened);
+  return opened.wait(timeout_ms) || !form.IsReading();
+}
+
+// Waits until the computation asked for is shown (the window's Computed);
+// true at once when none is being made.
+inline bool WaitForCompute(TForm1& form, int timeout_ms = 60000) {
+  if (!form.IsComputing()) return true;
+  QSignalSpy computed(&form, &TForm1::Computed);
+  return computed.wait(timeout_ms) || !form.IsComputing();
+}
+
+// The open button clicked and the file read (WaitForOpen).
+inline void ClickOpen(TForm1& form) {
+  form.SpeedButton1->click();
+  WaitForOpen(form);
+}
+
+// "Obliczenia" clicked and the results shown (WaitForCompute).
+inline void ClickCompute(TForm1& form) {
+  form.Button1->click();
+  WaitForCompute(form);
+}
+
 // Opens `path` as the user does: the open button, the dialog answered with
-// `path`.
+// `path`; returns once the file is read.
 inline void OpenThroughButton(TForm1& form, FakeDialogs& dialogs,
                               const QString& path) {
   dialogs.answers.push_back(path);
-  form.SpeedButton1->click();
+  ClickOpen(form);
 }
 
 // The bundled example copied into `dir` as rura.txt, over an earlier copy,
@@ -161,6 +191,26 @@ inline bool WaitForMethods(TForm1& form, int timeout_ms = 60000) {
   return shown.wait(timeout_ms) || !form.MethodsPage->IsComputing();
 }
 
+// Waits until the page "porównanie" shows the comparison asked for last
+// (its signal Compared); true at once when none is being made.
+inline bool WaitForComparison(TForm1& form, int timeout_ms = 60000) {
+  return QTest::qWaitFor(
+      [&form] { return !form.RunsComparison->IsComparing(); }, timeout_ms);
+}
+
+// Waits until the page "plan napraw" shows the plan of its latest values
+// (or says why there is none).
+inline void WaitForPlan(TForm1& form) { form.RepairPlan->WaitForPlan(); }
+
+// Waits until the comparison, then the plan made with it, then the rows
+// of "metody" are shown: what a field of "porównanie" or "plan napraw"
+// sets going.
+inline void Settle(TForm1& form) {
+  WaitForComparison(form);
+  WaitForPlan(form);
+  WaitForMethods(form);
+}
+
 // The example copied into `dir`, opened in the shown window and computed;
 // the copy's path.
 inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
@@ -168,8 +218,8 @@ inline QString OpenExampleAndCompute(TForm1& form, FakeDialogs& dialogs,
   const QString path = CopyExample(dir);
   dialogs.answers.push_back(path);
   form.show();
-  form.SpeedButton1->click();
-  form.Button1->click();
+  ClickOpen(form);
+  ClickCompute(form);
   WaitForMethods(form);
   return path;
 }
