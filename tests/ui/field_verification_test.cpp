@@ -135,7 +135,9 @@ class FieldVerificationTest : public QObject {
     return ended.wait(60000);
   }
 
+  // The plan's table once the plan asked for is shown.
   static const TResultTable& PlanTable(TForm1& form) {
+    WaitForPlan(form);
     return *form.RepairPlan->findChild<TResultTable*>(
         QStringLiteral("PlanTable"));
   }
