@@ -1,5 +1,6 @@
 #include "long_line_tally.h"
 
+#include <locale.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -257,6 +258,16 @@ class Folder {
 }  // namespace
 
 std::string LongLineTally(const LongLineOptions& options) {
+  // The vendor writes point decimals whatever the reader's locale: a window
+  // benchmark runs under the Polish one, whose printf writes a comma.
+  struct CNumbers {
+    locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+    locale_t before = uselocale(c);
+    ~CNumbers() {
+      uselocale(before);
+      freelocale(c);
+    }
+  } c_numbers;
   const std::vector<Joint> line = DrawLine(options);
   std::string out =
       "Joint Number,Log Dist. [m],Event Description,WT [mm],Depth [%],"
