@@ -287,9 +287,12 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
     Recompare();
   });
   // A date typed into the list; adding or removing a run compares anew
-  // itself.
-  connect(earlier_runs_, &EarlierRunsModel::dataChanged, this,
-          [this] { Recompare(); });
+  // itself. An editor still open as the window goes commits its text while
+  // the window is being unmapped, when the job may be gone already and no
+  // one is to see a comparison.
+  connect(earlier_runs_, &EarlierRunsModel::dataChanged, this, [this] {
+    if (window()->testAttribute(Qt::WA_Mapped)) Recompare();
+  });
   comparing_ = new QFutureWatcher<CompareOutcome>(this);
   connect(comparing_, &QFutureWatcherBase::finished, this,
           [this] { ComparisonMade(); });

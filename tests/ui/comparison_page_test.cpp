@@ -467,6 +467,30 @@ Settle(form);
     QCOMPARE(comparison->history[0].file, std::string("starszy.csv"));
   }
 
+  // The window closed while a date is being typed into the list of older
+  // runs ends cleanly: the editor's text is not compared with a job gone.
+  void WindowClosedWhileADateIsTyped() {
+    const QString oldest =
+        Fixture("najstarszy.csv", kHeader + std::string(kOldest));
+    auto* form = new TForm1(&dialogs_);
+    OpenAndCompute(*form, current_);
+    Compare(*form, previous_, QStringLiteral("2"));
+    Field(*form, "ComparisonDate")->setText(QStringLiteral("2024-06-01"));
+    Settle(*form);
+    form->PageControl1->setCurrentWidget(form->RunsComparison);
+    form->RunsComparison->AddEarlierRun(oldest);
+    Settle(*form);
+    QTableView* runs = EarlierRuns(*form);
+    const QModelIndex index = CellIndex(*runs, 0, 1);
+    runs->setCurrentIndex(index);
+    runs->setFocus();
+    runs->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(runs->indexWidget(index));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("2018-06-01"));
+    delete form;
+  }
+
   void RefusedComparisons_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("years");
