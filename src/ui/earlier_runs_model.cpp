@@ -21,8 +21,8 @@ QVariant EarlierRunsModel::data(const QModelIndex& index, int role) const {
   return index.column() == kFile ? run.path : run.date;
 }
 
-bool EarlierRunsModel::setData(const QModelIndex& index,
-                               const QVariant& value, int role) {
+bool EarlierRunsModel::setData(const QModelIndex& index, const QVariant& value,
+                               int role) {
   if (!index.isValid() || index.row() >= rowCount() ||
       index.column() != kDate ||
       (role != Qt::DisplayRole && role != Qt::EditRole)) {
@@ -37,8 +37,7 @@ bool EarlierRunsModel::setData(const QModelIndex& index,
   return true;
 }
 
-QVariant EarlierRunsModel::headerData(int section,
-                                      Qt::Orientation orientation,
+QVariant EarlierRunsModel::headerData(int section, Qt::Orientation orientation,
                                       int role) const {
   if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
     if (section == kFile) return QString::fromUtf8("Wcześniejszy przebieg");
