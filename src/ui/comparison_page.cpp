@@ -15,7 +15,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +33,7 @@
 #include "methods/methods.h"
 #include "planning/calendar_date.h"
 #include "ui/dialogs.h"
+#include "ui/earlier_runs_model.h"
 #include "ui/qt_canvas.h"
 #include "ui/result_table.h"
 
@@ -195,15 +196,16 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   remove_earlier_ =
       new QPushButton(QString::fromUtf8("Usuń zaznaczony przebieg"), this);
   remove_earlier_->setObjectName(QStringLiteral("ComparisonRemoveEarlier"));
-  earlier_ = new QTableWidget(0, 2, this);
+  earlier_ = new QTableView(this);
   earlier_->setObjectName(QStringLiteral("ComparisonEarlierRuns"));
-  earlier_->setHorizontalHeaderLabels(
-      {QString::fromUtf8("Wcześniejszy przebieg"),
-       QString::fromUtf8("Data (RRRR-MM-DD lub DD.MM.RRRR)")});
+  earlier_runs_ = new EarlierRunsModel(earlier_);
+  // The header's sections exist once the model is set: their sizes after.
+  earlier_->setModel(earlier_runs_);
   earlier_->verticalHeader()->hide();
-  earlier_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  earlier_->horizontalHeader()->setSectionResizeMode(EarlierRunsModel::kFile,
+                                                     QHeaderView::Stretch);
   earlier_->horizontalHeader()->setSectionResizeMode(
-      1, QHeaderView::ResizeToContents);
+      EarlierRunsModel::kDate, QHeaderView::ResizeToContents);
   // Rows of a line of text, as the tables below: three runs in view.
   earlier_->verticalHeader()->setMinimumSectionSize(1);
   earlier_->verticalHeader()->setDefaultSectionSize(
@@ -279,13 +281,18 @@ ComparisonPage::ComparisonPage(const Job& job, TDialogs& dialogs,
   connect(add_earlier_, &QPushButton::clicked, this,
           [this] { ChooseEarlierRun(); });
   connect(remove_earlier_, &QPushButton::clicked, this, [this] {
-    const int row = earlier_->currentRow();
+    const int row = earlier_->currentIndex().row();
     if (row < 0) return;
-    earlier_->removeRow(row);
+    earlier_runs_->Remove(row);
     Recompare();
   });
-  connect(earlier_, &QTableWidget::cellChanged, this,
-          [this] { Recompare(); });
+  // A date typed into the list; adding or removing a run compares anew
+  // itself. An editor still open as the window goes commits its text while
+  // the window is being unmapped, when the job may be gone already and no
+  // one is to see a comparison.
+  connect(earlier_runs_, &EarlierRunsModel::dataChanged, this, [this] {
+    if (window()->testAttribute(Qt::WA_Mapped)) Recompare();
+  });
   comparing_ = new QFutureWatcher<CompareOutcome>(this);
   connect(comparing_, &QFutureWatcherBase::finished, this,
           [this] { ComparisonMade(); });
@@ -325,14 +332,7 @@ void ComparisonPage::ChooseEarlierRun() {
 }
 
 void ComparisonPage::AddEarlierRun(const QString& path, const QString& date) {
-  const QSignalBlocker quiet(earlier_);
-  const int row = earlier_->rowCount();
-  earlier_->insertRow(row);
-  // The file name is the user's own text: shown as it is, not editable.
-  auto* file = new QTableWidgetItem(path);
-  file->setFlags(file->flags() & ~Qt::ItemIsEditable);
-  earlier_->setItem(row, 0, file);
-  earlier_->setItem(row, 1, new QTableWidgetItem(date));
+  earlier_runs_->Append(path, date);
   Recompare();
 }
 
@@ -354,11 +354,10 @@ std::vector<EarlierRun> ComparisonPage::EarlierRuns(
         Continued(QString::fromUtf8(e.what())).toStdString());
   }
   std::vector<EarlierRun> runs;
-  for (int row = 0; row < earlier_->rowCount(); ++row) {
-    const QString path = earlier_->item(row, 0)->text();
+  for (const EarlierRunsModel::Run& run : earlier_runs_->runs()) {
+    const QString& path = run.path;
     const std::string name = FileName(path).toStdString();
-    const QTableWidgetItem* date_item = earlier_->item(row, 1);
-    const QString text = date_item ? date_item->text().trimmed() : QString();
+    const QString text = run.date.trimmed();
     if (text.isEmpty()) {
       throw InputError("Podaj datę przebiegu „" + name +
                        "” (RRRR-MM-DD lub DD.MM.RRRR).");
@@ -474,7 +473,7 @@ void ComparisonPage::Recompare() {
   } else {
     try {
       years = ParseYears(years_->text());
-      if (earlier_->rowCount() > 0) runs = EarlierRuns(years);
+      if (earlier_runs_->rowCount() > 0) runs = EarlierRuns(years);
     } catch (const Error& e) {
       fault = QString::fromUtf8(e.what());
     }

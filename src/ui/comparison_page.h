@@ -33,11 +33,12 @@ class QFutureWatcher;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 namespace tubalis {
 
+class EarlierRunsModel;
 class TDialogs;
 class TResultTable;
 
@@ -179,7 +180,8 @@ class ComparisonPage : public QWidget {
   // date they are counted to.
   QPushButton* add_earlier_;
   QPushButton* remove_earlier_;
-  QTableWidget* earlier_;
+  QTableView* earlier_;
+  EarlierRunsModel* earlier_runs_;  // the list earlier_ shows and edits
   QLineEdit* date_;
   QLineEdit* min_growth_field_;
   QLabel* message_;

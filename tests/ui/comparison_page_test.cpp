@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -163,8 +163,8 @@ class ComparisonPageTest : public QObject {
   static tubalis::TResultTable* Table(TForm1& form, const char* name) {
     return form.findChild<tubalis::TResultTable*>(QString::fromLatin1(name));
   }
-  static QTableWidget* EarlierRuns(TForm1& form) {
-    return form.findChild<QTableWidget*>(
+  static QTableView* EarlierRuns(TForm1& form) {
+    return form.findChild<QTableView*>(
         QStringLiteral("ComparisonEarlierRuns"));
   }
   // The columns of the comparison table by their titles, in this order.
@@ -348,10 +348,10 @@ class ComparisonPageTest : public QObject {
     QVERIFY2(Message(form).contains(QString::fromUtf8("Podaj datę przebiegu")),
              qPrintable(Message(form)));
     QVERIFY(!form.RunsComparison->comparison());
-    QTableWidget* runs = EarlierRuns(form);
-    QCOMPARE(runs->rowCount(), 1);
+    QTableView* runs = EarlierRuns(form);
+    QCOMPARE(RowCount(*runs), 1);
     QCOMPARE(CellText(*runs, 0, 0), oldest);
-    runs->item(0, 1)->setText(QStringLiteral("2018-06-01"));
+    QVERIFY(TypeInCell(*runs, 0, 1, QStringLiteral("2018-06-01")));
     Settle(form);
     const auto comparison = form.RunsComparison->comparison();
     QVERIFY(comparison);
@@ -388,18 +388,18 @@ class ComparisonPageTest : public QObject {
     QVERIFY(form.grab().toImage().save(
         QStringLiteral(TUBALIS_ARTIFACTS "/okno_porownanie_historia.png")));
 
-    runs->item(0, 1)->setText(QStringLiteral("2018-13-01"));
+    QVERIFY(TypeInCell(*runs, 0, 1, QStringLiteral("2018-13-01")));
 Settle(form);
     QVERIFY2(Message(form).contains(QString::fromUtf8(
                  "miesiąca 13 nie ma w kalendarzu")),
              qPrintable(Message(form)));
     QVERIFY(!form.RunsComparison->comparison());
-    runs->item(0, 1)->setText(QStringLiteral("2023-06-01"));
+    QVERIFY(TypeInCell(*runs, 0, 1, QStringLiteral("2023-06-01")));
     Settle(form);
     QVERIFY(Message(form).contains(
         QString::fromUtf8("nie jest wcześniejszy niż poprzedni")));
     // Removed, the comparison is that of two runs again.
-    runs->setCurrentCell(0, 0);
+    runs->setCurrentIndex(CellIndex(*runs, 0, 0));
     form.RunsComparison
         ->findChild<QPushButton*>(QStringLiteral("ComparisonRemoveEarlier"))
         ->click();
@@ -407,6 +407,88 @@ Settle(form);
     QVERIFY(form.RunsComparison->comparison());
     QVERIFY(form.RunsComparison->comparison()->history.empty());
     QCOMPARE(PlanRates(form), (QList<double>{0.25, 0.1, 0.4, 0.375}));
+  }
+
+  // The list of older runs as the user works it: the file shown as chosen
+  // and never edited, a date typed into its cell through the list's editor
+  // and kept as typed, and "Usuń zaznaczony przebieg" taking out only the
+  // run of the current row (none without one).
+  void EarlierRunsTypedAndRemovedInTheList() {
+    const QString oldest =
+        Fixture("najstarszy.csv", kHeader + std::string(kOldest));
+    const QString older = Fixture("starszy.csv", kHeader + std::string(kOldest));
+    TForm1 form(&dialogs_);
+    OpenAndCompute(form, current_);
+    Compare(form, previous_, QStringLiteral("2"));
+    Field(form, "ComparisonDate")->setText(QStringLiteral("2024-06-01"));
+    Settle(form);
+    form.RunsComparison->AddEarlierRun(oldest, QStringLiteral("2016-06-01"));
+    form.RunsComparison->AddEarlierRun(older);
+    Settle(form);
+    QTableView* runs = EarlierRuns(form);
+    QCOMPARE(HeaderText(*runs, 0), QString::fromUtf8("Wcześniejszy przebieg"));
+    QCOMPARE(HeaderText(*runs, 1),
+             QString::fromUtf8("Data (RRRR-MM-DD lub DD.MM.RRRR)"));
+    QCOMPARE(RowCount(*runs), 2);
+    QCOMPARE(CellText(*runs, 1, 0), older);
+    QCOMPARE(CellText(*runs, 1, 1), QString());
+    QVERIFY2(Message(form).contains(
+                 QString::fromUtf8("Podaj datę przebiegu „starszy.csv”")),
+             qPrintable(Message(form)));
+    QVERIFY(!form.RunsComparison->comparison());
+
+    QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+    QVERIFY(!TypeInCell(*runs, 1, 0, QStringLiteral("inny.csv")));
+    QCOMPARE(CellText(*runs, 1, 0), older);
+    QVERIFY(TypeInCell(*runs, 1, 1, QStringLiteral("1.6.2018")));
+    Settle(form);
+    QCOMPARE(CellText(*runs, 1, 1), QStringLiteral("1.6.2018"));
+    auto comparison = form.RunsComparison->comparison();
+    QVERIFY2(comparison && !comparison->error, qPrintable(Message(form)));
+    QCOMPARE(comparison->history.size(), std::size_t{3});
+    QCOMPARE(comparison->history[0].file, std::string("najstarszy.csv"));
+    QCOMPARE(comparison->history[1].file, std::string("starszy.csv"));
+
+    auto* remove = form.RunsComparison->findChild<QPushButton*>(
+        QStringLiteral("ComparisonRemoveEarlier"));
+    runs->setCurrentIndex(QModelIndex());
+    remove->click();
+    Settle(form);
+    QCOMPARE(RowCount(*runs), 2);
+    runs->setCurrentIndex(CellIndex(*runs, 0, 1));
+    remove->click();
+    Settle(form);
+    QCOMPARE(RowCount(*runs), 1);
+    QCOMPARE(CellText(*runs, 0, 0), older);
+    QCOMPARE(CellText(*runs, 0, 1), QStringLiteral("1.6.2018"));
+    comparison = form.RunsComparison->comparison();
+    QVERIFY2(comparison && !comparison->error, qPrintable(Message(form)));
+    QCOMPARE(comparison->history.size(), std::size_t{2});
+    QCOMPARE(comparison->history[0].file, std::string("starszy.csv"));
+  }
+
+  // The window closed while a date is being typed into the list of older
+  // runs ends cleanly: the editor's text is not compared with a job gone.
+  void WindowClosedWhileADateIsTyped() {
+    const QString oldest =
+        Fixture("najstarszy.csv", kHeader + std::string(kOldest));
+    auto* form = new TForm1(&dialogs_);
+    OpenAndCompute(*form, current_);
+    Compare(*form, previous_, QStringLiteral("2"));
+    Field(*form, "ComparisonDate")->setText(QStringLiteral("2024-06-01"));
+    Settle(*form);
+    form->PageControl1->setCurrentWidget(form->RunsComparison);
+    form->RunsComparison->AddEarlierRun(oldest);
+    Settle(*form);
+    QTableView* runs = EarlierRuns(*form);
+    const QModelIndex index = CellIndex(*runs, 0, 1);
+    runs->setCurrentIndex(index);
+    runs->setFocus();
+    runs->edit(index);
+    auto* editor = qobject_cast<QLineEdit*>(runs->indexWidget(index));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("2018-06-01"));
+    delete form;
   }
 
   void RefusedComparisons_data() {

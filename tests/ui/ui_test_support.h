@@ -15,6 +15,7 @@
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -330,6 +331,26 @@ inline void SelectCells(QAbstractItemView& view, int top, int left,
       QItemSelection(CellIndex(view, top, left),
                      CellIndex(view, bottom, right)),
       QItemSelectionModel::Select);
+}
+
+// Types `text` into a cell as a user does: the view's own editor opened on
+// the cell, its text replaced and Enter pressed, so that the delegate hands
+// the text to the model. False, with nothing typed, when the cell opens no
+// editor (one the user cannot edit; the view then warns "edit: editing
+// failed").
+inline bool TypeInCell(QAbstractItemView& view, int row, int column,
+                       const QString& text) {
+  const QModelIndex index = CellIndex(view, row, column);
+  view.setCurrentIndex(index);
+  view.edit(index);
+  auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(index));
+  if (!editor) return false;
+  editor->selectAll();
+  QTest::keyClicks(editor, text);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The delegate commits the text and closes its editor once the editor
+  // has handled the key, from the event loop.
+  return QTest::qWaitFor([&] { return !view.indexWidget(index); }, 5000);
 }
 
 // The column whose title reads `title`, a title on two lines read as one
