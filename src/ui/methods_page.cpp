@@ -732,12 +732,12 @@ void TMethodsPage::FitColumns() {
     // keeps a large job quick.
     qsizetype longest = 0;
     for (int row = 0; row < rows; ++row) {
-      longest = std::max(longest, MethodsTable->Text(row, column).size());
+      longest = std::max(longest, MethodsTable->TextAt(row, column).size());
     }
     QSet<QString> measured;
     if (column == kNrColumn) measured.insert(QString::fromLatin1(kWidestNr));
     for (int row = 0; row < rows && measured.size() < 64; ++row) {
-      const QString text = MethodsTable->Text(row, column);
+      const QString& text = MethodsTable->TextAt(row, column);
       if (text.size() + 1 >= longest) measured.insert(text);
     }
     for (const QString& text : measured) {
