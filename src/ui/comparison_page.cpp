@@ -35,6 +35,7 @@
 #include "ui/dialogs.h"
 #include "ui/qt_canvas.h"
 #include "ui/result_table.h"
+#include "ui/work_pool.h"
 
 namespace tubalis {
 namespace {
@@ -490,7 +491,7 @@ void ComparisonPage::Recompare() {
   promise->start();
   comparing_->setFuture(promise->future());
   awaited_ = request;
-  QThreadPool::globalInstance()->start(
+  WindowWorkPool()->start(
       [promise, request, years, runs = std::move(runs),
        path = QFile::encodeName(path_).toStdString(),
        job = std::make_shared<const Job>(job_), previous = previous_] {

@@ -1,4 +1,5 @@
 #include "ui/release_away.h"
+#include "ui/work_pool.h"
 #include "ui/methods_page.h"
 
 #include <QBrush>
@@ -611,7 +612,7 @@ void TMethodsPage::FillRows() {
   auto promise = std::make_shared<QPromise<RowsOutcome>>();
   promise->start();
   making_->setFuture(promise->future());
-  QThreadPool::globalInstance()->start([promise, in = std::move(in)] {
+  WindowWorkPool()->start([promise, in = std::move(in)] {
     promise->addResult(MakeRows(in));
     promise->finish();
   });
