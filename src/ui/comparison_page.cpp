@@ -36,6 +36,7 @@
 #include "ui/earlier_runs_model.h"
 #include "ui/qt_canvas.h"
 #include "ui/result_table.h"
+#include "ui/work_pool.h"
 
 namespace tubalis {
 namespace {
@@ -489,7 +490,7 @@ void ComparisonPage::Recompare() {
   promise->start();
   comparing_->setFuture(promise->future());
   awaited_ = request;
-  QThreadPool::globalInstance()->start(
+  WindowWorkPool()->start(
       [promise, request, years, runs = std::move(runs),
        path = QFile::encodeName(path_).toStdString(),
        job = std::make_shared<const Job>(job_), previous = previous_] {

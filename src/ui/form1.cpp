@@ -1,4 +1,5 @@
 #include "ui/release_away.h"
+#include "ui/work_pool.h"
 #include "ui/form1.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ void StartOnPool(QFutureWatcher<Outcome>* watcher, Work work) {
   auto promise = std::make_shared<QPromise<Outcome>>();
   promise->start();
   watcher->setFuture(promise->future());
-  QThreadPool::globalInstance()->start(
+  WindowWorkPool()->start(
       [promise, work = std::move(work)]() mutable {
         promise->addResult(work());
         promise->finish();

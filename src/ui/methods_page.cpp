@@ -1,4 +1,5 @@
 #include "ui/release_away.h"
+#include "ui/work_pool.h"
 #include "ui/methods_page.h"
 
 #include <QBrush>
@@ -611,7 +612,7 @@ void TMethodsPage::FillRows() {
   auto promise = std::make_shared<QPromise<RowsOutcome>>();
   promise->start();
   making_->setFuture(promise->future());
-  QThreadPool::globalInstance()->start([promise, in = std::move(in)] {
+  WindowWorkPool()->start([promise, in = std::move(in)] {
     promise->addResult(MakeRows(in));
     promise->finish();
   });
@@ -732,12 +733,12 @@ void TMethodsPage::FitColumns() {
     // keeps a large job quick.
     qsizetype longest = 0;
     for (int row = 0; row < rows; ++row) {
-      longest = std::max(longest, MethodsTable->Text(row, column).size());
+      longest = std::max(longest, MethodsTable->TextAt(row, column).size());
     }
     QSet<QString> measured;
     if (column == kNrColumn) measured.insert(QString::fromLatin1(kWidestNr));
     for (int row = 0; row < rows && measured.size() < 64; ++row) {
-      const QString text = MethodsTable->Text(row, column);
+      const QString& text = MethodsTable->TextAt(row, column);
       if (text.size() + 1 >= longest) measured.insert(text);
     }
     for (const QString& text : measured) {

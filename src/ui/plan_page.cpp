@@ -47,6 +47,7 @@
 #include "ui/dialogs.h"
 #include "ui/error_report.h"
 #include "ui/release_away.h"
+#include "ui/work_pool.h"
 #include "ui/result_table.h"
 
 namespace tubalis {
@@ -739,7 +740,7 @@ void PlanPage::StartPlanning(PlanSettings settings) {
   promise->start();
   planning_->setFuture(promise->future());
   auto job = std::make_shared<const Job>(job_);
-  QThreadPool::globalInstance()->start(
+  WindowWorkPool()->start(
       [promise, job, settings = std::move(settings), smts = user_smts_,
        comparison = comparison_, min_growth = min_growth_,
        source = field_source_, decimal = decimal_, request]() mutable {
@@ -872,7 +873,7 @@ void PlanPage::LoadFieldFile(const QString& path) {
   field_loading_->setFuture(promise->future());
   const std::string name = QFile::encodeName(path).toStdString();
   auto job = std::make_shared<const Job>(job_);
-  QThreadPool::globalInstance()->start([promise, name, job, request] {
+  WindowWorkPool()->start([promise, name, job, request] {
     FieldLoad load;
     load.request = request;
     try {

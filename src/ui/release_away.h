@@ -4,10 +4,11 @@
 #ifndef TUBALIS_UI_RELEASE_AWAY_H_
 #define TUBALIS_UI_RELEASE_AWAY_H_
 
-#include <QThreadPool>
 #include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "ui/work_pool.h"
 
 namespace tubalis {
 
@@ -15,7 +16,7 @@ namespace tubalis {
 template <typename T>
 void ReleaseAway(T&& doomed) {
   auto holder = std::make_shared<std::decay_t<T>>(std::forward<T>(doomed));
-  QThreadPool::globalInstance()->start(
+  WindowWorkPool()->start(
       [holder = std::move(holder)]() mutable { holder.reset(); });
 }
 

@@ -360,6 +360,13 @@ QString TResultTable::Text(int row, int column) const {
   return model_->Rows().At(filled, column).text;
 }
 
+const QString& TResultTable::TextAt(int row, int column) const {
+  static const QString kNone;
+  const int filled = model_->FilledRow(row);
+  if (!model_->Rows().Holds(filled, column)) return kNone;
+  return model_->Rows().At(filled, column).text;
+}
+
 void TResultTable::SetRowKey(int row, int key) {
   model_->Rows().SetRowKey(model_->FilledRow(row), key);
 }

@@ -175,6 +175,9 @@ class TResultTable : public QTableView {
   QBrush Background(int row, int column) const;
   void SetToolTip(int row, int column, const QString& tip);
   QString Text(int row, int column) const;
+  // As Text, read in place: measuring every cell of a long table copies
+  // no text.
+  const QString& TextAt(int row, int column) const;
   // Cells set after the rows were sorted or shown: the view draws them anew.
   void CellsChanged() { model_->CellsChanged(); }
 

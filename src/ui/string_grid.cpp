@@ -114,9 +114,27 @@ void TStringGridModel::SetRowQuietly(int row, const QString* texts) {
   }
 }
 
+// The new cells take the place of the old ones whole: growing or cutting
+// the old vector to the new row count first would make or free a million
+// cells of a long line on the interface thread, only to let them go.
 void TStringGridModel::AdoptRows(std::vector<Cell> cells) {
-  SetRows(static_cast<int>(cells.size() / static_cast<std::size_t>(columns_)));
+  const int before = rows_;
+  const int rows =
+      static_cast<int>(cells.size() / static_cast<std::size_t>(columns_));
+  if (rows > before) {
+    beginInsertRows(QModelIndex(), before, rows - 1);
+  } else if (rows < before) {
+    beginRemoveRows(QModelIndex(), rows, before - 1);
+  }
   ReleaseAway(std::exchange(cells_, std::move(cells)));
+  cells_.resize(static_cast<std::size_t>(rows) *
+                static_cast<std::size_t>(columns_));
+  rows_ = rows;
+  if (rows > before) {
+    endInsertRows();
+  } else if (rows < before) {
+    endRemoveRows();
+  }
   RowsChanged();
 }
 

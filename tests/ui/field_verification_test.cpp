@@ -35,6 +35,7 @@
 
 #include "ui/form1.h"
 #include "ui/methods_page.h"
+#include "ui/work_pool.h"
 #include "ui/plan_page.h"
 #include "ui/result_table.h"
 #include "ui/verification_page.h"
@@ -110,6 +111,8 @@ class FieldVerificationTest : public QObject {
     ClickCompute(*form);
     WaitForMethods(*form);
     form->PageControl1->setCurrentWidget(form->RepairPlan);
+    // The page shown makes its plan on a worker: read once it is shown.
+    WaitForPlan(*form);
     return form;
   }
 
@@ -352,6 +355,7 @@ class FieldVerificationTest : public QObject {
     QVERIFY(form->RepairPlan->IsLoadingField());
     form->close();
     form.reset();
+    tubalis::WindowWorkPool()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(dialogs.boxes.size(), std::size_t{0});

@@ -22,6 +22,7 @@
 #include "methods/exceedance.h"
 #include "methods/methods.h"
 #include "ui/dialogs.h"
+#include "ui/work_pool.h"
 #include "ui/form1.h"
 #include "ui/mask_edit.h"
 #include "ui/methods_page.h"
@@ -314,6 +315,7 @@ class MethodsPageTest : public QObject {
       ClickCompute(form);
       QVERIFY(form.MethodsPage->IsComputing());
     }
+    tubalis::WindowWorkPool()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(dialogs_.boxes.empty());

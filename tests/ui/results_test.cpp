@@ -16,6 +16,7 @@
 
 #include "ui/form1.h"
 #include "ui/image_view.h"
+#include "ui/work_pool.h"
 #include "ui/mask_edit.h"
 #include "ui/string_grid.h"
 #include "ui_test_support.h"
@@ -214,6 +215,7 @@ class ResultsTest : public QObject {
       QVERIFY(form.IsComputing());
       form.close();
     }
+    tubalis::WindowWorkPool()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY(dialogs_.boxes.empty());
