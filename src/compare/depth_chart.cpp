@@ -44,35 +44,6 @@ void DrawDot(Canvas& canvas, int x, int y, TColor color) {
   canvas.Ellipse(x - kRadius, y - kRadius, x + kRadius + 1, y + kRadius + 1);
 }
 
-void DrawAxes(Canvas& canvas, const GrowthChartFrame& frame, char decimal) {
-  const int bottom = frame.top + frame.side;
-  const int right = frame.left + frame.side;
-  canvas.MoveTo(frame.left, frame.top);
-  canvas.LineTo(frame.left, bottom);
-  canvas.LineTo(right + 1, bottom);
-  const TChartAxis& axis = frame.axis;
-  // Twenty intervals (an extent led by a 1 or 2) would crowd the labels.
-  const int every = axis.Intervals > 10 ? 2 : 1;
-  for (int i = 0; i <= axis.Intervals; ++i) {
-    const double value = static_cast<double>(axis.Lo + i * axis.Step);
-    const int x = GrowthChartX(frame, value);
-    const int y = GrowthChartY(frame, value);
-    canvas.MoveTo(x, bottom);
-    canvas.LineTo(x, bottom + kTick + 1);
-    canvas.MoveTo(frame.left - kTick, y);
-    canvas.LineTo(frame.left + 1, y);
-    if (i % every != 0) continue;
-    const std::string label = FormatGeneral(value, decimal);
-    const int width = static_cast<int>(label.size()) * kCharWidth;
-    canvas.TextOut(x - width / 2, bottom + kTick + 2, label);
-    canvas.TextOut(frame.left - kTick - 3 - width, y - 6, label);
-  }
-  canvas.TextOut(frame.left + frame.side / 2 - 70, bottom + 22,
-                 Text("głębokość poprzednia [mm]"));
-  canvas.TextOut(std::max(frame.left - 40, 0), frame.top - 16,
-                 Text("głębokość obecna [mm]"));
-}
-
 void DrawNoGrowthLine(Canvas& canvas, const GrowthChartFrame& frame) {
   const double top = static_cast<double>(frame.axis.Lo + frame.axis.Range);
   canvas.SetPenStyle(TPenStyle::kDot);
@@ -139,6 +110,36 @@ int GrowthChartY(const GrowthChartFrame& frame, double depth_mm) {
   return frame.top + frame.side - Position(frame, depth_mm);
 }
 
+void DrawGrowthChartAxes(Canvas& canvas, const GrowthChartFrame& frame,
+                         char decimal, const std::string& x_title,
+                         int x_title_shift, const std::string& y_title) {
+  const int bottom = frame.top + frame.side;
+  const int right = frame.left + frame.side;
+  canvas.MoveTo(frame.left, frame.top);
+  canvas.LineTo(frame.left, bottom);
+  canvas.LineTo(right + 1, bottom);
+  const TChartAxis& axis = frame.axis;
+  // Twenty intervals (an extent led by a 1 or 2) would crowd the labels.
+  const int every = axis.Intervals > 10 ? 2 : 1;
+  for (int i = 0; i <= axis.Intervals; ++i) {
+    const double value = static_cast<double>(axis.Lo + i * axis.Step);
+    const int x = GrowthChartX(frame, value);
+    const int y = GrowthChartY(frame, value);
+    canvas.MoveTo(x, bottom);
+    canvas.LineTo(x, bottom + kTick + 1);
+    canvas.MoveTo(frame.left - kTick, y);
+    canvas.LineTo(frame.left + 1, y);
+    if (i % every != 0) continue;
+    const std::string label = FormatGeneral(value, decimal);
+    const int width = static_cast<int>(label.size()) * kCharWidth;
+    canvas.TextOut(x - width / 2, bottom + kTick + 2, label);
+    canvas.TextOut(frame.left - kTick - 3 - width, y - 6, label);
+  }
+  canvas.TextOut(frame.left + frame.side / 2 - x_title_shift, bottom + 22,
+                 x_title);
+  canvas.TextOut(std::max(frame.left - 40, 0), frame.top - 16, y_title);
+}
+
 TColor GrowthColor(double depth_mm_per_year) {
   TColor color = kBands[0].color;
   for (const Band& band : kBands) {
@@ -157,7 +158,9 @@ void DrawGrowthChart(Canvas& canvas, const JobComparison& comparison,
                      Utf8ToCp1250Replacing(comparison.previous_file) +
                      Text(": wad sparowanych ") +
                      std::to_string(comparison.matches.size()));
-  DrawAxes(canvas, frame, decimal);
+  DrawGrowthChartAxes(canvas, frame, decimal,
+                      Text("głębokość poprzednia [mm]"), 70,
+                      Text("głębokość obecna [mm]"));
   DrawNoGrowthLine(canvas, frame);
   for (const JobMatch& m : comparison.matches) {
     DrawDot(canvas, GrowthChartX(frame, m.previous_depth_mm),

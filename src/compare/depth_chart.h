@@ -7,6 +7,8 @@
 #ifndef TUBALIS_COMPARE_DEPTH_CHART_H_
 #define TUBALIS_COMPARE_DEPTH_CHART_H_
 
+#include <string>
+
 #include "charts/axis.h"
 #include "charts/canvas.h"
 #include "compare/job_comparison.h"
@@ -41,6 +43,14 @@ GrowthChartFrame GrowthChartLayout(const JobComparison& comparison, int width,
 // nint(depth * Scale) (halves to even), held inside the plot.
 int GrowthChartX(const GrowthChartFrame& frame, double depth_mm);
 int GrowthChartY(const GrowthChartFrame& frame, double depth_mm);
+
+// The plot's two axes on one depth scale, with ticks at every interval and
+// labels at every (or, past ten intervals, every other) one; `x_title`
+// (Windows-1250) centred below, `x_title_shift` units left of the middle,
+// and `y_title` above the vertical axis.
+void DrawGrowthChartAxes(Canvas& canvas, const GrowthChartFrame& frame,
+                         char decimal, const std::string& x_title,
+                         int x_title_shift, const std::string& y_title);
 
 // The bands of the measured depth rate, mm/year, each with its colour:
 //   below 0.1 (sizing noise or none) green, 0.1 up to 0.3 blue,

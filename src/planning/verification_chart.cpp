@@ -20,8 +20,6 @@ constexpr int kBottom = 40;
 constexpr int kLegend = 260;
 constexpr int kRadius = 3;      // a point is a circle of 2 * 3 + 1 units
 constexpr int kRing = 4;        // a ring is wider, to read as hollow
-constexpr int kTick = 4;        // units a tick reaches out of the plot
-constexpr int kCharWidth = 6;   // of an 8-point digit, to set labels right
 constexpr int kLineHeight = 16;
 
 std::string Text(const std::string& utf8) { return Utf8ToCp1250(utf8); }
@@ -83,35 +81,6 @@ void DrawTitle(Canvas& canvas, const FieldReassessment& field,
           FormatGeneral(v.confidence, decimal) +
           Text(" %; pewność deklarowana ") +
           FormatGeneral(v.certainty, decimal) + " %");
-}
-
-void DrawAxes(Canvas& canvas, const GrowthChartFrame& frame, char decimal) {
-  const int bottom = frame.top + frame.side;
-  const int right = frame.left + frame.side;
-  canvas.MoveTo(frame.left, frame.top);
-  canvas.LineTo(frame.left, bottom);
-  canvas.LineTo(right + 1, bottom);
-  const TChartAxis& axis = frame.axis;
-  // Twenty intervals (an extent led by a 1 or 2) would crowd the labels.
-  const int every = axis.Intervals > 10 ? 2 : 1;
-  for (int i = 0; i <= axis.Intervals; ++i) {
-    const double value = static_cast<double>(axis.Lo + i * axis.Step);
-    const int x = GrowthChartX(frame, value);
-    const int y = GrowthChartY(frame, value);
-    canvas.MoveTo(x, bottom);
-    canvas.LineTo(x, bottom + kTick + 1);
-    canvas.MoveTo(frame.left - kTick, y);
-    canvas.LineTo(frame.left + 1, y);
-    if (i % every != 0) continue;
-    const std::string label = FormatGeneral(value, decimal);
-    const int label_width = static_cast<int>(label.size()) * kCharWidth;
-    canvas.TextOut(x - label_width / 2, bottom + kTick + 2, label);
-    canvas.TextOut(frame.left - kTick - 3 - label_width, y - 6, label);
-  }
-  canvas.TextOut(frame.left + frame.side / 2 - 100, bottom + 22,
-                 Text("głębokość zmierzona w terenie [mm]"));
-  canvas.TextOut(std::max(frame.left - 40, 0), frame.top - 16,
-                 Text("głębokość wg inspekcji [mm]"));
 }
 
 // The line of no error and, where the tolerance leaves room on the plot,
@@ -233,7 +202,9 @@ void DrawVerificationChart(Canvas& canvas, const FieldReassessment& field,
   canvas.SetPenColor(clBlack);
   canvas.SetBrushColor(clWhite);
   DrawTitle(canvas, field, frame, decimal);
-  DrawAxes(canvas, frame, decimal);
+  DrawGrowthChartAxes(canvas, frame, decimal,
+                      Text("głębokość zmierzona w terenie [mm]"), 100,
+                      Text("głębokość wg inspekcji [mm]"));
   DrawLines(canvas, frame, tolerance);
   // Those outside last, so that a dot within never hides one.
   for (const bool within : {true, false}) {
