@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStyle>
-#include <QTableWidget>
 #include <QPromise>
 #include <QThread>
 #include <QThreadPool>
